@@ -1,0 +1,101 @@
+#include "core/configuration.h"
+#include "core/task_grid_text.h"
+#include "core/timetable_file.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int usageError(const QCommandLineParser& parser, const QString& message)
+{
+    QTextStream err(stderr);
+    err << "quorlin: " << message << "\n" << parser.helpText();
+    return kUsageError;
+}
+
+QString programDirectory(const QCommandLineParser& parser)
+{
+    QString dir = parser.value(QStringLiteral("home"));
+    if (dir.isEmpty()) {
+        dir = qEnvironmentVariable("QUORLIN_HOME");
+    }
+    if (dir.isEmpty()) {
+        dir = QCoreApplication::applicationDirPath();
+    }
+    return QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+// A grid row as one tab-separated line: the hidden header column left out, trailing empty
+// cells trimmed.
+QString listLine(QStringList cells)
+{
+    cells.removeAt(quorlin::kHeaderColumn);
+    while (!cells.isEmpty() && cells.back().isEmpty()) {
+        cells.removeLast();
+    }
+    for (QString& cell : cells) {
+        cell.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+    }
+    return cells.join(u'\t');
+}
+
+int listTimetable(const QString& programDir, const QString& name)
+{
+    const QString active =
+        name.isEmpty() ? quorlin::LoadConfiguration(programDir).names.activeName() : name;
+    const quorlin::LoadedTimetable loaded = quorlin::loadTimetable(programDir, active);
+    QTextStream out(stdout);
+    out << listLine(quorlin::taskGridHeaders()) << '\n';
+    int k = 0;
+    for (const quorlin::TimetableRecord& record : loaded.table.records) {
+        out << listLine(quorlin::taskGridRow(++k, record)) << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quorlin school bell player"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("home"),
+                      QStringLiteral("Program directory (default: QUORLIN_HOME or the "
+                                     "executable's directory)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("list"),
+                      QStringLiteral("Print the task grid of the active timetable, or of "
+                                     "timetable NAME, as tab-separated lines.")});
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
+                                 QStringLiteral("[NAME]"));
+    if (!parser.parse(app.arguments())) {
+        return usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    const QStringList names = parser.positionalArguments();
+    if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")))) {
+        return usageError(parser, QStringLiteral("unexpected argument"));
+    }
+    const QString programDir = programDirectory(parser);
+    if (parser.isSet(QStringLiteral("list"))) {
+        const QString name = names.value(0);
+        if (!name.isEmpty() && !quorlin::TimetablePath(programDir, name)) {
+            return usageError(parser, QStringLiteral("not a timetable name: ") + name);
+        }
+        return listTimetable(programDir, name);
+    }
+    return usageError(parser, QStringLiteral("the desktop window is not part of this build yet"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings_values.h"
+#include "task.h"
+#include "timetable_names.h"
+
+#include <QString>
+
+namespace quorlin {
+
+// One timetable file read into a task table.
+struct LoadedTimetable
+{
+    QString path;            // empty when the name could not make a path
+    bool fileExists = false; // a missing file leaves `running` as it was
+    bool hadInvalidBytes = false;
+    TaskTable table;
+};
+
+// Everything the full configuration load reads, built off the UI thread and applied there in
+// one step.
+struct LoadedConfiguration
+{
+    SettingsValues settings;
+    TimetableNameLists names;
+    int weatherPeriodSeconds = 0;
+    int shutdownTime = 0; // 0 while the shutdown block is on: blocking wins
+    LoadedTimetable timetable;
+};
+
+// The timetable part of the load: the named timetable of the program directory.
+LoadedTimetable loadTimetable(const QString& programDir, const QString& name);
+
+// The full load: settings, timetable names and the active timetable.
+LoadedConfiguration LoadConfiguration(const QString& programDir);
+
+} // namespace quorlin

@@ -1,0 +1,121 @@
+#include "gbk_text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace quorlin {
+namespace {
+
+constexpr auto kStateless = QStringConverter::Flag::Stateless;
+
+std::optional<QString> decodeStrict(const char* encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, kStateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool inRange(char byte, unsigned char low, unsigned char high)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= low && b <= high;
+}
+
+// Length of the well-formed character that starts at i (ASCII 1, two-byte 2, GB18030 four-byte
+// 4), or 0 when the bytes there form no character.
+qsizetype unitLength(QByteArrayView bytes, qsizetype i)
+{
+    if (inRange(bytes[i], 0x00, 0x7f)) {
+        return 1;
+    }
+    const qsizetype left = bytes.size() - i;
+    if (!inRange(bytes[i], 0x81, 0xfe) || left < 2) {
+        return 0;
+    }
+    if (inRange(bytes[i + 1], 0x40, 0x7e) || inRange(bytes[i + 1], 0x80, 0xfe)) {
+        return 2;
+    }
+    if (left >= 4 && inRange(bytes[i + 1], 0x30, 0x39) && inRange(bytes[i + 2], 0x81, 0xfe) &&
+        inRange(bytes[i + 3], 0x30, 0x39)) {
+        return 4;
+    }
+    return 0;
+}
+
+// Slow path for damaged text: well-formed runs are decoded whole, and each byte that starts no
+// character becomes one U+FFFD (or the euro sign, which Windows writes as the single byte 0x80),
+// so nothing vanishes and no neighbour is taken along.
+DecodedText decodeDamaged(QByteArrayView bytes)
+{
+    DecodedText out;
+    qsizetype runStart = 0;
+    const auto flushRun = [&](qsizetype end) {
+        const QByteArrayView run = bytes.sliced(runStart, end - runStart);
+        if (auto text = decodeStrict("GB18030", run)) {
+            out.text += *text;
+        } else {
+            out.text += QString(run.size(), QChar::ReplacementCharacter);
+            out.hadInvalidBytes = true;
+        }
+    };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype len = unitLength(bytes, i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        flushRun(i);
+        if (bytes[i] == '\x80') {
+            out.text += QChar(0x20ac);
+        } else {
+            out.text += QChar::ReplacementCharacter;
+            out.hadInvalidBytes = true;
+        }
+        runStart = ++i;
+    }
+    flushRun(i);
+    return out;
+}
+
+} // namespace
+
+DecodedText decodeStored(const QByteArray& bytes)
+{
+    if (auto text = decodeStrict("GB18030", bytes)) {
+        return {*text, false};
+    }
+    return decodeDamaged(bytes);
+}
+
+QByteArray encodeStored(QStringView text)
+{
+    QStringEncoder encoder("GB18030", kStateless);
+    return encoder.encode(text);
+}
+
+qsizetype gbkByteLength(QStringView text)
+{
+    return encodeStored(text).size();
+}
+
+QString cutToGbkBytes(const QString& text, qsizetype maxBytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const qsizetype bytes = gbkByteLength(QStringView(text).sliced(end, step));
+        if (used + bytes > maxBytes) {
+            break;
+        }
+        used += bytes;
+        end += step;
+    }
+    return text.left(end);
+}
+
+} // namespace quorlin

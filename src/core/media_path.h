@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace quorlin {
+
+// Stored media paths: one that begins with "\" lies in the program directory and uses "\" as
+// its separator; any other stored path is used as it is. A path ending in "\" or "/" is a folder.
+QString resolveStoredPath(const QString& programDir, const QString& stored);
+
+// The stored form of a local path: program-relative ("\铃声\上课.mp3") when it lies inside the
+// program directory, otherwise unchanged.
+QString toStoredPath(const QString& programDir, const QString& local);
+
+bool isFolderPath(QStringView path);
+
+} // namespace quorlin

@@ -1,0 +1,57 @@
+#include "password_protection.h"
+
+#include "password_hash.h"
+#include "settings_file.h"
+#include "settings_keys.h"
+
+namespace quorlin {
+
+PasswordProtection::PasswordProtection(const SettingsFile& settings, PasswordPrompt& prompt)
+    : m_settings(settings), m_prompt(prompt)
+{
+}
+
+bool PasswordProtection::PasswordCheck()
+{
+    if (!m_enabled) {
+        return true;
+    }
+    const QString answer = m_prompt.ask();
+    const QString stored = m_settings.read(keys::Ciphertext).trimmed();
+    if (isPasswordHash(stored)) {
+        return verifyPassword(answer, stored);
+    }
+    // A password stored in the clear by an older version; replaced when a password is next set.
+    return answer == stored;
+}
+
+PasswordProtection::BoxResult PasswordProtection::onBoxClicked(bool nowTicked)
+{
+    if (m_enabled && !PasswordCheck()) {
+        return {true, {}};
+    }
+    if (!nowTicked) {
+        const WriteResult a = m_settings.write(keys::Password, u"0");
+        const WriteResult b = m_settings.write(keys::Ciphertext, u"");
+        m_enabled = false;
+        return {false, a.ok() ? b.error : a.error};
+    }
+    const QString password = m_prompt.ask();
+    if (password.isEmpty()) {
+        return {false, {}};
+    }
+    if (password.trimmed() != password) {
+        return {false, QStringLiteral("密码的开头和结尾不能是空格，请重新设置。")};
+    }
+    // The hash goes first: protection must never be on without its password.
+    if (WriteResult r = m_settings.write(keys::Ciphertext, hashPassword(password)); !r.ok()) {
+        return {false, r.error};
+    }
+    if (WriteResult r = m_settings.write(keys::Password, u"1"); !r.ok()) {
+        return {false, r.error};
+    }
+    m_enabled = true;
+    return {true, {}};
+}
+
+} // namespace quorlin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace quorlin {
+
+class SettingsFile;
+
+// The single-line input box that asks for a password. The program gives it no prompt.
+class PasswordPrompt
+{
+public:
+    virtual ~PasswordPrompt() = default;
+    // The typed text; "" when the box is cancelled.
+    virtual QString ask() = 0;
+};
+
+// The password-protection flag and the checks every guarded command runs.
+class PasswordProtection
+{
+public:
+    PasswordProtection(const SettingsFile& settings, PasswordPrompt& prompt);
+
+    bool enabled() const { return m_enabled; }
+    // Set by the full configuration load from the "Password" key.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // True when the guarded command may go on; asks only while protection is on.
+    bool PasswordCheck();
+
+    struct BoxResult
+    {
+        bool ticked = false;
+        QString message; // for the user; empty when there is nothing to say
+    };
+    // Click on the password check box, which shows nowTicked after the click.
+    BoxResult onBoxClicked(bool nowTicked);
+
+private:
+    const SettingsFile& m_settings;
+    PasswordPrompt& m_prompt;
+    bool m_enabled = false;
+};
+
+} // namespace quorlin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "atomic_file.h"
+
+#include <QString>
+
+namespace quorlin {
+
+// The settings file: INI syntax, one section "SYSTEM", read and written key by key with the
+// semantics of the Windows private-profile functions. There is no cache: every read goes to the
+// file and every write is made at once.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(const QString& programDir);
+
+    static QString SettingsPath(const QString& programDir);
+    const QString& path() const { return m_path; }
+
+    // The key's value, or "" when the key or the file is absent. Key names ignore letter case.
+    QString read(QStringView key) const;
+    // Creates the file when needed; other keys, comments and sections are kept byte for byte.
+    WriteResult write(QStringView key, QStringView value) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace quorlin

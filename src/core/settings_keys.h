@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringView>
+
+// The keys of section SYSTEM of the settings file.
+namespace quorlin::keys {
+
+inline constexpr QStringView Timetable = u"作息表";
+inline constexpr QStringView CustomNames = u"自定义作息名称";
+inline constexpr QStringView NameList = u"列表";
+inline constexpr QStringView AutoStart = u"自动启动";
+inline constexpr QStringView ToTray = u"到托盘";
+inline constexpr QStringView ShutdownTime = u"关机时间";
+inline constexpr QStringView BlockShutdown = u"禁止关机";
+inline constexpr QStringView SignalTime = u"SignalTime";
+inline constexpr QStringView StatutoryHoliday = u"法定班休";
+inline constexpr QStringView TempPlayWeekday = u"班休替换作息表";
+inline constexpr QStringView WeatherUpdate = u"开启更新";
+inline constexpr QStringView UpdateCycle = u"UpdateCycle";
+inline constexpr QStringView NoPlayWeather = u"不播放天气词";
+inline constexpr QStringView Province = u"省";
+inline constexpr QStringView City = u"市";
+inline constexpr QStringView County = u"县";
+inline constexpr QStringView Password = u"Password";
+inline constexpr QStringView Ciphertext = u"ciphertext";
+
+} // namespace quorlin::keys

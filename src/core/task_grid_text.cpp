@@ -1,0 +1,83 @@
+#include "task_grid_text.h"
+
+#include "clock_text.h"
+#include "media_path.h"
+
+namespace quorlin {
+namespace {
+
+const QString kTick = QStringLiteral("√");
+
+} // namespace
+
+QStringList taskGridHeaders()
+{
+    QStringList headers = {QStringLiteral("序号"), QStringLiteral("名称"),
+                           QStringLiteral("音 乐 或 目 录")};
+    for (const char16_t* day : {u"日", u"一", u"二", u"三", u"四", u"五", u"六"}) {
+        headers.append(QString::fromUtf16(day));
+    }
+    headers << QStringLiteral("循环") << QStringLiteral("天气") << QStringLiteral("方式")
+            << QStringLiteral("播放时长");
+    for (int j = 1; j <= kShownTimes; ++j) {
+        headers.append(QStringLiteral("时间%1").arg(j));
+    }
+    return headers;
+}
+
+QList<int> taskGridWidths()
+{
+    QList<int> widths = {45, 100, 300, 30, 30, 30, 30, 30, 30, 30, 45, 45, 0, 90};
+    widths.append(QList<int>(kShownTimes, 90));
+    return widths;
+}
+
+QString mediaCaption(const Task& task)
+{
+    constexpr QStringView kPathEnd = u"<pathend>";
+    // A task whose items all went to the rain list is named after its first rain item.
+    const QString& paths = task.paths.contains(kPathEnd) ? task.paths : task.rainPaths;
+    const qsizetype end = paths.indexOf(kPathEnd);
+    if (end < 0) {
+        return {};
+    }
+    // The last separator before the path's final character, so a folder keeps its trailing one;
+    // never reaching back past the "<path>" tag.
+    const qsizetype before = std::max<qsizetype>(end - 2, 0);
+    const qsizetype from =
+        std::max({paths.lastIndexOf(u'\\', before), paths.lastIndexOf(u'/', before),
+                  paths.lastIndexOf(u'>', before)}) +
+        1;
+    QString caption = paths.mid(from, end - from);
+    if ((task.paths + task.rainPaths).count(kPathEnd) > 1) {
+        caption += QStringLiteral("... （多个文件）");
+    } else if (isFolderPath(caption)) {
+        caption += QStringLiteral(" (目录)");
+    }
+    return caption;
+}
+
+QStringList taskGridRow(int k, const TimetableRecord& record)
+{
+    const Task& task = record.task;
+    QStringList cells(kTaskGridColumns);
+    cells[0] = QString::number(k);
+    cells[1] = task.name;
+    cells[2] = mediaCaption(task);
+    for (int day = 1; day <= 7; ++day) {
+        cells[2 + day] = task.weekdays[std::size_t(day)] == 1 ? kTick : QString();
+    }
+    cells[10] = QString::number(task.loopCount);
+    cells[11] = task.weatherRule == 1 ? kTick : QString();
+    cells[kHeaderColumn] = record.header;
+    cells[13] =
+        task.playLimitSeconds > 0 ? FormatClock(task.playLimitSeconds) : QStringLiteral("0");
+    for (const ListedTime& time : record.listedTimes) {
+        if (time.position <= kShownTimes) {
+            cells[kFirstTimeColumn - 1 + time.position] = FormatClock(time.seconds);
+        }
+    }
+    return cells;
+}
+
+} // namespace quorlin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "task.h"
+
+#include <QStringList>
+
+namespace quorlin {
+
+// The task grid's 50 columns: texts of the header row and of a task row.
+inline constexpr int kTaskGridColumns = 50;
+inline constexpr int kHeaderColumn = 12; // hidden: the record header
+inline constexpr int kFirstTimeColumn = 14;
+inline constexpr int kShownTimes = 36;
+
+QStringList taskGridHeaders();
+QList<int> taskGridWidths();
+
+// The cells of row k for a record.
+QStringList taskGridRow(int k, const TimetableRecord& record);
+
+// Column 2: the first media item's last component, marked for a folder or several items.
+QString mediaCaption(const Task& task);
+
+} // namespace quorlin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "atomic_file.h"
+#include "gbk_text.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorlin {
+
+// The file of a timetable name in the program directory, or nullopt for a name that could lead
+// out of it (a path separator, "..", a control character).
+std::optional<QString> TimetablePath(const QString& programDir, const QString& name);
+
+// One timetable file. Records are changed on the file's bytes, so text this program cannot
+// decode elsewhere in the file is kept exactly as it was.
+class TimetableFile
+{
+public:
+    explicit TimetableFile(QString path) : m_path(std::move(path)) {}
+
+    const QString& path() const { return m_path; }
+    bool exists() const;
+    // The decoded text; empty when the file is missing.
+    DecodedText readText() const;
+
+    WriteResult AppendTaskRecord(const QString& record) const;
+    // Replaces every copy of the record that begins with header (letter case ignored).
+    WriteResult ReplaceTaskRecord(const QString& header, const QString& record) const;
+    // Removes every copy of the record that begins with header; the line break after it stays.
+    WriteResult RemoveTaskRecord(const QString& header) const;
+    WriteResult ClearTimetable() const;
+
+private:
+    QString m_path;
+};
+
+} // namespace quorlin

@@ -1,0 +1,73 @@
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QStringList lines;
+    QString err;
+};
+
+Outcome quorlin(const QStringList& args, const QString& home = {})
+{
+    QProcess process;
+    if (!home.isEmpty()) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORLIN_HOME", home);
+        process.setProcessEnvironment(env);
+    }
+    process.start(QStringLiteral(QUORLIN_BIN), args);
+    process.waitForFinished(10000);
+    Outcome run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const QString kDemo = QStringLiteral(QUORLIN_DEMO);
+
+} // namespace
+
+TEST(CommandLine, ListsTheDemoTimetable)
+{
+    const Outcome run = quorlin({"--home", kDemo, "--list"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(run.lines.size(), 6);
+    const QStringList header = run.lines[0].split('\t');
+    EXPECT_EQ(header.size(), 49); // column 12 left out
+    EXPECT_EQ(header[12], u"播放时长");
+    EXPECT_EQ(run.lines[2].split('\t'),
+              QStringList({"2",        "上课铃声", "上课.mp3", "",         "√",
+                           "√",        "√",        "√",        "√",        "",
+                           "1",        "",         "0",        "08:00:00", "08:55:00",
+                           "10:20:00", "11:15:00", "14:00:00", "14:55:00", "15:50:00"}));
+    EXPECT_EQ(run.lines[5].split('\t').mid(0, 3), QStringList({"5", "午间音乐", "音乐\\ (目录)"}));
+}
+
+TEST(CommandLine, NamedAndMissingTimetables)
+{
+    QTemporaryDir empty;
+    // QUORLIN_HOME chooses the program directory too; a missing timetable lists the header only.
+    Outcome run = quorlin({"--list", "期末考试作息表"}, empty.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines.size(), 1);
+    run = quorlin({"--home", kDemo, "--list", "春季作息表"});
+    EXPECT_EQ(run.lines.size(), 6);
+}
+
+TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
+{
+    for (const QStringList& args :
+         {QStringList{"--bogus"}, QStringList{"stray"}, QStringList{"--list", "a", "b"},
+          QStringList{"--list", "../x"}, QStringList{"--home"}}) {
+        const Outcome run = quorlin(QStringList{"--home", kDemo} + args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Usage:")) << args.join(' ').toStdString();
+    }
+}
