@@ -1,4 +1,5 @@
 #include "core/gbk_text.h"
+#include "core/media_path.h"
 #include "core/timetable_file.h"
 #include "test_support.h"
 
@@ -89,4 +90,15 @@ TEST(TimetableFileWrite, FailedWriteIsReported)
     const TimetableFile nowhere(QStringLiteral("/nonexistent-quorlin-folder/x.INI"));
     EXPECT_FALSE(nowhere.AppendTaskRecord(rec(1, "A")).ok());
     EXPECT_FALSE(nowhere.ClearTimetable().ok());
+}
+
+TEST(MediaPath, ProgramRelativePathsFollowTheProgramDirectory)
+{
+    EXPECT_EQ(resolveStoredPath("/new/home", "\\铃声\\上课.mp3"), u"/new/home/铃声/上课.mp3");
+    EXPECT_EQ(resolveStoredPath("/new/home", "\\音乐\\"), u"/new/home/音乐/");
+    EXPECT_EQ(resolveStoredPath("/new/home", "/srv/a.mp3"), u"/srv/a.mp3");
+    EXPECT_EQ(resolveStoredPath("/new/home", "D:\\a.mp3"), u"D:\\a.mp3");
+    EXPECT_EQ(toStoredPath("/home", "/home/铃声/上课.mp3"), u"\\铃声\\上课.mp3");
+    EXPECT_EQ(toStoredPath("/home", "/home2/a.mp3"), u"/home2/a.mp3");
+    EXPECT_EQ(toStoredPath("/home", "/home/"), u"\\");
 }
