@@ -1,6 +1,8 @@
+#include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/task_grid_text.h"
 #include "core/timetable_file.h"
+#include "schedule/day_plan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +62,17 @@ int listTimetable(const QString& programDir, const QString& name)
     return 0;
 }
 
+int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
+{
+    const quorlin::LoadedConfiguration config = quorlin::LoadConfiguration(programDir);
+    QTextStream out(stdout);
+    for (const auto& firing : quorlin::planDay(config.timetable.table, date, badWeather)) {
+        out << quorlin::FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
+            << quorlin::listName(firing.list) << '\t' << firing.name << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -77,6 +90,12 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("list"),
                       QStringLiteral("Print the task grid of the active timetable, or of "
                                      "timetable NAME, as tab-separated lines.")});
+    parser.addOption({QStringLiteral("plan"),
+                      QStringLiteral("Print the firings of the day DATE (YYYY-MM-DD) as the "
+                                     "scheduler would make them; plays nothing."),
+                      QStringLiteral("DATE")});
+    parser.addOption({QStringLiteral("bad-weather"),
+                      QStringLiteral("With --plan: the weather forbids weather-rule tasks.")});
     parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
                                  QStringLiteral("[NAME]"));
     if (!parser.parse(app.arguments())) {
@@ -90,6 +109,17 @@ int main(int argc, char* argv[])
         return usageError(parser, QStringLiteral("unexpected argument"));
     }
     const QString programDir = programDirectory(parser);
+    if (parser.isSet(QStringLiteral("bad-weather")) && !parser.isSet(QStringLiteral("plan"))) {
+        return usageError(parser, QStringLiteral("--bad-weather needs --plan"));
+    }
+    if (parser.isSet(QStringLiteral("plan"))) {
+        const QString text = parser.value(QStringLiteral("plan"));
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid() || parser.isSet(QStringLiteral("list"))) {
+            return usageError(parser, QStringLiteral("not a date: ") + text);
+        }
+        return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
+    }
     if (parser.isSet(QStringLiteral("list"))) {
         const QString name = names.value(0);
         if (!name.isEmpty() && !quorlin::TimetablePath(programDir, name)) {

@@ -1,5 +1,7 @@
 #include "media_path.h"
 
+#include <algorithm>
+
 namespace quorlin {
 
 QString resolveStoredPath(const QString& programDir, const QString& stored)
@@ -22,6 +24,22 @@ QString toStoredPath(const QString& programDir, const QString& local)
 bool isFolderPath(QStringView path)
 {
     return path.endsWith(u'\\') || path.endsWith(u'/');
+}
+
+QString firstEntryName(QStringView pathList)
+{
+    const qsizetype end = pathList.indexOf(u"<pathend>");
+    if (end < 0) {
+        return {};
+    }
+    // The last separator before the path's final character, never reaching back past the
+    // "<path>" tag.
+    const qsizetype before = std::max<qsizetype>(end - 2, 0);
+    const qsizetype from =
+        std::max({pathList.lastIndexOf(u'\\', before), pathList.lastIndexOf(u'/', before),
+                  pathList.lastIndexOf(u'>', before)}) +
+        1;
+    return pathList.sliced(from, end - from).toString();
 }
 
 } // namespace quorlin

@@ -14,4 +14,8 @@ QString toStoredPath(const QString& programDir, const QString& local);
 
 bool isFolderPath(QStringView path);
 
+// Last component of the first item of a path list text, a folder keeping its trailing
+// separator ("音乐\\"); empty when the list holds no item.
+QString firstEntryName(QStringView pathList);
+
 } // namespace quorlin

@@ -37,18 +37,7 @@ QString mediaCaption(const Task& task)
     constexpr QStringView kPathEnd = u"<pathend>";
     // A task whose items all went to the rain list is named after its first rain item.
     const QString& paths = task.paths.contains(kPathEnd) ? task.paths : task.rainPaths;
-    const qsizetype end = paths.indexOf(kPathEnd);
-    if (end < 0) {
-        return {};
-    }
-    // The last separator before the path's final character, so a folder keeps its trailing one;
-    // never reaching back past the "<path>" tag.
-    const qsizetype before = std::max<qsizetype>(end - 2, 0);
-    const qsizetype from =
-        std::max({paths.lastIndexOf(u'\\', before), paths.lastIndexOf(u'/', before),
-                  paths.lastIndexOf(u'>', before)}) +
-        1;
-    QString caption = paths.mid(from, end - from);
+    QString caption = firstEntryName(paths);
     if ((task.paths + task.rainPaths).count(kPathEnd) > 1) {
         caption += QStringLiteral("... （多个文件）");
     } else if (isFolderPath(caption)) {

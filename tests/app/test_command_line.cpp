@@ -71,3 +71,25 @@ TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
         EXPECT_TRUE(run.err.contains("Usage:")) << args.join(' ').toStdString();
     }
 }
+
+TEST(CommandLine, PlansADay)
+{
+    Outcome run = quorlin({"--home", kDemo, "--plan", "2026-12-14"}); // a Monday
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(run.lines.size(), 18);
+    EXPECT_EQ(run.lines[0], u"07:55:00\t1\tprimary\t预备铃");
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操"));
+
+    run = quorlin({"--home", kDemo, "--plan", "2026-12-14", "--bad-weather"});
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
+
+    run = quorlin({"--home", kDemo, "--plan", "2026-12-13"}); // a Sunday
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.lines.isEmpty());
+
+    for (const QStringList& args : {QStringList{"--plan", "2026-13-01"}, QStringList{"--plan"},
+                                    QStringList{"--bad-weather"}}) {
+        EXPECT_EQ(quorlin(QStringList{"--home", kDemo} + args).status, 2)
+            << args.join(' ').toStdString();
+    }
+}

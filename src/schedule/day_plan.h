@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/task.h"
+
+#include <QDate>
+
+#include <vector>
+
+namespace quorlin {
+
+// One firing of a simulated day.
+struct PlannedFiring
+{
+    enum class List { Primary, Rain, None };
+
+    int secondsOfDay = 0;
+    int task = 0; // from 1
+    List list = List::Primary;
+    QString name;
+};
+
+// Runs the real tick over the whole local day on a simulated clock (ticks at .0 and .5 of every
+// second, scheduling running, the program started before that day) and returns the firings.
+// Nothing plays. badWeather makes weather-rule tasks take their rain list.
+std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bool badWeather);
+
+QString listName(PlannedFiring::List list);
+
+} // namespace quorlin

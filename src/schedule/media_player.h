@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quorlin {
+
+// Play states reported to the play-state handler.
+enum PlayState { kStopped = 1, kPaused = 2, kPlaying = 3, kMediaEnded = 8 };
+
+// The one media player of the program. State changes arrive later, on the UI thread.
+class MediaPlayer
+{
+public:
+    static constexpr int kUntilStopped = 0;
+
+    virtual ~MediaPlayer() = default;
+
+    // Stops at once; a play-state 1 follows when something was playing.
+    virtual void stop() = 0;
+    // Replaces the playlist: items in order, played `passes` times over as a whole, or again and
+    // again until stopped with kUntilStopped.
+    virtual void setPlaylist(const QStringList& items, int passes) = 0;
+    // Starts the playlist from its first item.
+    virtual void play() = 0;
+    // Display name of the item now playing.
+    virtual QString currentMediaName() const = 0;
+    virtual bool isPlaying() const = 0;
+
+    void setPlayStateHandler(std::function<void(int)> handler) { m_handler = std::move(handler); }
+
+protected:
+    void reportPlayState(int state)
+    {
+        if (m_handler) {
+            m_handler(state);
+        }
+    }
+
+private:
+    std::function<void(int)> m_handler;
+};
+
+} // namespace quorlin

@@ -1,0 +1,29 @@
+#include "panel_texts.h"
+
+#include "core/gbk_text.h"
+
+namespace quorlin {
+
+QString nextTaskContentCut(const QString& content)
+{
+    return cutToGbkBytes(content, 8);
+}
+
+QString playingText(const QString& name)
+{
+    constexpr qsizetype kTailBytes = 20;
+    const QString prefix = QStringLiteral("正在播放:");
+    if (gbkByteLength(name) <= kTailBytes) {
+        return prefix + name;
+    }
+    qsizetype from = name.size();
+    qsizetype bytes = 0;
+    while (from > 0 && bytes < kTailBytes) {
+        const qsizetype step = from >= 2 && name.at(from - 1).isLowSurrogate() ? 2 : 1;
+        from -= step;
+        bytes += gbkByteLength(QStringView(name).sliced(from, step));
+    }
+    return prefix + QStringLiteral("...") + name.mid(from);
+}
+
+} // namespace quorlin

@@ -1,0 +1,253 @@
+#include "scheduler_tick.h"
+
+#include "clock.h"
+#include "core/media_path.h"
+#include "core/task.h"
+#include "media_player.h"
+#include "scheduler_state.h"
+#include "status_panel.h"
+#include "task_playback.h"
+
+namespace quorlin {
+namespace {
+
+// Seconds a stall may skip and still have its bells rung late rather than never.
+constexpr qint64 kCatchUpSeconds = 5;
+
+int secondsOfDay(const QTime& time)
+{
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+// 1 = Sunday … 7 = Saturday.
+int weekdayNumber(const QDate& date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+
+bool hasItems(const QString& pathList)
+{
+    return pathList.contains(QStringLiteral("<pathend>"));
+}
+
+} // namespace
+
+Scheduler::Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
+                     const std::atomic<bool>& weatherPermitsPlay, Edges edges)
+    : m_table(table), m_state(state), m_session(session), m_weatherPermitsPlay(weatherPermitsPlay),
+      m_edges(edges)
+{
+}
+
+void Scheduler::tableChanged()
+{
+    m_tasksAt.clear();
+    for (int i = 1; i <= m_table.size(); ++i) {
+        for (int t : m_table.task(i).times) {
+            std::vector<int>& tasks = m_tasksAt[t];
+            if (tasks.empty() || tasks.back() != i) {
+                tasks.push_back(i);
+            }
+        }
+    }
+}
+
+void Scheduler::SchedulerTick()
+{
+    const QDateTime now = m_edges.clock.now();
+    const int secs = secondsOfDay(now.time());
+    const int today = weekdayNumber(now.date());
+    const qint64 second = now.toSecsSinceEpoch();
+
+    m_edges.panel.ShowClock(secs);
+    if (secs < 5) {
+        midnightReset();
+    }
+
+    if (m_state.running) {
+        // A short stall (a blocked thread, a loaded machine) still rings the bells it skipped,
+        // late and in order; a larger jump of the clock fires nothing retroactively.
+        const qint64 gap = second - m_lastTickSecond;
+        if (m_lastTickSecond >= 0 && gap > 1 && gap <= kCatchUpSeconds + 1) {
+            for (qint64 s = m_lastTickSecond + 1; s < second; ++s) {
+                scanSecond(QDateTime::fromSecsSinceEpoch(s));
+            }
+        }
+        scanSecond(now);
+
+        if (m_state.nextTaskTime >= secs) {
+            m_edges.panel.ShowCountdown(m_state.nextTaskTime - secs);
+        }
+        if (m_state.shutdownTime > 0 && secs == m_state.shutdownTime &&
+            m_edges.controls.autoShutdownTicked()) {
+            m_edges.power.shutdownNow();
+        }
+        if (!m_state.signalGiven && !m_state.refreshPending && m_state.nextTaskTime >= secs &&
+            m_state.nextTaskTime - secs <= m_state.signalLeadSeconds) {
+            m_state.signalGiven = true;
+            if (!m_edges.player.isPlaying()) {
+                m_edges.beeper.beep();
+            }
+        }
+        animateRunButton();
+        m_edges.panel.ShowBanner();
+        requestWeather(second, secs);
+    }
+    m_lastTickSecond = second;
+
+    if (m_state.refreshPending) {
+        refreshNextTask(secs, today);
+    }
+    countDownLimit();
+}
+
+void Scheduler::midnightReset()
+{
+    if (!m_state.refreshPending) {
+        m_edges.panel.ClearDayRows();
+    }
+    m_state.holidayShown = false;
+    m_edges.controls.untickTempPlay();
+    m_state.tempPlay = false;
+    m_state.refreshDelay = 5;
+    m_edges.grid.setCurrentCell(-1, -1);
+}
+
+void Scheduler::scanSecond(const QDateTime& at)
+{
+    if (m_table.empty() || m_state.refreshPending) {
+        return;
+    }
+    const QDate date = at.date();
+    const int secs = secondsOfDay(at.time());
+    const int today = weekdayNumber(date);
+    dayOffTest(today);
+
+    const auto tasks = m_tasksAt.find(secs);
+    if (tasks == m_tasksAt.end()) {
+        return;
+    }
+    if (date != m_firedDate) {
+        m_firedDate = date;
+        m_firedSeconds.clear();
+    }
+    if (m_firedSeconds.contains(secs)) {
+        return; // the clock was set back: a second rings only once a day
+    }
+    const int tempIndex = m_edges.controls.tempPlayWeekdayIndex();
+    const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
+    for (int i : tasks->second) {
+        const auto& weekdays = m_table.task(i).weekdays;
+        const bool due = weekdays[std::size_t(today)] == 1 ||
+                         (m_state.tempPlay && tempDay > 0 && weekdays[std::size_t(tempDay)] == 1);
+        if (due) {
+            fire(i, date, secs);
+            return;
+        }
+    }
+}
+
+void Scheduler::dayOffTest(int today)
+{
+    if (!m_state.holidayShown && !m_state.tempPlay &&
+        m_table.task(1).weekdays[std::size_t(today)] != 1) {
+        m_state.nextTaskTime = 0;
+        m_edges.panel.ShowHoliday();
+        m_state.holidayShown = true;
+    }
+}
+
+void Scheduler::fire(int taskIndex, const QDate& date, int secs)
+{
+    m_state.refreshPending = true;
+    m_state.signalGiven = false;
+    // Counting starts afresh, so the refresh comes a second later and the bell rings once.
+    m_state.refreshDelay = 0;
+    m_firedDate = date;
+    m_firedSeconds.insert(secs);
+
+    m_edges.grid.setCurrentCell(taskIndex, 0);
+    const Task& task = m_table.task(taskIndex);
+    if (task.weatherRule == 1 && !m_weatherPermitsPlay.load()) {
+        m_edges.panel.ShowWeatherSkip(!hasItems(task.rainPaths));
+        m_edges.starter.PlayTask(taskIndex, true);
+    } else {
+        m_edges.starter.PlayTask(taskIndex, false);
+    }
+}
+
+void Scheduler::animateRunButton()
+{
+    static constexpr int kImages[] = {39, 40, 39, 41, 39, 42, 39, 43}; // frames 1 … 8
+    if (++m_state.bannerTick <= 4) {
+        return;
+    }
+    m_state.bannerTick = 0;
+    ++m_state.bannerFrame;
+    if (m_state.bannerFrame >= 1 && m_state.bannerFrame <= 8) {
+        m_edges.controls.setRunButtonImage(kImages[m_state.bannerFrame - 1]);
+    }
+    if (m_state.bannerFrame >= 8) {
+        m_state.bannerFrame = 0;
+    }
+}
+
+void Scheduler::requestWeather(qint64 second, int secs)
+{
+    const int period = m_state.weatherPeriodSeconds;
+    if (period > 0 && secs % period == 0 && second != m_lastWeatherSecond) {
+        m_lastWeatherSecond = second;
+        m_edges.weather.StartWeatherRefresh();
+    }
+}
+
+void Scheduler::refreshNextTask(int secs, int today)
+{
+    if (++m_state.refreshDelay <= 2) {
+        return;
+    }
+    m_state.refreshPending = false;
+    m_state.refreshDelay = 0;
+
+    m_state.nextTaskTime = 0;
+    int best = 99999;
+    for (const TimetableRecord& record : m_table.records) {
+        const Task& task = record.task;
+        if (task.weekdays[std::size_t(today)] != 1) {
+            continue;
+        }
+        for (int t : task.times) {
+            const int d = t - secs;
+            if (t > 1 && d >= 0 && d < best) {
+                best = d;
+                m_state.nextTaskTime = t;
+                m_state.nextTaskContent =
+                    task.name.isEmpty() ? firstEntryName(task.paths) : task.name;
+            }
+        }
+    }
+    const QString& content = m_state.nextTaskContent;
+    const qsizetype cut = std::max(content.lastIndexOf(u'\\'), content.lastIndexOf(u'/'));
+    m_state.nextTaskContent = content.mid(cut + 1);
+
+    if (m_state.nextTaskTime < 1) {
+        m_edges.panel.ShowAllDone();
+    } else {
+        m_edges.panel.ShowNextTask(m_state.nextTaskTime, m_state.nextTaskContent);
+    }
+}
+
+void Scheduler::countDownLimit()
+{
+    if (!m_session.limitActive) {
+        return;
+    }
+    if (++m_session.limitTicks >= m_session.limitTotalTicks) {
+        m_edges.player.stop();
+        m_session.limitActive = false;
+        m_session.limitTicks = 0;
+        m_session.limitTotalTicks = 0;
+    }
+}
+
+} // namespace quorlin

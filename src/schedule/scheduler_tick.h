@@ -1,0 +1,70 @@
+#pragma once
+
+#include "edges.h"
+
+#include <QDate>
+
+#include <atomic>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace quorlin {
+
+class Clock;
+class MediaPlayer;
+class StatusPanel;
+struct PlaybackSession;
+struct SchedulerState;
+struct TaskTable;
+
+// The twice-a-second pass that fires due tasks and keeps the status panel current.
+class Scheduler
+{
+public:
+    struct Edges
+    {
+        const Clock& clock;
+        StatusPanel& panel;
+        TaskGrid& grid;
+        SchedulerControls& controls;
+        MediaPlayer& player;
+        TaskStarter& starter;
+        Power& power;
+        Beeper& beeper;
+        WeatherStarter& weather;
+    };
+
+    Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
+              const std::atomic<bool>& weatherPermitsPlay, Edges edges);
+
+    // Call after every change of the task table.
+    void tableChanged();
+
+    void SchedulerTick();
+
+private:
+    void midnightReset();
+    void scanSecond(const QDateTime& at);
+    void dayOffTest(int today);
+    void fire(int taskIndex, const QDate& date, int secs);
+    void animateRunButton();
+    void requestWeather(qint64 second, int secs);
+    void refreshNextTask(int secs, int today);
+    void countDownLimit();
+
+    const TaskTable& m_table;
+    SchedulerState& m_state;
+    PlaybackSession& m_session;
+    const std::atomic<bool>& m_weatherPermitsPlay;
+    Edges m_edges;
+
+    // Seconds of day → the tasks listing that time, in table order.
+    std::unordered_map<int, std::vector<int>> m_tasksAt;
+    qint64 m_lastTickSecond = -1; // seconds since the epoch
+    qint64 m_lastWeatherSecond = -1;
+    QDate m_firedDate;
+    std::set<int> m_firedSeconds; // seconds of m_firedDate in which a task fired
+};
+
+} // namespace quorlin

@@ -1,0 +1,119 @@
+#include "task_playback.h"
+
+#include "core/media_path.h"
+#include "core/task.h"
+#include "core/timetable_parser.h"
+#include "media_player.h"
+#include "panel_texts.h"
+#include "scheduler_state.h"
+#include "status_panel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace quorlin {
+namespace {
+
+// The MP3 files of a folder, whatever the letter case of their extension, in name order.
+QStringList folderFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList files;
+    const auto names = dir.entryList({QStringLiteral("*.mp3")},
+                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        files.append(dir.filePath(name));
+    }
+    return files;
+}
+
+} // namespace
+
+TaskPlayback::TaskPlayback(QString programDir, const TaskTable& table, const SchedulerState& state,
+                           PlaybackSession& session, Edges edges, QRandomGenerator& random)
+    : m_programDir(std::move(programDir)), m_table(table), m_state(state), m_session(session),
+      m_edges(edges), m_random(random)
+{
+}
+
+QStringList TaskPlayback::buildQueue(const QString& pathList)
+{
+    QStringList queue;
+    QStringList pool;
+    for (const PathItem& item : ParsePathList(pathList)) {
+        const QString path = resolveStoredPath(m_programDir, item.path);
+        QStringList& target = item.mode == u"顺序" ? queue : pool;
+        if (isFolderPath(path)) {
+            target.append(folderFiles(path));
+        } else {
+            target.append(path);
+        }
+    }
+    std::shuffle(pool.begin(), pool.end(), m_random);
+    return queue + pool;
+}
+
+void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
+{
+    MediaPlayer& player = m_edges.player;
+    player.stop();
+    const Task& task = m_table.task(taskIndex);
+    m_session.queue = buildQueue(useRainList ? task.rainPaths : task.paths);
+
+    const bool limited = task.playLimitSeconds > 0;
+    m_session.limitActive = limited;
+    m_session.limitTicks = 0;
+    m_session.limitTotalTicks = limited ? task.playLimitSeconds * 2 : 0;
+    if (m_session.queue.isEmpty()) {
+        return;
+    }
+
+    QString missing;
+    for (const QString& entry : std::as_const(m_session.queue)) {
+        if (!QFileInfo(entry).isFile()) {
+            missing += entry + QStringLiteral("\r\n");
+        }
+    }
+    if (!missing.isEmpty()) {
+        m_edges.notifier.showBalloon(QStringLiteral("您要播放的文件：\r\n") + missing +
+                                     QStringLiteral("\r\n不存在，请检查设置"));
+        m_edges.grid.markRowMissing(m_edges.grid.currentRow());
+    }
+
+    QStringList items;
+    for (const QString& entry : std::as_const(m_session.queue)) {
+        if (!entry.trimmed().isEmpty()) {
+            items.append(entry);
+        }
+    }
+    // A limited task repeats its whole queue until the tick stops it.
+    const int passes = limited ? MediaPlayer::kUntilStopped : task.loopCount;
+    player.setPlaylist(passes > 0 || limited ? items : QStringList(), passes);
+    player.play();
+}
+
+void TaskPlayback::OnPlayStateChange(int newState)
+{
+    StatusPanel& panel = m_edges.panel;
+    switch (newState) {
+    case kPaused:
+        panel.ShowPlayState(QStringLiteral("播放暂停"));
+        break;
+    case kStopped:
+    case kMediaEnded:
+        panel.ShowPlayState(m_state.nextTaskTime > 0 ? QStringLiteral("播放结束")
+                                                     : QStringLiteral("今天任务已全部完成"));
+        break;
+    case kPlaying:
+        panel.ShowPlayState(playingText(m_edges.player.currentMediaName()));
+        break;
+    default:
+        panel.ShowPlayState(QString());
+        break;
+    }
+}
+
+} // namespace quorlin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "edges.h"
+
+#include <QStringList>
+
+class QRandomGenerator;
+
+namespace quorlin {
+
+class MediaPlayer;
+class StatusPanel;
+struct SchedulerState;
+struct TaskTable;
+
+// What is playing for the current task and how long it may still play.
+struct PlaybackSession
+{
+    QStringList queue; // media files of the current task
+    bool limitActive = false;
+    int limitTicks = 0;
+    int limitTotalTicks = 0; // the task's limit in seconds × 2
+};
+
+// Turns one task into sound and shows the player's state in the status panel.
+class TaskPlayback : public TaskStarter
+{
+public:
+    struct Edges
+    {
+        MediaPlayer& player;
+        StatusPanel& panel;
+        TaskGrid& grid;
+        Notifier& notifier;
+    };
+
+    TaskPlayback(QString programDir, const TaskTable& table, const SchedulerState& state,
+                 PlaybackSession& session, Edges edges, QRandomGenerator& random);
+
+    // Plays task taskIndex (from 1) from its primary or its rain list.
+    void PlayTask(int taskIndex, bool useRainList) override;
+    void OnPlayStateChange(int newState);
+
+    // The files a path list plays, ordered items first, then the shuffled ones.
+    QStringList buildQueue(const QString& pathList);
+
+private:
+    QString m_programDir;
+    const TaskTable& m_table;
+    const SchedulerState& m_state;
+    PlaybackSession& m_session;
+    Edges m_edges;
+    QRandomGenerator& m_random;
+};
+
+} // namespace quorlin

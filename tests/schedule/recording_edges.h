@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/clock_text.h"
+#include "core/task.h"
+#include "core/timetable_parser.h"
+#include "schedule/clock.h"
+#include "schedule/edges.h"
+#include "schedule/media_player.h"
+#include "schedule/status_panel.h"
+
+#include <QStringList>
+
+namespace quorlin::test {
+
+class FakeClock : public Clock
+{
+public:
+    QDateTime time;
+    QDateTime now() const override { return time; }
+};
+
+// Records every edge call as a short text, in order.
+class RecordingEdges : public StatusPanel,
+                       public TaskGrid,
+                       public SchedulerControls,
+                       public MediaPlayer,
+                       public Notifier,
+                       public Power,
+                       public Beeper,
+                       public WeatherStarter,
+                       public TaskStarter
+{
+public:
+    QStringList log;
+    int tempIndex = -1;
+    bool autoShutdown = false;
+    bool playing = false;
+    int row = -1;
+    QString mediaName;
+    QStringList playlist; // the items as they will play, passes expanded
+    bool untilStopped = false;
+    const Clock* clock = nullptr; // when set, firings are logged with their time
+
+    void say(const QString& line)
+    {
+        log.append(clock
+                       ? FormatClock(clock->now().time().msecsSinceStartOfDay() / 1000) + ' ' + line
+                       : line);
+    }
+
+    void DrawPanelFrame() override { say("frame"); }
+    void ShowRunState(bool running, bool fromLoad) override
+    {
+        say(QStringLiteral("runstate %1 %2").arg(running).arg(fromLoad));
+    }
+    void ShowBanner() override {}
+    void ShowClock(int) override {}
+    void ShowCountdown(int seconds) override { say("countdown " + FormatClock(seconds)); }
+    void ShowNextTask(int time, const QString& content) override
+    {
+        say("next " + FormatClock(time) + ' ' + content);
+    }
+    void ShowAllDone() override { say("alldone"); }
+    void ShowHoliday() override { say("holiday"); }
+    void ShowWeatherSkip(bool noAlternative) override
+    {
+        say(QStringLiteral("weatherskip %1").arg(noAlternative));
+    }
+    void ClearDayRows() override { say("cleardayrows"); }
+    void ShowPlayState(const QString& text) override { say("playstate " + text); }
+    void ClearPlayLine() override { say("clearplayline"); }
+    void ClearMessageAfterStop() override { say("clearafterstop"); }
+    void ClearMessage() override { say("clearmessage"); }
+
+    void ResetTaskGrid() override { say("resetgrid"); }
+    void ShowTaskRow(int k, const TimetableRecord& r) override
+    {
+        say(QStringLiteral("row %1 %2").arg(k).arg(r.task.name));
+    }
+    void setCurrentCell(int r, int c) override
+    {
+        row = r;
+        say(QStringLiteral("cursor %1 %2").arg(r).arg(c));
+    }
+    int currentRow() const override { return row; }
+    void markRowMissing(int r) override { say(QStringLiteral("grey %1").arg(r)); }
+
+    int tempPlayWeekdayIndex() const override { return tempIndex; }
+    void untickTempPlay() override {}
+    bool autoShutdownTicked() const override { return autoShutdown; }
+    void showRunButton(bool pressed) override { say(QStringLiteral("runbutton %1").arg(pressed)); }
+    void setRunButtonImage(int image) override { say(QStringLiteral("image %1").arg(image)); }
+
+    void stop() override { say("stop"); }
+    void setPlaylist(const QStringList& items, int passes) override
+    {
+        playlist.clear();
+        untilStopped = passes == kUntilStopped;
+        for (int i = 0; i < std::max(passes, 1); ++i) {
+            playlist += items;
+        }
+    }
+    void play() override { say("play " + playlist.join(',')); }
+    QString currentMediaName() const override { return mediaName; }
+    bool isPlaying() const override { return playing; }
+    void playState(int state) { reportPlayState(state); }
+
+    void showBalloon(const QString& text) override { say("balloon " + text); }
+    void shutdownNow() override { say("shutdown"); }
+    void beep() override { say("beep"); }
+    void StartWeatherRefresh() override { say("weather"); }
+    void PlayTask(int taskIndex, bool useRainList) override
+    {
+        say(QStringLiteral("fire %1 %2").arg(taskIndex).arg(useRainList ? "rain" : "primary"));
+    }
+};
+
+struct RecordSpec
+{
+    QString name = QStringLiteral("任务");
+    QString times = QStringLiteral("08:00:00;");
+    QString weekdays = QStringLiteral("0;1;1;1;1;1;0;");
+    QString paths = QStringLiteral("<path>\\a.mp3<pathend>顺序<mode>");
+    QString rain;
+    int loops = 1;
+    int limit = 0;
+    int weather = 0;
+};
+
+inline QString recordText(int n, const RecordSpec& r)
+{
+    return QStringLiteral("<start %1>\r\n循环=%2\r\n时长=%3\r\n天气=%4\r\n星期=%5\r\n时间=%6\r\n"
+                          "名称=%7\r\n路径=%8\r\n路径2=%9\r\n<End>\r\n")
+        .arg(n)
+        .arg(r.loops)
+        .arg(r.limit)
+        .arg(r.weather)
+        .arg(r.weekdays, r.times, r.name, r.paths, r.rain);
+}
+
+inline TaskTable tableOf(const QList<RecordSpec>& specs)
+{
+    QString text;
+    for (int i = 0; i < specs.size(); ++i) {
+        text += recordText(i + 1, specs[i]);
+    }
+    return TaskTable{ParseTimetable(text)};
+}
+
+} // namespace quorlin::test

@@ -1,0 +1,273 @@
+#include "recording_edges.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/scheduler_tick.h"
+#include "schedule/task_playback.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+namespace {
+
+const QDate kMonday(2026, 12, 14);
+const QDate kWednesday(2026, 12, 16);
+
+QDateTime at(const QDate& date, const char* time)
+{
+    return QDateTime(date, QTime::fromString(QString::fromLatin1(time), "hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+class SchedulerTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    RecordingEdges edges;
+    TaskTable table;
+    SchedulerState state;
+    PlaybackSession session;
+    std::atomic<bool> weatherPermitsPlay{true};
+    std::unique_ptr<Scheduler> scheduler;
+
+    void load(const QList<RecordSpec>& specs)
+    {
+        table = tableOf(specs);
+        scheduler = std::make_unique<Scheduler>(
+            table, state, session, weatherPermitsPlay,
+            Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges, edges});
+        scheduler->tableChanged();
+        state.running = !table.empty();
+        state.refreshPending = true;
+        edges.clock = &clock;
+    }
+
+    // Ticks every 500 ms from `from` up to, not including, `to`.
+    void run(const QDateTime& from, const QDateTime& to)
+    {
+        for (clock.time = from; clock.time < to; clock.time = clock.time.addMSecs(500)) {
+            scheduler->SchedulerTick();
+        }
+    }
+
+    void tickAt(const QDateTime& time)
+    {
+        clock.time = time;
+        scheduler->SchedulerTick();
+    }
+
+    QStringList fired() const { return edges.log.filter(" fire "); }
+};
+
+TEST_F(SchedulerTest, FiresOnTheFirstTickOfItsSecondOnce)
+{
+    load({{.times = "08:00:00;"}});
+    run(at(kMonday, "07:59:50.250"), at(kMonday, "08:00:10.000"));
+    EXPECT_EQ(fired(), QStringList{"08:00:00 fire 1 primary"});
+    EXPECT_EQ(edges.log.indexOf("08:00:00 cursor 1 0"),
+              edges.log.indexOf("08:00:00 fire 1 primary") - 1);
+}
+
+TEST_F(SchedulerTest, TieBreaksAndRepeatedTimes)
+{
+    load({{.name = "甲", .times = "09:00:00;08:00:00;08:00:00;"},
+          {.name = "乙", .times = "08:00:00;09:00:00;"}});
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "09:00:05.000"));
+    EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 primary", "09:00:00 fire 1 primary"}));
+}
+
+TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
+{
+    load({{.name = "周一", .times = "08:00:00;", .weekdays = "0;1;0;0;0;0;0;"},
+          {.name = "周六", .times = "09:00:00;", .weekdays = "0;0;0;0;0;0;1;"},
+          {.name = "周三", .times = "10:00:00;", .weekdays = "0;0;0;1;0;0;0;"}});
+    run(at(kMonday.addDays(1), "07:59:58.000"), at(kMonday.addDays(1), "08:00:03.000"));
+    EXPECT_TRUE(fired().isEmpty()); // Tuesday
+
+    // Temporary play with "按星期六作息" on a Wednesday adds Saturday's tasks to Wednesday's.
+    edges.tempIndex = 6;
+    state.tempPlay = true;
+    run(at(kWednesday, "08:59:58.000"), at(kWednesday, "10:00:03.000"));
+    EXPECT_EQ(fired(), QStringList({"09:00:00 fire 2 primary", "10:00:00 fire 3 primary"}));
+
+    // No weekday chosen: the temporary rule matches nothing.
+    edges.log.clear();
+    edges.tempIndex = -1;
+    run(at(kWednesday.addDays(1), "08:59:58.000"), at(kWednesday.addDays(1), "09:00:03.000"));
+    EXPECT_TRUE(fired().isEmpty());
+}
+
+TEST_F(SchedulerTest, DayOffIsShownWhileOtherTasksStillPlay)
+{
+    load({{.name = "周日", .times = "07:00:00;", .weekdays = "1;0;0;0;0;0;0;"},
+          {.name = "上课", .times = "08:00:00;"}});
+    run(at(kMonday, "07:59:50.000"), at(kMonday, "08:00:03.000"));
+    EXPECT_EQ(edges.log.filter("holiday").size(), 1);
+    EXPECT_EQ(fired(), QStringList{"08:00:00 fire 2 primary"});
+    EXPECT_EQ(state.nextTaskTime, 0); // until the refresh after the firing
+}
+
+TEST_F(SchedulerTest, WeatherRule)
+{
+    const QString rain = "<path>\\雨.mp3<pathend>顺序<mode>";
+    load({{.times = "08:00:00;", .rain = rain, .weather = 1},
+          {.times = "09:00:00;", .weather = 1},
+          {.times = "10:00:00;", .weather = 0}});
+    weatherPermitsPlay = false;
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "10:00:03.000"));
+    EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 rain", "09:00:00 fire 2 rain",
+                                    "10:00:00 fire 3 primary"}));
+    EXPECT_EQ(edges.log.filter("weatherskip"),
+              QStringList({"08:00:00 weatherskip 0", "09:00:00 weatherskip 1"}));
+
+    edges.log.clear();
+    weatherPermitsPlay = true;
+    run(at(kMonday.addDays(1), "07:59:58.000"), at(kMonday.addDays(1), "08:00:03.000"));
+    EXPECT_EQ(fired(), QStringList{"08:00:00 fire 1 primary"});
+    EXPECT_TRUE(edges.log.filter("weatherskip").isEmpty());
+}
+
+TEST_F(SchedulerTest, PreBellSignal)
+{
+    load({{.times = "10:00:00;"}});
+    state.signalLeadSeconds = 30;
+    run(at(kMonday, "09:58:00.000"), at(kMonday, "10:00:02.000"));
+    EXPECT_EQ(edges.log.filter("beep"), QStringList{"09:59:30 beep"});
+
+    // Busy at the first tick inside the window: skipped for this task, not postponed.
+    edges.log.clear();
+    const QDate tuesday = kMonday.addDays(1);
+    run(at(tuesday, "09:58:00.000"), at(tuesday, "09:59:30.000"));
+    edges.playing = true;
+    run(at(tuesday, "09:59:30.000"), at(tuesday, "09:59:40.000"));
+    edges.playing = false;
+    run(at(tuesday, "09:59:40.000"), at(tuesday, "10:00:02.000"));
+    EXPECT_TRUE(edges.log.filter("beep").isEmpty());
+
+    edges.log.clear();
+    state.signalLeadSeconds = 0;
+    run(at(kWednesday, "09:58:00.000"), at(kWednesday, "10:00:02.000"));
+    EXPECT_TRUE(edges.log.filter("beep").isEmpty());
+}
+
+TEST_F(SchedulerTest, NextTaskAndAllDone)
+{
+    load({{.name = "",
+           .times = "00:00:00;08:00:00;",
+           .paths = "<path>\\铃声\\上课.mp3<pathend>顺序<mode>"},
+          {.name = "午间", .times = "12:00:00;", .paths = "<path>\\音乐\\<pathend>随机<mode>"}});
+    run(at(kMonday, "07:00:00.000"), at(kMonday, "07:00:02.000"));
+    EXPECT_EQ(edges.log.filter("next"), QStringList{"07:00:01 next 08:00:00 上课.mp3"});
+    run(at(kMonday, "07:59:59.000"), at(kMonday, "08:00:02.000"));
+    EXPECT_EQ(edges.log.filter("next").last(), "08:00:01 next 12:00:00 午间");
+    run(at(kMonday, "11:59:59.000"), at(kMonday, "12:00:02.000"));
+    EXPECT_EQ(edges.log.filter("alldone"), QStringList{"12:00:01 alldone"});
+    EXPECT_EQ(edges.log.filter("countdown").last(), "12:00:00 countdown 00:00:00");
+}
+
+TEST_F(SchedulerTest, MidnightTaskFiresButIsNeverTheNextTask)
+{
+    load({{.times = "00:00:00;", .weekdays = "1;1;1;1;1;1;1;"}});
+    run(at(kMonday.addDays(-1), "23:59:50.000"), at(kMonday, "00:00:03.000"));
+    EXPECT_EQ(fired(), QStringList{"00:00:00 fire 1 primary"});
+    EXPECT_TRUE(edges.log.filter("next").isEmpty());
+}
+
+TEST_F(SchedulerTest, FirstBellAfterMidnightRingsOnce)
+{
+    load({{.times = "07:00:00;"}});
+    run(at(kMonday, "00:00:00.000"), at(kMonday, "00:00:06.000")); // refreshDelay is left at 5
+    run(at(kMonday, "06:59:59.000"), at(kMonday, "07:00:03.000"));
+    EXPECT_EQ(fired(), QStringList{"07:00:00 fire 1 primary"});
+}
+
+TEST_F(SchedulerTest, TimedShutdownOnlyWhileRunningAndTicked)
+{
+    load({{.times = "08:00:00;"}});
+    state.shutdownTime = 22 * 3600;
+    run(at(kMonday, "21:59:59.000"), at(kMonday, "22:00:01.000"));
+    EXPECT_TRUE(edges.log.filter("shutdown").isEmpty()); // box not ticked
+
+    edges.autoShutdown = true;
+    state.running = false;
+    run(at(kMonday, "21:59:59.000"), at(kMonday, "22:00:01.000"));
+    EXPECT_TRUE(edges.log.filter("shutdown").isEmpty());
+
+    state.running = true;
+    run(at(kMonday, "21:59:59.000"), at(kMonday, "22:00:01.000"));
+    EXPECT_EQ(edges.log.filter("shutdown"),
+              QStringList({"22:00:00 shutdown", "22:00:00 shutdown"}));
+
+    edges.log.clear();
+    state.shutdownTime = 0; // off, even at midnight
+    run(at(kMonday, "23:59:59.000"), at(kMonday.addDays(1), "00:00:01.000"));
+    EXPECT_TRUE(edges.log.filter("shutdown").isEmpty());
+}
+
+TEST_F(SchedulerTest, WeatherRequestsFollowThePeriodOncePerSecond)
+{
+    load({{.times = "08:00:00;"}});
+    state.weatherPeriodSeconds = 2 * 3600;
+    for (const char* time : {"00:00:00.000", "01:00:00.000", "02:00:00.000", "04:00:00.000"}) {
+        run(at(kMonday, time), at(kMonday, time).addSecs(1));
+    }
+    EXPECT_EQ(edges.log.filter("weather"),
+              QStringList({"00:00:00 weather", "02:00:00 weather", "04:00:00 weather"}));
+
+    edges.log.clear();
+    state.running = false;
+    run(at(kMonday, "06:00:00.000"), at(kMonday, "06:00:01.000"));
+    state.running = true;
+    state.weatherPeriodSeconds = 0;
+    run(at(kMonday, "08:00:00.000"), at(kMonday, "08:00:01.000"));
+    EXPECT_TRUE(edges.log.filter("weather").isEmpty());
+}
+
+TEST_F(SchedulerTest, PlayTimeLimitStopsAfterItsSeconds)
+{
+    load({{.times = "08:00:00;"}});
+    session.limitActive = true;
+    session.limitTotalTicks = 180; // 90 s
+    edges.log.clear();
+    run(at(kMonday, "08:00:00.000"), at(kMonday, "08:01:31.000"));
+    EXPECT_EQ(edges.log.filter("stop"), QStringList{"08:01:29 stop"});
+    EXPECT_FALSE(session.limitActive);
+    EXPECT_EQ(session.limitTotalTicks, 0);
+}
+
+TEST_F(SchedulerTest, RunButtonAnimation)
+{
+    load({{.times = "08:00:00;"}});
+    run(at(kMonday, "06:00:00.000"), at(kMonday, "06:00:20.000"));
+    QStringList images;
+    for (const QString& line : edges.log.filter(" image ")) {
+        images.append(line.section(' ', 2));
+    }
+    EXPECT_EQ(images, QStringList({"39", "40", "39", "41", "39", "42", "39", "43"}));
+}
+
+TEST_F(SchedulerTest, ShortStallStillRingsTheSkippedBell)
+{
+    load({{.times = "08:00:00;"}, {.times = "09:00:00;"}});
+    run(at(kMonday, "07:59:50.000"), at(kMonday, "07:59:59.000"));
+    tickAt(at(kMonday, "08:00:03.200")); // blocked for four seconds
+    EXPECT_EQ(fired(), QStringList{"08:00:03 fire 1 primary"});
+
+    // A larger jump (the clock set forward, a resume) rings nothing retroactively.
+    run(at(kMonday, "08:59:50.000"), at(kMonday, "08:59:53.000"));
+    tickAt(at(kMonday, "09:00:01.000"));
+    EXPECT_EQ(fired().size(), 1);
+}
+
+TEST_F(SchedulerTest, ClockSetBackNeverRingsTheSameSecondTwice)
+{
+    load({{.times = "08:00:00;"}});
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "08:00:05.000"));
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "08:00:05.000"));
+    EXPECT_EQ(fired().size(), 1);
+    run(at(kMonday.addDays(1), "07:59:58.000"), at(kMonday.addDays(1), "08:00:05.000"));
+    EXPECT_EQ(fired().size(), 2); // the next day rings again
+}

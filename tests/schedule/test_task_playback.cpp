@@ -1,0 +1,212 @@
+#include "core/configuration.h"
+#include "recording_edges.h"
+#include "schedule/engine.h"
+#include "schedule/panel_texts.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/task_playback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+namespace {
+
+QString item(const QString& path, const char* mode = "顺序")
+{
+    return "<path>" + path + "<pathend>" + QString::fromUtf8(mode) + "<mode>";
+}
+
+} // namespace
+
+class PlaybackTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    RecordingEdges edges;
+    TaskTable table;
+    SchedulerState state;
+    PlaybackSession session;
+    QRandomGenerator random{42};
+    TaskPlayback playback{home.path(), table, state, session, {edges, edges, edges, edges}, random};
+
+    void touch(const QString& relative)
+    {
+        QDir(home.path()).mkpath(QFileInfo(relative).path());
+        QFile file(home.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString path(const QString& relative) const { return home.filePath(relative); }
+};
+
+TEST_F(PlaybackTest, OrderedItemsFirstThenShuffledOnes)
+{
+    for (const char* name : {"A.mp3", "B.mp3", "D.mp3", "E.mp3"}) {
+        touch(name);
+    }
+    const QString list =
+        item("\\A.mp3") + item("\\B.mp3", "随机") + item("\\D.mp3") + item("\\E.mp3", "其它");
+    QSet<QString> tails;
+    for (int i = 0; i < 20; ++i) {
+        const QStringList queue = playback.buildQueue(list);
+        ASSERT_EQ(queue.mid(0, 2), QStringList({path("A.mp3"), path("D.mp3")}));
+        tails.insert(queue.mid(2).join(','));
+    }
+    EXPECT_EQ(tails, QSet<QString>({path("B.mp3") + ',' + path("E.mp3"),
+                                    path("E.mp3") + ',' + path("B.mp3")}));
+}
+
+TEST_F(PlaybackTest, FoldersGiveTheirMp3FilesInNameOrder)
+{
+    for (const char* name :
+         {"铃声/b.MP3", "铃声/a.mp3", "铃声/c.Mp3", "铃声/d.wav", "铃声/sub/e.mp3", "音乐/x.mp3"}) {
+        touch(name);
+    }
+    EXPECT_EQ(playback.buildQueue(item("\\铃声\\") + item(path("音乐") + "/") + item("\\无\\")),
+              QStringList({path("铃声/a.mp3"), path("铃声/b.MP3"), path("铃声/c.Mp3"),
+                           path("音乐/x.mp3")}));
+}
+
+TEST_F(PlaybackTest, PassesLimitAndEmptyLists)
+{
+    touch("A.mp3");
+    touch("B.mp3");
+    const QString ab = item("\\A.mp3") + item("\\B.mp3");
+    table = tableOf({{.paths = ab, .loops = 3},
+                     {.paths = ab, .limit = 600},
+                     {.paths = ab, .loops = 0},
+                     {.paths = ab}});
+
+    playback.PlayTask(1, false);
+    const QString a = path("A.mp3");
+    const QString b = path("B.mp3");
+    EXPECT_EQ(edges.playlist, QStringList({a, b, a, b, a, b}));
+    EXPECT_FALSE(session.limitActive);
+
+    playback.PlayTask(2, false);
+    EXPECT_TRUE(edges.untilStopped);
+    EXPECT_EQ(edges.playlist, QStringList({a, b}));
+    EXPECT_TRUE(session.limitActive);
+    EXPECT_EQ(session.limitTotalTicks, 1200);
+
+    // A limited task followed by an unlimited one: the limit no longer applies.
+    playback.PlayTask(3, false);
+    EXPECT_FALSE(session.limitActive);
+    EXPECT_TRUE(edges.playlist.isEmpty()); // loop count 0 plays nothing
+
+    // No rain list: the player stops and nothing plays, silently.
+    edges.log.clear();
+    playback.PlayTask(4, true);
+    EXPECT_EQ(edges.log, QStringList{"stop"});
+}
+
+TEST_F(PlaybackTest, MissingFilesAreReportedAndStillQueued)
+{
+    touch("A.mp3");
+    table = tableOf({{.paths = item("\\A.mp3") + item("D:\\x.mp3")}});
+    edges.row = 1;
+    playback.PlayTask(1, false);
+    EXPECT_EQ(
+        edges.log,
+        QStringList({"stop", "balloon 您要播放的文件：\r\nD:\\x.mp3\r\n\r\n不存在，请检查设置",
+                     "grey 1", "play " + path("A.mp3") + ",D:\\x.mp3"}));
+}
+
+TEST_F(PlaybackTest, PlayStateTexts)
+{
+    struct Case
+    {
+        int state;
+        int nextTaskTime;
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 0, "", "播放暂停"},
+        {1, 100, "", "播放结束"},
+        {8, 100, "", "播放结束"},
+        {8, 0, "", "今天任务已全部完成"},
+        {3, 0, "上课.mp3", "正在播放:上课.mp3"},
+        {3, 0, "一二三四五六七八九十", "正在播放:一二三四五六七八九十"}, // 20 bytes
+        {3, 0, "0123456789一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
+        {3, 0, "0123456789a一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
+        {3, 0, "012345678一二三四五六七八九十a", "正在播放:...一二三四五六七八九十a"}, // 21 bytes
+        {5, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        edges.log.clear();
+        state.nextTaskTime = c.nextTaskTime;
+        edges.mediaName = QString::fromUtf8(c.name);
+        playback.OnPlayStateChange(c.state);
+        EXPECT_EQ(edges.log, QStringList{"playstate " + QString::fromUtf8(c.text)}) << c.name;
+    }
+}
+
+TEST(PanelTexts, NextTaskContentFitsEightBytes)
+{
+    struct Case
+    {
+        const char* content;
+        const char* shown;
+    };
+    const Case cases[] = {{"上课铃", "上课铃"},
+                          {"一二三四五", "一二三四"},
+                          {"a一二三四五", "a一二三"},
+                          {"abcdefghij", "abcdefgh"},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextTaskContentCut(QString::fromUtf8(c.content)), QString::fromUtf8(c.shown));
+    }
+}
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    RecordingEdges edges;
+    std::atomic<bool> weather{true};
+    Engine engine{
+        "/nowhere", {clock, edges, edges, edges, edges, edges, edges, edges, edges}, weather};
+
+    static LoadedTimetable loaded(bool exists, const QList<RecordSpec>& specs)
+    {
+        LoadedTimetable t;
+        t.fileExists = exists;
+        t.table = tableOf(specs);
+        return t;
+    }
+};
+
+TEST_F(EngineTest, TimetableLoad)
+{
+    engine.applyTimetable(loaded(true, {{.name = "甲"}, {.name = "乙"}, {.name = "丙"}}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "resetgrid", "frame", "row 1 甲", "row 2 乙",
+                                      "row 3 丙", "runbutton 1", "runstate 1 1"}));
+    EXPECT_TRUE(engine.state().running);
+    EXPECT_TRUE(engine.state().refreshPending);
+    EXPECT_EQ(engine.table().size(), 3);
+
+    // A missing file empties the table but leaves `running` as it was.
+    edges.log.clear();
+    engine.applyTimetable(loaded(false, {}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "resetgrid", "frame"}));
+    EXPECT_TRUE(engine.state().running);
+    EXPECT_TRUE(engine.table().empty());
+
+    edges.log.clear();
+    engine.applyTimetable(loaded(true, {}));
+    EXPECT_EQ(edges.log.mid(3), QStringList({"runbutton 0", "runstate 0 1"}));
+    EXPECT_FALSE(engine.state().running);
+}
+
+TEST_F(EngineTest, PlayerStatesReachThePanel)
+{
+    edges.mediaName = "上课.mp3";
+    edges.playState(kPlaying);
+    EXPECT_EQ(edges.log, QStringList{"playstate 正在播放:上课.mp3"});
+}
