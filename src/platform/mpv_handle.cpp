@@ -1,0 +1,112 @@
+#include "mpv_handle.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <vector>
+
+namespace quorlin {
+namespace {
+
+bool setOption(mpv_handle* mpv, const QString& name, const QString& value, QString& error)
+{
+    const int rc = mpv_set_option_string(mpv, name.toUtf8().constData(), value.toUtf8().constData());
+    if (rc < 0) {
+        error = QStringLiteral("mpv option %1=%2: %3").arg(name, value, mpv_error_string(rc));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
+{
+    // mpv refuses to start unless numbers are formatted the C way; Qt may have set a locale.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        m_error = QStringLiteral("mpv could not be created");
+        return;
+    }
+    const std::pair<const char*, const char*> defaults[] = {
+        {"config", "no"},         {"terminal", "no"},      {"video", "no"},
+        {"audio-display", "no"},  {"idle", "yes"},         {"input-default-bindings", "no"},
+        {"ytdl", "no"},           {"audio-client-name", "quorlin"},
+    };
+    bool ok = true;
+    for (const auto& [name, value] : defaults) {
+        ok = ok && setOption(m_mpv, name, value, m_error);
+    }
+    if (ok && !audioDevice.isEmpty()) {
+        ok = setOption(m_mpv, QStringLiteral("audio-device"), audioDevice, m_error);
+    }
+    const auto pairs = extraOptions.split(QRegularExpression(QStringLiteral("\\s+")),
+                                          Qt::SkipEmptyParts);
+    for (const QString& pair : pairs) {
+        const qsizetype eq = pair.indexOf(u'=');
+        ok = ok && setOption(m_mpv, eq < 0 ? pair : pair.left(eq),
+                             eq < 0 ? QStringLiteral("yes") : pair.mid(eq + 1), m_error);
+    }
+    if (ok) {
+        const int rc = mpv_initialize(m_mpv);
+        if (rc < 0) {
+            m_error = QStringLiteral("mpv could not start: %1").arg(mpv_error_string(rc));
+            ok = false;
+        }
+    }
+    if (!ok) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+    }
+}
+
+MpvHandle::~MpvHandle()
+{
+    if (m_mpv) {
+        mpv_terminate_destroy(m_mpv);
+    }
+}
+
+void MpvHandle::loadFile(const QString& url, const char* flags)
+{
+    QByteArray urlBytes = url.toUtf8();
+    mpv_node values[3];
+    const char* keys[3] = {"name", "url", "flags"};
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char*>("loadfile");
+    values[1].format = MPV_FORMAT_STRING;
+    values[1].u.string = urlBytes.data();
+    values[2].format = MPV_FORMAT_STRING;
+    values[2].u.string = const_cast<char*>(flags);
+    mpv_node_list list{3, values, const_cast<char**>(keys)};
+    mpv_node map;
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    mpv_command_node(m_mpv, &map, nullptr);
+}
+
+void MpvHandle::command(std::initializer_list<const char*> args)
+{
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    mpv_command(m_mpv, argv.data());
+}
+
+void MpvHandle::setProperty(const char* name, const QString& value)
+{
+    mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
+}
+
+QString MpvHandle::property(const char* name) const
+{
+    char* value = mpv_get_property_string(m_mpv, name);
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+} // namespace quorlin

@@ -1,0 +1,159 @@
+#include "mpv_player.h"
+
+#include <QFileInfo>
+
+#include <mpv/client.h>
+
+namespace quorlin {
+namespace {
+
+constexpr uint64_t kPauseReply = 1;
+
+} // namespace
+
+MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
+    : m_mpv(audioDevice, extraOptions)
+{
+    if (!isValid()) {
+        return;
+    }
+    mpv_observe_property(m_mpv.get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
+    // mpv calls this from its own thread: only queue the work for ours.
+    mpv_set_wakeup_callback(
+        m_mpv.get(),
+        [](void* self) {
+            QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents,
+                                      Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (isValid()) {
+        mpv_set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
+    }
+}
+
+void MpvPlayer::stop()
+{
+    if (isValid()) {
+        m_mpv.command({"stop"});
+    }
+}
+
+void MpvPlayer::setPlaylist(const QStringList& items, int passes)
+{
+    m_items = items;
+    m_passes = passes;
+}
+
+void MpvPlayer::play()
+{
+    if (!isValid() || m_items.isEmpty()) {
+        return;
+    }
+    m_mpv.setProperty("loop-playlist", m_passes == kUntilStopped
+                                            ? QStringLiteral("inf")
+                                            : QString::number(std::max(m_passes, 1)));
+    m_mpv.setProperty("pause", QStringLiteral("no"));
+    m_mpv.loadFile(m_items.first(), "replace");
+    for (qsizetype i = 1; i < m_items.size(); ++i) {
+        m_mpv.loadFile(m_items[i], "append");
+    }
+    rememberEntryNames();
+}
+
+// Events are read after the fact, when mpv may already play a later item, so the name of each
+// started item is looked up by its playlist entry id rather than asked for.
+void MpvPlayer::rememberEntryNames()
+{
+    m_entryNames.clear();
+    mpv_node playlist;
+    if (mpv_get_property(m_mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
+        return;
+    }
+    if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < playlist.u.list->num; ++i) {
+            const mpv_node& entry = playlist.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP) {
+                continue;
+            }
+            qint64 id = -1;
+            QString file;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                const QByteArray key(entry.u.list->keys[k]);
+                const mpv_node& value = entry.u.list->values[k];
+                if (key == "id" && value.format == MPV_FORMAT_INT64) {
+                    id = value.u.int64;
+                } else if (key == "filename" && value.format == MPV_FORMAT_STRING) {
+                    file = QString::fromUtf8(value.u.string);
+                }
+            }
+            m_entryNames.insert(id, QFileInfo(file).fileName());
+        }
+    }
+    mpv_free_node_contents(&playlist);
+}
+
+void MpvPlayer::setPaused(bool paused)
+{
+    if (isValid()) {
+        m_mpv.setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+}
+
+void MpvPlayer::report(int state)
+{
+    m_lastState = state;
+    reportPlayState(state);
+}
+
+void MpvPlayer::drainEvents()
+{
+    while (isValid()) {
+        const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
+        switch (event->event_id) {
+        case MPV_EVENT_NONE:
+            return;
+        case MPV_EVENT_START_FILE:
+            m_name = m_entryNames.value(
+                static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id);
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            m_fileActive = true;
+            report(m_paused ? kPaused : kPlaying);
+            break;
+        case MPV_EVENT_END_FILE: {
+            m_fileActive = false;
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_STOP) {
+                report(kStopped);
+            } else if (end->reason == MPV_END_FILE_REASON_EOF ||
+                       end->reason == MPV_END_FILE_REASON_ERROR) {
+                report(kMediaEnded);
+            }
+            break;
+        }
+        case MPV_EVENT_IDLE:
+            if (m_lastState != kStopped) {
+                report(kStopped); // the playlist has finished
+            }
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* change = static_cast<const mpv_event_property*>(event->data);
+            if (event->reply_userdata == kPauseReply && change->format == MPV_FORMAT_FLAG) {
+                m_paused = *static_cast<const int*>(change->data) != 0;
+                if (m_fileActive) {
+                    report(m_paused ? kPaused : kPlaying);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace quorlin

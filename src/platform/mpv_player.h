@@ -1,0 +1,48 @@
+#pragma once
+
+#include "mpv_handle.h"
+#include "schedule/media_player.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace quorlin {
+
+// The media player over libmpv. It keeps its own playlist and loops it instead of queuing
+// copies; mpv's events arrive on the thread that owns this object.
+class MpvPlayer : public QObject, public MediaPlayer
+{
+    Q_OBJECT
+
+public:
+    MpvPlayer(const QString& audioDevice, const QString& extraOptions);
+    ~MpvPlayer() override;
+
+    bool isValid() const { return m_mpv.get() != nullptr; }
+    const QString& error() const { return m_mpv.error(); }
+
+    void stop() override;
+    void setPlaylist(const QStringList& items, int passes) override;
+    void play() override;
+    QString currentMediaName() const override { return m_name; }
+    bool isPlaying() const override { return m_fileActive && !m_paused; }
+
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+
+private:
+    void rememberEntryNames();
+    void drainEvents();
+    void report(int state);
+
+    MpvHandle m_mpv;
+    QStringList m_items;
+    int m_passes = 1;
+    bool m_fileActive = false;
+    bool m_paused = false;
+    int m_lastState = kStopped;
+    QString m_name;
+    QHash<qint64, QString> m_entryNames;
+};
+
+} // namespace quorlin

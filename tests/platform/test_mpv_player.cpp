@@ -1,0 +1,154 @@
+#include "platform/mpv_beeper.h"
+#include "platform/mpv_player.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace quorlin;
+
+namespace {
+
+// A short 440 Hz tone as a WAV file.
+void writeTone(const QString& path, double seconds)
+{
+    const int rate = 8000;
+    const auto samples = quint32(rate * seconds);
+    QByteArray data;
+    for (quint32 i = 0; i < samples; ++i) {
+        const auto v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        data.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+    }
+    QByteArray wav("RIFF");
+    const auto le32 = [&](quint32 x) {
+        for (int i = 0; i < 4; ++i) {
+            wav.append(char((x >> (8 * i)) & 0xff));
+        }
+    };
+    const auto le16 = [&](quint16 x) { wav.append(char(x & 0xff)).append(char(x >> 8)); };
+    le32(36 + quint32(data.size()));
+    wav.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(rate);
+    le32(rate * 2);
+    le16(2);
+    le16(16);
+    wav.append("data");
+    le32(quint32(data.size()));
+    wav.append(data);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+} // namespace
+
+class MpvPlayerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString pcm() const { return dir.filePath("out.pcm"); }
+    MpvPlayer player{{}, "ao=pcm ao-pcm-file=" + dir.filePath("out.pcm")};
+    QList<int> states;
+    QStringList playing;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(player.isValid()) << player.error().toStdString();
+        writeTone(dir.filePath("a.wav"), 0.2);
+        writeTone(dir.filePath("b.wav"), 0.2);
+        player.setPlayStateHandler([this](int state) {
+            states.append(state);
+            if (state == kPlaying) {
+                playing.append(player.currentMediaName());
+            }
+        });
+    }
+};
+
+TEST_F(MpvPlayerTest, PlaysTheWholeListPassAfterPass)
+{
+    player.setPlaylist({dir.filePath("a.wav"), dir.filePath("b.wav")}, 3);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !states.isEmpty() && states.last() == kStopped; }));
+    EXPECT_EQ(playing, QStringList({"a.wav", "b.wav", "a.wav", "b.wav", "a.wav", "b.wav"}));
+    EXPECT_EQ(states.count(kMediaEnded), 6);
+    EXPECT_GT(QFileInfo(pcm()).size(), 0);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(MpvPlayerTest, LoopsUntilStoppedAndSkipsWhatItCannotOpen)
+{
+    player.setPlaylist({dir.filePath("a.wav"), dir.filePath("missing.mp3")},
+                       MediaPlayer::kUntilStopped);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return playing.size() >= 4; }));
+    EXPECT_EQ(playing.mid(0, 2), QStringList({"a.wav", "a.wav"}));
+    player.stop();
+    ASSERT_TRUE(waitFor([&] { return states.last() == kStopped; }));
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(MpvPlayerTest, PauseAndResumeAreReported)
+{
+    // ao=null keeps real time, so there is time to pause.
+    MpvPlayer timed({}, "ao=null");
+    timed.setPlayStateHandler([this](int state) { states.append(state); });
+    writeTone(dir.filePath("long.wav"), 30);
+    timed.setPlaylist({dir.filePath("long.wav")}, 1);
+    timed.play();
+    ASSERT_TRUE(waitFor([&] { return timed.isPlaying(); }));
+    timed.setPaused(true);
+    ASSERT_TRUE(waitFor([&] { return states.last() == kPaused; }));
+    EXPECT_FALSE(timed.isPlaying());
+    timed.setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return states.last() == kPlaying; }));
+    timed.stop();
+    ASSERT_TRUE(waitFor([&] { return states.last() == kStopped; }));
+}
+
+TEST(MpvBeeper, SoundsThroughTheConfiguredOutput)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("beep.pcm");
+    {
+        MpvBeeper beeper({}, "ao=pcm ao-pcm-file=" + out);
+        beeper.beep();
+        waitFor([&] { return QFileInfo(out).size() > 8000; }, 5000);
+    }
+    EXPECT_GT(QFileInfo(out).size(), 8000);
+}
+
+TEST(MpvHandle, BadOptionIsReported)
+{
+    const MpvPlayer player({}, "no-such-option=1");
+    EXPECT_FALSE(player.isValid());
+    EXPECT_TRUE(player.error().contains("no-such-option"));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
