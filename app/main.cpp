@@ -2,6 +2,7 @@
 #include "core/configuration.h"
 #include "core/task_grid_text.h"
 #include "core/timetable_file.h"
+#include "headless_mode.h"
 #include "schedule/day_plan.h"
 
 #include <QCommandLineParser>
@@ -96,6 +97,9 @@ int main(int argc, char* argv[])
                       QStringLiteral("DATE")});
     parser.addOption({QStringLiteral("bad-weather"),
                       QStringLiteral("With --plan: the weather forbids weather-rule tasks.")});
+    parser.addOption({QStringLiteral("headless"),
+                      QStringLiteral("Run the engine without windows; the status panel prints on "
+                                     "stdout. Ends on SIGTERM or SIGINT.")});
     parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
                                  QStringLiteral("[NAME]"));
     if (!parser.parse(app.arguments())) {
@@ -126,6 +130,9 @@ int main(int argc, char* argv[])
             return usageError(parser, QStringLiteral("not a timetable name: ") + name);
         }
         return listTimetable(programDir, name);
+    }
+    if (parser.isSet(QStringLiteral("headless"))) {
+        return quorlin::runHeadless(programDir);
     }
     return usageError(parser, QStringLiteral("the desktop window is not part of this build yet"));
 }

@@ -23,5 +23,7 @@ inline constexpr QStringView City = u"市";
 inline constexpr QStringView County = u"县";
 inline constexpr QStringView Password = u"Password";
 inline constexpr QStringView Ciphertext = u"ciphertext";
+// The sound output the bells go to (an mpv audio-device name); empty = the system default.
+inline constexpr QStringView AudioDevice = u"AudioDevice";
 
 } // namespace quorlin::keys

@@ -32,6 +32,7 @@ SettingsValues readSettingsValues(const SettingsFile& file)
     v.city = number(keys::City);
     v.county = number(keys::County);
     v.passwordProtection = on(keys::Password);
+    v.audioDevice = file.read(keys::AudioDevice);
     return v;
 }
 

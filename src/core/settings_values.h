@@ -33,6 +33,7 @@ struct SettingsValues
     int city = 0;
     int county = 0;
     bool passwordProtection = false;
+    QString audioDevice;
 };
 
 SettingsValues readSettingsValues(const SettingsFile& file);

@@ -54,8 +54,8 @@ void MpvPlayer::play()
         return;
     }
     m_mpv.setProperty("loop-playlist", m_passes == kUntilStopped
-                                            ? QStringLiteral("inf")
-                                            : QString::number(std::max(m_passes, 1)));
+                                           ? QStringLiteral("inf")
+                                           : QString::number(std::max(m_passes, 1)));
     m_mpv.setProperty("pause", QStringLiteral("no"));
     m_mpv.loadFile(m_items.first(), "replace");
     for (qsizetype i = 1; i < m_items.size(); ++i) {
@@ -103,12 +103,6 @@ void MpvPlayer::setPaused(bool paused)
     }
 }
 
-void MpvPlayer::report(int state)
-{
-    m_lastState = state;
-    reportPlayState(state);
-}
-
 void MpvPlayer::drainEvents()
 {
     while (isValid()) {
@@ -122,30 +116,25 @@ void MpvPlayer::drainEvents()
             break;
         case MPV_EVENT_FILE_LOADED:
             m_fileActive = true;
-            report(m_paused ? kPaused : kPlaying);
+            reportPlayState(m_paused ? kPaused : kPlaying);
             break;
         case MPV_EVENT_END_FILE: {
             m_fileActive = false;
             const auto* end = static_cast<const mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_STOP) {
-                report(kStopped);
+                reportPlayState(kStopped);
             } else if (end->reason == MPV_END_FILE_REASON_EOF ||
                        end->reason == MPV_END_FILE_REASON_ERROR) {
-                report(kMediaEnded);
+                reportPlayState(kMediaEnded);
             }
             break;
         }
-        case MPV_EVENT_IDLE:
-            if (m_lastState != kStopped) {
-                report(kStopped); // the playlist has finished
-            }
-            break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* change = static_cast<const mpv_event_property*>(event->data);
             if (event->reply_userdata == kPauseReply && change->format == MPV_FORMAT_FLAG) {
                 m_paused = *static_cast<const int*>(change->data) != 0;
                 if (m_fileActive) {
-                    report(m_paused ? kPaused : kPlaying);
+                    reportPlayState(m_paused ? kPaused : kPlaying);
                 }
             }
             break;

@@ -33,14 +33,12 @@ public:
 private:
     void rememberEntryNames();
     void drainEvents();
-    void report(int state);
 
     MpvHandle m_mpv;
     QStringList m_items;
     int m_passes = 1;
     bool m_fileActive = false;
     bool m_paused = false;
-    int m_lastState = kStopped;
     QString m_name;
     QHash<qint64, QString> m_entryNames;
 };

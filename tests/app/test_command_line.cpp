@@ -1,3 +1,9 @@
+#include "core/gbk_text.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,7 +19,7 @@ struct Outcome
     QString err;
 };
 
-Outcome quorlin(const QStringList& args, const QString& home = {})
+Outcome runQuorlin(const QStringList& args, const QString& home = {})
 {
     QProcess process;
     if (!home.isEmpty()) {
@@ -36,7 +42,7 @@ const QString kDemo = QStringLiteral(QUORLIN_DEMO);
 
 TEST(CommandLine, ListsTheDemoTimetable)
 {
-    const Outcome run = quorlin({"--home", kDemo, "--list"});
+    const Outcome run = runQuorlin({"--home", kDemo, "--list"});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 6);
     const QStringList header = run.lines[0].split('\t');
@@ -54,10 +60,10 @@ TEST(CommandLine, NamedAndMissingTimetables)
 {
     QTemporaryDir empty;
     // QUORLIN_HOME chooses the program directory too; a missing timetable lists the header only.
-    Outcome run = quorlin({"--list", "期末考试作息表"}, empty.path());
+    Outcome run = runQuorlin({"--list", "期末考试作息表"}, empty.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines.size(), 1);
-    run = quorlin({"--home", kDemo, "--list", "春季作息表"});
+    run = runQuorlin({"--home", kDemo, "--list", "春季作息表"});
     EXPECT_EQ(run.lines.size(), 6);
 }
 
@@ -66,7 +72,7 @@ TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
     for (const QStringList& args :
          {QStringList{"--bogus"}, QStringList{"stray"}, QStringList{"--list", "a", "b"},
           QStringList{"--list", "../x"}, QStringList{"--home"}}) {
-        const Outcome run = quorlin(QStringList{"--home", kDemo} + args);
+        const Outcome run = runQuorlin(QStringList{"--home", kDemo} + args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("Usage:")) << args.join(' ').toStdString();
     }
@@ -74,22 +80,68 @@ TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
 
 TEST(CommandLine, PlansADay)
 {
-    Outcome run = quorlin({"--home", kDemo, "--plan", "2026-12-14"}); // a Monday
+    Outcome run = runQuorlin({"--home", kDemo, "--plan", "2026-12-14"}); // a Monday
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 18);
     EXPECT_EQ(run.lines[0], u"07:55:00\t1\tprimary\t预备铃");
     EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操"));
 
-    run = quorlin({"--home", kDemo, "--plan", "2026-12-14", "--bad-weather"});
+    run = runQuorlin({"--home", kDemo, "--plan", "2026-12-14", "--bad-weather"});
     EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
 
-    run = quorlin({"--home", kDemo, "--plan", "2026-12-13"}); // a Sunday
+    run = runQuorlin({"--home", kDemo, "--plan", "2026-12-13"}); // a Sunday
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.lines.isEmpty());
 
     for (const QStringList& args : {QStringList{"--plan", "2026-13-01"}, QStringList{"--plan"},
                                     QStringList{"--bad-weather"}}) {
-        EXPECT_EQ(quorlin(QStringList{"--home", kDemo} + args).status, 2)
+        EXPECT_EQ(runQuorlin(QStringList{"--home", kDemo} + args).status, 2)
             << args.join(' ').toStdString();
     }
+}
+
+TEST(Headless, RingsTheDueBellOnceAtItsSecond)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("铃声");
+    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
+    const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+    if (due.date() != QDate::currentDate()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    const QString dueText = due.toString("HH:mm:ss");
+    const QString record =
+        "<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间=" + dueText +
+        ";\r\n名称=上课铃声\r\n路径=<path>\\铃声\\上课.mp3<pathend>顺序" +
+        "<mode>\r\n路径2=\r\n<End>\r\n";
+    QFile file(home.filePath("春季作息表.INI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(quorlin::encodeStored(record));
+    file.close();
+
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORLIN_MPV_OPTIONS", "ao=pcm ao-pcm-file=" + home.filePath("out.pcm"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORLIN_BIN), {"--headless", "--home", home.path()});
+    QString out;
+    QDeadlineTimer deadline(15000);
+    while (!out.contains("今天任务已全部完成") && !deadline.hasExpired()) {
+        process.waitForReadyRead(200);
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    process.terminate(); // SIGTERM ends it cleanly
+    ASSERT_TRUE(process.waitForFinished(5000));
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    const QStringList played = out.split('\n').filter("\t正在播放:");
+    ASSERT_EQ(played.size(), 1) << out.toStdString();
+    EXPECT_EQ(played[0].section('\t', 1), u"正在播放:上课.mp3");
+    const QTime at = QTime::fromString(played[0].section('\t', 0, 0), "HH:mm:ss.zzz");
+    const int late = QTime::fromString(dueText, "HH:mm:ss").msecsTo(at);
+    EXPECT_GE(late, 0);
+    EXPECT_LT(late, 500);
+    EXPECT_GT(QFileInfo(home.filePath("out.pcm")).size(), 100000);
 }

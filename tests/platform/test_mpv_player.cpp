@@ -90,9 +90,8 @@ TEST_F(MpvPlayerTest, PlaysTheWholeListPassAfterPass)
 {
     player.setPlaylist({dir.filePath("a.wav"), dir.filePath("b.wav")}, 3);
     player.play();
-    ASSERT_TRUE(waitFor([&] { return !states.isEmpty() && states.last() == kStopped; }));
+    ASSERT_TRUE(waitFor([&] { return states.count(kMediaEnded) == 6; }));
     EXPECT_EQ(playing, QStringList({"a.wav", "b.wav", "a.wav", "b.wav", "a.wav", "b.wav"}));
-    EXPECT_EQ(states.count(kMediaEnded), 6);
     EXPECT_GT(QFileInfo(pcm()).size(), 0);
     EXPECT_FALSE(player.isPlaying());
 }

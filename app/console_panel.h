@@ -1,0 +1,44 @@
+#pragma once
+
+#include "schedule/edges.h"
+#include "schedule/status_panel.h"
+
+#include <QTextStream>
+
+namespace quorlin {
+
+class Clock;
+
+// The status panel of the headless mode: each operation that paints a text prints it as a line
+// "HH:MM:SS.mmm<TAB>text". Countdowns print only when their minute changes or they reach zero.
+class ConsolePanel : public StatusPanel, public Notifier
+{
+public:
+    ConsolePanel(const Clock& clock, FILE* out);
+
+    void DrawPanelFrame() override {}
+    void ShowRunState(bool running, bool fromLoad) override;
+    void ShowBanner() override {}
+    void ShowClock(int) override {}
+    void ShowCountdown(int seconds) override;
+    void ShowNextTask(int time, const QString& content) override;
+    void ShowAllDone() override;
+    void ShowHoliday() override;
+    void ShowWeatherSkip(bool noAlternative) override;
+    void ClearDayRows() override {}
+    void ShowPlayState(const QString& text) override;
+    void ClearPlayLine() override {}
+    void ClearMessageAfterStop() override {}
+    void ClearMessage() override {}
+
+    void showBalloon(const QString& text) override;
+
+private:
+    void print(const QString& text);
+
+    const Clock& m_clock;
+    QTextStream m_out;
+    int m_lastCountdown = -1;
+};
+
+} // namespace quorlin
