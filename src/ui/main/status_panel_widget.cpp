@@ -1,0 +1,237 @@
+#include "status_panel_widget.h"
+
+#include "core/clock_text.h"
+#include "schedule/panel_texts.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QRandomGenerator>
+
+namespace quorlin {
+namespace {
+
+const QColor kGreen(0x00, 0xff, 0x00);
+const QColor kRed(0xff, 0x00, 0x00);
+const QColor kYellow(0xff, 0xff, 0x00);
+const QColor kWhite(0xff, 0xff, 0xff);
+const QColor kLine(0x80, 0x80, 0x80);
+
+// The panel's layout was made for 宋体 and 黑体 at 96 dpi; other systems take the nearest face.
+QFont panelFont(const QStringList& families, int points)
+{
+    QFont font;
+    font.setFamilies(families + QStringList{QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(points * 96 / 72);
+    return font;
+}
+
+} // namespace
+
+StatusPanelWidget::StatusPanelWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("画板"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_canvas = QImage(1085, kHeight, QImage::Format_RGB32);
+    m_canvas.fill(Qt::black);
+    setFont(Face::Song, 15);
+}
+
+void StatusPanelWidget::setFont(Face face, int points)
+{
+    m_font = face == Face::Song
+                 ? panelFont({QStringLiteral("SimSun"), QStringLiteral("宋体")}, points)
+                 : panelFont({QStringLiteral("SimHei"), QStringLiteral("黑体")}, points);
+}
+
+void StatusPanelWidget::erase(int left, int top, int width, int height)
+{
+    const QRect area(left, top, width, height);
+    QPainter painter(&m_canvas);
+    painter.fillRect(area, Qt::black);
+    if (!m_frame.isNull()) {
+        painter.drawImage(area.topLeft(), m_frame, area);
+    }
+    m_texts.removeIf([&](const Painted& p) { return p.rect.intersects(area); });
+    update(area);
+}
+
+void StatusPanelWidget::text(int x, int y, const QString& text)
+{
+    QPainter painter(&m_canvas);
+    painter.setFont(m_font);
+    painter.setPen(m_colour);
+    const QFontMetrics metrics(m_font);
+    // The ink of the glyphs: an erase that misses it leaves the text visible.
+    const QRect drawn =
+        metrics.tightBoundingRect(text).translated(x, y + metrics.ascent()) | QRect(x, y, 1, 1);
+    painter.drawText(QRect(x, y, m_canvas.width(), m_canvas.height()), Qt::AlignLeft | Qt::AlignTop,
+                     text);
+    m_texts.append({text, drawn});
+    update(drawn);
+}
+
+void StatusPanelWidget::DrawPanelFrame()
+{
+    m_frame = QImage();
+    m_texts.clear();
+    m_canvas.fill(Qt::black);
+    {
+        QPainter painter(&m_canvas);
+        painter.setPen(kLine);
+        painter.drawLine(106, 0, 106, 22);
+        painter.drawLine(0, 22, 266, 22);
+        for (int x : {266, 393, 515, 630}) {
+            painter.drawLine(x, 0, x, 65);
+        }
+    }
+    setFont(Face::Song, 15);
+    setColour(kWhite);
+    text(280, 2, QStringLiteral("距下次时间"));
+    text(400, 2, QStringLiteral("下一次时间"));
+    text(520, 2, QStringLiteral("下一次内容"));
+    m_frame = m_canvas.copy();
+    m_texts.clear(); // the headers belong to the background now
+    update();
+}
+
+void StatusPanelWidget::ShowRunState(bool running, bool fromLoad)
+{
+    setFont(Face::Song, 15);
+    const QString state = running ? QStringLiteral("运行中") : QStringLiteral("已停止运行");
+    if (fromLoad) {
+        setColour(kGreen);
+    } else {
+        setColour(running ? kGreen : kRed);
+        erase(0, 0, 150, 25);
+    }
+    text(2, 2, state);
+}
+
+void StatusPanelWidget::ShowBanner()
+{
+    setFont(Face::Song, 15);
+    setColour(kGreen);
+    erase(0, 0, 150, 25);
+    text(QRandomGenerator::global()->bounded(1, 11), 2, QStringLiteral("Θ运行中Θ"));
+}
+
+void StatusPanelWidget::ShowClock(int secondsOfDay)
+{
+    if (m_clockLabel) {
+        m_clockLabel->setText(FormatClock(secondsOfDay));
+    }
+}
+
+void StatusPanelWidget::ShowCountdown(int seconds)
+{
+    setFont(Face::Hei, 20);
+    setColour(kRed);
+    erase(270, 25, 125, 50);
+    text(275, 25, FormatClock(seconds));
+}
+
+void StatusPanelWidget::ShowNextTask(int time, const QString& content)
+{
+    setFont(Face::Song, 20);
+    setColour(kGreen);
+    erase(395, 25, 350, 30);
+    text(395, 25, FormatClock(time));
+    text(519, 25, nextTaskContentCut(content));
+}
+
+void StatusPanelWidget::ShowAllDone()
+{
+    setFont(Face::Song, 10);
+    setColour(kYellow);
+    erase(0, 25, 285, 30);
+    text(2, 25, QStringLiteral("今天任务已全部完成"));
+    erase(395, 25, 350, 40);
+}
+
+void StatusPanelWidget::ShowHoliday()
+{
+    erase(270, 25, 125, 50);
+    setFont(Face::Song, 20);
+    setColour(kGreen);
+    erase(0, 25, 270, 40);
+    text(2, 30, QStringLiteral("今天放假啦!"));
+}
+
+void StatusPanelWidget::ShowWeatherSkip(bool noAlternative)
+{
+    erase(0, 25, 285, 40);
+    if (noAlternative) {
+        text(2, 25, QStringLiteral("因天气原因不播放")); // in the font and colour left set
+    }
+}
+
+void StatusPanelWidget::ClearDayRows()
+{
+    erase(270, 25, 125, 50);
+    erase(0, 25, 270, 40);
+    erase(395, 25, 350, 30);
+}
+
+void StatusPanelWidget::ShowPlayState(const QString& state)
+{
+    setFont(Face::Song, 10);
+    setColour(kYellow);
+    if (state.isEmpty()) {
+        return;
+    }
+    erase(0, 25, 270, 40);
+    text(2, 30, state);
+}
+
+void StatusPanelWidget::ClearPlayLine()
+{
+    erase(0, 30, 150, 25);
+}
+
+void StatusPanelWidget::ClearMessageAfterStop()
+{
+    setFont(Face::Song, 20);
+    setColour(kYellow);
+    erase(0, 25, 350, 30);
+}
+
+void StatusPanelWidget::ClearMessage()
+{
+    erase(0, 25, 270, 40);
+}
+
+QStringList StatusPanelWidget::visibleTexts() const
+{
+    QStringList texts;
+    for (const Painted& p : m_texts) {
+        texts.append(p.text);
+    }
+    return texts;
+}
+
+void StatusPanelWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawImage(0, 0, m_canvas);
+}
+
+void StatusPanelWidget::resizeEvent(QResizeEvent*)
+{
+    if (width() <= m_canvas.width()) {
+        return;
+    }
+    QImage wider(width(), kHeight, QImage::Format_RGB32);
+    wider.fill(Qt::black);
+    QPainter(&wider).drawImage(0, 0, m_canvas);
+    m_canvas = wider;
+    if (!m_frame.isNull()) {
+        QImage frame(width(), kHeight, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        QPainter(&frame).drawImage(0, 0, m_frame);
+        m_frame = frame;
+    }
+}
+
+} // namespace quorlin

@@ -1,0 +1,112 @@
+#include "ui/main/status_panel_widget.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+QColor colourIn(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c != Qt::black && c != QColor(0x80, 0x80, 0x80)) {
+                return c;
+            }
+        }
+    }
+    return Qt::black;
+}
+
+// The dominant hue of the text in an area: the brightest pixel.
+QRgb brightest(const QImage& image, const QRect& area)
+{
+    QRgb best = 0;
+    int bestSum = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int sum = qRed(c) + qGreen(c) + qBlue(c);
+            if (sum > bestSum) {
+                bestSum = sum;
+                best = c;
+            }
+        }
+    }
+    return best & 0xffffff;
+}
+
+} // namespace
+
+class StatusPanelTest : public ::testing::Test
+{
+protected:
+    StatusPanelWidget panel;
+    void SetUp() override { panel.DrawPanelFrame(); }
+};
+
+TEST_F(StatusPanelTest, FrameIsTheBackgroundThatErasingRestores)
+{
+    EXPECT_EQ(panel.canvas().pixelColor(266, 40), QColor(0x80, 0x80, 0x80));
+    EXPECT_NE(colourIn(panel.canvas(), {280, 2, 100, 18}), QColor(Qt::black)); // "距下次时间"
+    EXPECT_TRUE(panel.visibleTexts().isEmpty());
+
+    panel.ShowCountdown(65);
+    EXPECT_EQ(panel.visibleTexts(), QStringList{"00:01:05"});
+    EXPECT_EQ(brightest(panel.canvas(), {275, 30, 110, 20}), 0xff0000u);
+    panel.ClearDayRows();
+    EXPECT_TRUE(panel.visibleTexts().isEmpty());
+    EXPECT_EQ(panel.canvas().pixelColor(266, 40), QColor(0x80, 0x80, 0x80)); // line restored
+    EXPECT_EQ(colourIn(panel.canvas(), {300, 30, 80, 30}), QColor(Qt::black));
+}
+
+TEST_F(StatusPanelTest, OperationsShowTheirTexts)
+{
+    panel.ShowRunState(true, true);
+    panel.ShowNextTask(8 * 3600, "一二三四五");
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"运行中", "08:00:00", "一二三四"}));
+    EXPECT_EQ(brightest(panel.canvas(), {2, 2, 60, 18}), 0x00ff00u);
+
+    panel.ShowAllDone(); // also blanks the next-task cells
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"运行中", "今天任务已全部完成"}));
+    EXPECT_EQ(brightest(panel.canvas(), {2, 27, 100, 10}), 0xffff00u);
+
+    panel.ShowRunState(false, false);
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"今天任务已全部完成", "已停止运行"}));
+    EXPECT_EQ(brightest(panel.canvas(), {2, 2, 100, 18}), 0xff0000u);
+
+    panel.ShowPlayState("正在播放:上课.mp3");
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "正在播放:上课.mp3"}));
+    panel.ShowHoliday();
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "今天放假啦!"}));
+}
+
+TEST_F(StatusPanelTest, WeatherSkipDrawsInTheColourLeftBefore)
+{
+    panel.ShowCountdown(10); // leaves 黑体 20, red
+    panel.ShowWeatherSkip(true);
+    EXPECT_TRUE(panel.visibleTexts().contains("因天气原因不播放"));
+    EXPECT_EQ(brightest(panel.canvas(), {2, 28, 200, 20}), 0xff0000u);
+    panel.ShowWeatherSkip(false);
+    EXPECT_FALSE(panel.visibleTexts().contains("因天气原因不播放"));
+}
+
+TEST_F(StatusPanelTest, ClockGoesToItsLabel)
+{
+    QLabel label;
+    panel.setClockLabel(&label);
+    panel.ShowClock(3661);
+    EXPECT_EQ(label.text(), u"01:01:01");
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
