@@ -113,13 +113,19 @@ int main(int argc, char* argv[])
         return usageError(parser, QStringLiteral("unexpected argument"));
     }
     const QString programDir = programDirectory(parser);
+    const int modes = int(parser.isSet(QStringLiteral("list"))) +
+                      int(parser.isSet(QStringLiteral("plan"))) +
+                      int(parser.isSet(QStringLiteral("headless")));
+    if (modes > 1) {
+        return usageError(parser, QStringLiteral("choose one of --list, --plan and --headless"));
+    }
     if (parser.isSet(QStringLiteral("bad-weather")) && !parser.isSet(QStringLiteral("plan"))) {
         return usageError(parser, QStringLiteral("--bad-weather needs --plan"));
     }
     if (parser.isSet(QStringLiteral("plan"))) {
         const QString text = parser.value(QStringLiteral("plan"));
         const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid() || parser.isSet(QStringLiteral("list"))) {
+        if (!date.isValid()) {
             return usageError(parser, QStringLiteral("not a date: ") + text);
         }
         return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));

@@ -1,0 +1,110 @@
+// Resident memory of the engine with the real libmpv player over simulated school days: the demo
+// timetable's bells play (mpv with ao=null, untimed) on a clock that runs a day in seconds.
+// Prints the resident memory after each day; it should level off, not grow day by day.
+#include "core/configuration.h"
+#include "platform/mpv_player.h"
+#include "schedule/clock.h"
+#include "schedule/engine.h"
+#include "schedule/status_panel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+using namespace quorlin;
+
+class SimulatedClock : public Clock
+{
+public:
+    QDateTime time{QDate(2026, 12, 14), QTime(0, 0)}; // a Monday
+    QDateTime now() const override { return time; }
+};
+
+class Quiet : public StatusPanel,
+              public TaskGrid,
+              public SchedulerControls,
+              public Notifier,
+              public Power,
+              public Beeper,
+              public WeatherStarter
+{
+public:
+    int playing = 0;
+    void DrawPanelFrame() override {}
+    void ShowRunState(bool, bool) override {}
+    void ShowBanner() override {}
+    void ShowClock(int) override {}
+    void ShowCountdown(int) override {}
+    void ShowNextTask(int, const QString&) override {}
+    void ShowAllDone() override {}
+    void ShowHoliday() override {}
+    void ShowWeatherSkip(bool) override {}
+    void ClearDayRows() override {}
+    void ShowPlayState(const QString& text) override { playing += text.startsWith("正在播放"); }
+    void ClearPlayLine() override {}
+    void ClearMessageAfterStop() override {}
+    void ClearMessage() override {}
+    void ResetTaskGrid() override {}
+    void ShowTaskRow(int, const TimetableRecord&) override {}
+    void setCurrentCell(int, int) override {}
+    int currentRow() const override { return 1; }
+    void markRowMissing(int) override {}
+    int tempPlayWeekdayIndex() const override { return -1; }
+    void untickTempPlay() override {}
+    bool autoShutdownTicked() const override { return false; }
+    void showRunButton(bool) override {}
+    void setRunButtonImage(int) override {}
+    void showBalloon(const QString&) override {}
+    void shutdownNow() override {}
+    void beep() override {}
+    void StartWeatherRefresh() override {}
+};
+
+QString residentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return QString::fromLatin1(line.mid(6).trimmed());
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("data/demo");
+    const int days = argc > 2 ? std::atoi(argv[2]) : 5;
+    MpvPlayer player({}, QStringLiteral("ao=null ao-null-untimed=yes"));
+    if (!player.isValid()) {
+        QTextStream(stderr) << player.error() << '\n';
+        return 1;
+    }
+    SimulatedClock clock;
+    Quiet quiet;
+    const std::atomic<bool> weather(true);
+    Engine engine(home, {clock, quiet, quiet, quiet, player, quiet, quiet, quiet, quiet}, weather);
+    const LoadedConfiguration config = LoadConfiguration(home);
+    engine.applySettings(config);
+    engine.applyTimetable(config.timetable);
+
+    QTextStream out(stdout);
+    out << "day\titems started\tresident memory\n";
+    for (int day = 1; day <= days; ++day) {
+        const QDateTime end = clock.time.addDays(1);
+        for (; clock.time < end; clock.time = clock.time.addMSecs(500)) {
+            engine.tick();
+            QCoreApplication::processEvents();
+        }
+        out << day << '\t' << quiet.playing << '\t' << residentMemory() << Qt::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Figures for the engine: one scheduler tick over a large table, and PlayTask of a big folder.
+#include "core/task.h"
+#include "core/timetable_parser.h"
+#include "schedule/clock.h"
+#include "schedule/edges.h"
+#include "schedule/media_player.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/scheduler_tick.h"
+#include "schedule/status_panel.h"
+#include "schedule/task_playback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace quorlin;
+
+class SteppingClock : public Clock
+{
+public:
+    mutable QDateTime time{QDate(2026, 12, 14), QTime(6, 0)};
+    QDateTime now() const override { return time; }
+};
+
+class Quiet : public StatusPanel,
+              public TaskGrid,
+              public SchedulerControls,
+              public MediaPlayer,
+              public Notifier,
+              public Power,
+              public Beeper,
+              public WeatherStarter,
+              public TaskStarter
+{
+public:
+    QStringList playlist;
+    void DrawPanelFrame() override {}
+    void ShowRunState(bool, bool) override {}
+    void ShowBanner() override {}
+    void ShowClock(int) override {}
+    void ShowCountdown(int) override {}
+    void ShowNextTask(int, const QString&) override {}
+    void ShowAllDone() override {}
+    void ShowHoliday() override {}
+    void ShowWeatherSkip(bool) override {}
+    void ClearDayRows() override {}
+    void ShowPlayState(const QString&) override {}
+    void ClearPlayLine() override {}
+    void ClearMessageAfterStop() override {}
+    void ClearMessage() override {}
+    void ResetTaskGrid() override {}
+    void ShowTaskRow(int, const TimetableRecord&) override {}
+    void setCurrentCell(int, int) override {}
+    int currentRow() const override { return 1; }
+    void markRowMissing(int) override {}
+    int tempPlayWeekdayIndex() const override { return -1; }
+    void untickTempPlay() override {}
+    bool autoShutdownTicked() const override { return false; }
+    void showRunButton(bool) override {}
+    void setRunButtonImage(int) override {}
+    void stop() override {}
+    void setPlaylist(const QStringList& items, int) override { playlist = items; }
+    void play() override {}
+    QString currentMediaName() const override { return {}; }
+    bool isPlaying() const override { return false; }
+    void showBalloon(const QString&) override {}
+    void shutdownNow() override {}
+    void beep() override {}
+    void StartWeatherRefresh() override {}
+    void PlayTask(int, bool) override {}
+};
+
+TaskTable bigTable()
+{
+    QString text;
+    for (int n = 1; n <= 500; ++n) {
+        QString times;
+        for (int j = 0; j < 36; ++j) {
+            times += QTime(7, 0).addSecs(n * 37 + j * 600).toString("HH:mm:ss") + ';';
+        }
+        text += QStringLiteral("<start %1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
+                               "时间=%2\r\n名称=任务%1\r\n路径=<path>\\a.mp3<pathend>顺序<mode>\r\n"
+                               "路径2=\r\n<End>\r\n")
+                    .arg(n)
+                    .arg(times);
+    }
+    return TaskTable{ParseTimetable(text)};
+}
+
+// A tick over 500 tasks × 36 times. refresh=1 also recomputes the next task on every tick,
+// the most a tick can ever do.
+void SchedulerTickLargeTable(benchmark::State& state)
+{
+    const TaskTable table = bigTable();
+    SteppingClock clock;
+    Quiet quiet;
+    SchedulerState s;
+    PlaybackSession session;
+    const std::atomic<bool> weather(true);
+    Scheduler scheduler(table, s, session, weather,
+                        {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
+    scheduler.tableChanged();
+    s.running = true;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            s.refreshPending = true;
+            s.refreshDelay = 5;
+        }
+        clock.time = clock.time.addMSecs(500);
+        scheduler.SchedulerTick();
+    }
+}
+BENCHMARK(SchedulerTickLargeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// PlayTask of a limited task whose folder holds 2,000 MP3 files, up to the request to play.
+void PlayTaskBigFolder(benchmark::State& state)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("音乐");
+    for (int i = 0; i < 2000; ++i) {
+        QFile(home.filePath(QStringLiteral("音乐/%1.mp3").arg(i))).open(QIODevice::WriteOnly);
+    }
+    const TaskTable table{ParseTimetable(
+        QStringLiteral("<start 1>\r\n循环=1\r\n时长=1800\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n"
+                       "时间=12:00:00;\r\n名称=午间\r\n路径=<path>\\音乐\\<pathend>随机<mode>\r\n"
+                       "路径2=\r\n<End>\r\n"))};
+    Quiet quiet;
+    SchedulerState s;
+    PlaybackSession session;
+    TaskPlayback playback(home.path(), table, s, session, {quiet, quiet, quiet, quiet},
+                          *QRandomGenerator::global());
+    for (auto _ : state) {
+        playback.PlayTask(1, false);
+    }
+    if (quiet.playlist.size() != 2000) {
+        state.SkipWithError("the folder was not queued whole");
+    }
+}
+BENCHMARK(PlayTaskBigFolder)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
