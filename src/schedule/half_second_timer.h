@@ -26,7 +26,7 @@ private:
 
     const Clock& m_clock;
     std::function<void()> m_onTick;
-    QTimer m_timer;
+    QTimer m_timer{this};
 };
 
 } // namespace quorlin
