@@ -5,7 +5,7 @@
 #include "platform/mpv_player.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
-#include "schedule/status_panel.h"
+#include "schedule/quiet_edges.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,44 +24,12 @@ public:
     QDateTime now() const override { return time; }
 };
 
-class Quiet : public StatusPanel,
-              public TaskGrid,
-              public SchedulerControls,
-              public Notifier,
-              public Power,
-              public Beeper,
-              public WeatherStarter
+// Counts the items that start playing; draws nothing.
+class Quiet : public QuietEdges
 {
 public:
     int playing = 0;
-    void DrawPanelFrame() override {}
-    void ShowRunState(bool, bool) override {}
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int) override {}
-    void ShowNextTask(int, const QString&) override {}
-    void ShowAllDone() override {}
-    void ShowHoliday() override {}
-    void ShowWeatherSkip(bool) override {}
-    void ClearDayRows() override {}
     void ShowPlayState(const QString& text) override { playing += text.startsWith("正在播放"); }
-    void ClearPlayLine() override {}
-    void ClearMessageAfterStop() override {}
-    void ClearMessage() override {}
-    void ResetTaskGrid() override {}
-    void ShowTaskRow(int, const TimetableRecord&) override {}
-    void setCurrentCell(int, int) override {}
-    int currentRow() const override { return 1; }
-    void markRowMissing(int) override {}
-    int tempPlayWeekdayIndex() const override { return -1; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return false; }
-    void showRunButton(bool) override {}
-    void setRunButtonImage(int) override {}
-    void showBalloon(const QString&) override {}
-    void shutdownNow() override {}
-    void beep() override {}
-    void StartWeatherRefresh() override {}
 };
 
 QString residentMemory()

@@ -2,11 +2,9 @@
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "schedule/clock.h"
-#include "schedule/edges.h"
-#include "schedule/media_player.h"
+#include "schedule/quiet_edges.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/scheduler_tick.h"
-#include "schedule/status_panel.h"
 #include "schedule/task_playback.h"
 
 #include <QDir>
@@ -27,51 +25,13 @@ public:
     QDateTime now() const override { return time; }
 };
 
-class Quiet : public StatusPanel,
-              public TaskGrid,
-              public SchedulerControls,
-              public MediaPlayer,
-              public Notifier,
-              public Power,
-              public Beeper,
-              public WeatherStarter,
-              public TaskStarter
+// Keeps the playlist it is given; draws and plays nothing.
+class Quiet : public QuietEdges, public TaskStarter
 {
 public:
     QStringList playlist;
-    void DrawPanelFrame() override {}
-    void ShowRunState(bool, bool) override {}
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int) override {}
-    void ShowNextTask(int, const QString&) override {}
-    void ShowAllDone() override {}
-    void ShowHoliday() override {}
-    void ShowWeatherSkip(bool) override {}
-    void ClearDayRows() override {}
-    void ShowPlayState(const QString&) override {}
-    void ClearPlayLine() override {}
-    void ClearMessageAfterStop() override {}
-    void ClearMessage() override {}
-    void ResetTaskGrid() override {}
-    void ShowTaskRow(int, const TimetableRecord&) override {}
-    void setCurrentCell(int, int) override {}
     int currentRow() const override { return 1; }
-    void markRowMissing(int) override {}
-    int tempPlayWeekdayIndex() const override { return -1; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return false; }
-    void showRunButton(bool) override {}
-    void setRunButtonImage(int) override {}
-    void stop() override {}
     void setPlaylist(const QStringList& items, int) override { playlist = items; }
-    void play() override {}
-    QString currentMediaName() const override { return {}; }
-    bool isPlaying() const override { return false; }
-    void showBalloon(const QString&) override {}
-    void shutdownNow() override {}
-    void beep() override {}
-    void StartWeatherRefresh() override {}
     void PlayTask(int, bool) override {}
 };
 

@@ -1,10 +1,9 @@
 #include "day_plan.h"
 
 #include "clock.h"
-#include "media_player.h"
+#include "quiet_edges.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
-#include "status_panel.h"
 #include "task_playback.h"
 
 namespace quorlin {
@@ -15,54 +14,6 @@ class SimulatedClock : public Clock
 public:
     QDateTime time;
     QDateTime now() const override { return time; }
-};
-
-// Every edge the simulation does not watch: it draws, plays and switches nothing.
-class QuietEdges : public StatusPanel,
-                   public TaskGrid,
-                   public SchedulerControls,
-                   public MediaPlayer,
-                   public Power,
-                   public Beeper,
-                   public WeatherStarter
-{
-public:
-    void DrawPanelFrame() override {}
-    void ShowRunState(bool, bool) override {}
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int) override {}
-    void ShowNextTask(int, const QString&) override {}
-    void ShowAllDone() override {}
-    void ShowHoliday() override {}
-    void ShowWeatherSkip(bool) override {}
-    void ClearDayRows() override {}
-    void ShowPlayState(const QString&) override {}
-    void ClearPlayLine() override {}
-    void ClearMessageAfterStop() override {}
-    void ClearMessage() override {}
-
-    void ResetTaskGrid() override {}
-    void ShowTaskRow(int, const TimetableRecord&) override {}
-    void setCurrentCell(int, int) override {}
-    int currentRow() const override { return -1; }
-    void markRowMissing(int) override {}
-
-    int tempPlayWeekdayIndex() const override { return -1; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return false; }
-    void showRunButton(bool) override {}
-    void setRunButtonImage(int) override {}
-
-    void stop() override {}
-    void setPlaylist(const QStringList&, int) override {}
-    void play() override {}
-    QString currentMediaName() const override { return {}; }
-    bool isPlaying() const override { return false; }
-
-    void shutdownNow() override {}
-    void beep() override {}
-    void StartWeatherRefresh() override {}
 };
 
 class Recorder : public TaskStarter

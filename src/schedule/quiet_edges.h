@@ -1,0 +1,60 @@
+#pragma once
+
+#include "edges.h"
+#include "media_player.h"
+#include "status_panel.h"
+
+namespace quorlin {
+
+// Every edge of the engine doing nothing: for runs that watch only part of what the engine does
+// (the day plan, benchmarks). Override what is to be watched.
+class QuietEdges : public StatusPanel,
+                   public TaskGrid,
+                   public SchedulerControls,
+                   public MediaPlayer,
+                   public Notifier,
+                   public Power,
+                   public Beeper,
+                   public WeatherStarter
+{
+public:
+    void DrawPanelFrame() override {}
+    void ShowRunState(bool, bool) override {}
+    void ShowBanner() override {}
+    void ShowClock(int) override {}
+    void ShowCountdown(int) override {}
+    void ShowNextTask(int, const QString&) override {}
+    void ShowAllDone() override {}
+    void ShowHoliday() override {}
+    void ShowWeatherSkip(bool) override {}
+    void ClearDayRows() override {}
+    void ShowPlayState(const QString&) override {}
+    void ClearPlayLine() override {}
+    void ClearMessageAfterStop() override {}
+    void ClearMessage() override {}
+
+    void ResetTaskGrid() override {}
+    void ShowTaskRow(int, const TimetableRecord&) override {}
+    void setCurrentCell(int, int) override {}
+    int currentRow() const override { return -1; }
+    void markRowMissing(int) override {}
+
+    int tempPlayWeekdayIndex() const override { return -1; }
+    void untickTempPlay() override {}
+    bool autoShutdownTicked() const override { return false; }
+    void showRunButton(bool) override {}
+    void setRunButtonImage(int) override {}
+
+    void stop() override {}
+    void setPlaylist(const QStringList&, int) override {}
+    void play() override {}
+    QString currentMediaName() const override { return {}; }
+    bool isPlaying() const override { return false; }
+
+    void showBalloon(const QString&) override {}
+    void shutdownNow() override {}
+    void beep() override {}
+    void StartWeatherRefresh() override {}
+};
+
+} // namespace quorlin
