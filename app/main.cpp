@@ -2,15 +2,18 @@
 #include "core/configuration.h"
 #include "core/task_grid_text.h"
 #include "core/timetable_file.h"
+#include "desktop_mode.h"
 #include "headless_mode.h"
 #include "schedule/day_plan.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -76,9 +79,24 @@ int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
 
 } // namespace
 
+// The desktop program needs the widget application; the command-line modes do without it and so
+// run where there is no display.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--list" || arg == "--plan" || arg.startsWith("--plan=") ||
+            arg == "--headless" || arg == "--help" || arg == "-h" || arg == "-?") {
+            return std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const auto application = makeApplication(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
 
     QCommandLineParser parser;
@@ -140,5 +158,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("headless"))) {
         return quorlin::runHeadless(programDir);
     }
-    return usageError(parser, QStringLiteral("the desktop window is not part of this build yet"));
+    if (!qobject_cast<QApplication*>(&app)) {
+        return usageError(parser, QStringLiteral("unexpected argument"));
+    }
+    return quorlin::runDesktop(programDir);
 }

@@ -103,6 +103,35 @@ void MpvPlayer::setPaused(bool paused)
     }
 }
 
+double MpvPlayer::position() const
+{
+    return m_fileActive ? m_mpv.property("time-pos").toDouble() : 0;
+}
+
+double MpvPlayer::duration() const
+{
+    return m_fileActive ? m_mpv.property("duration").toDouble() : 0;
+}
+
+void MpvPlayer::seek(double seconds)
+{
+    if (m_fileActive) {
+        m_mpv.setProperty("time-pos", QString::number(seconds, 'f', 3));
+    }
+}
+
+int MpvPlayer::volume() const
+{
+    return isValid() ? qRound(m_mpv.property("volume").toDouble()) : 0;
+}
+
+void MpvPlayer::setVolume(int volume)
+{
+    if (isValid()) {
+        m_mpv.setProperty("volume", QString::number(std::clamp(volume, 0, 100)));
+    }
+}
+
 void MpvPlayer::drainEvents()
 {
     while (isValid()) {

@@ -10,7 +10,7 @@ namespace quorlin {
 
 // The media player over libmpv. It keeps its own playlist and loops it instead of queuing
 // copies; mpv's events arrive on the thread that owns this object.
-class MpvPlayer : public QObject, public MediaPlayer
+class MpvPlayer : public QObject, public MediaPlayer, public PlayerTransport
 {
     Q_OBJECT
 
@@ -27,8 +27,13 @@ public:
     QString currentMediaName() const override { return m_name; }
     bool isPlaying() const override { return m_fileActive && !m_paused; }
 
-    void setPaused(bool paused);
-    bool isPaused() const { return m_paused; }
+    bool isPaused() const override { return m_paused; }
+    void setPaused(bool paused) override;
+    double position() const override;
+    double duration() const override;
+    void seek(double seconds) override;
+    int volume() const override;
+    void setVolume(int volume) override;
 
 private:
     void rememberEntryNames();

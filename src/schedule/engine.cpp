@@ -19,6 +19,11 @@ Engine::Engine(const QString& programDir, Edges edges, const std::atomic<bool>& 
     m_edges.player.setPlayStateHandler([this](int state) { m_playback.OnPlayStateChange(state); });
 }
 
+Engine::~Engine()
+{
+    m_edges.player.setPlayStateHandler({});
+}
+
 void Engine::applySettings(const LoadedConfiguration& config)
 {
     m_state.shutdownTime = config.shutdownTime;
@@ -48,6 +53,13 @@ void Engine::applyTimetable(LoadedTimetable loaded)
     m_state.running = !m_table.empty();
     m_edges.controls.showRunButton(m_state.running);
     m_edges.panel.ShowRunState(m_state.running, true);
+}
+
+void Engine::clearTimetable()
+{
+    m_table.records.clear();
+    m_scheduler.tableChanged();
+    m_state.running = false;
 }
 
 } // namespace quorlin

@@ -31,11 +31,17 @@ public:
     };
 
     Engine(const QString& programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
     // The timetable part of a load: the new table replaces the old one in one step.
     void applyTimetable(LoadedTimetable loaded);
+
+    // Empties the task table and stops scheduling, without a reload (the Clear command).
+    void clearTimetable();
 
     void tick() { m_scheduler.SchedulerTick(); }
 

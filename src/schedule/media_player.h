@@ -43,4 +43,20 @@ private:
     std::function<void(int)> m_handler;
 };
 
+// The transport controls of the player's bar on the main window.
+class PlayerTransport
+{
+public:
+    virtual ~PlayerTransport() = default;
+    virtual bool isPaused() const = 0;
+    virtual void setPaused(bool paused) = 0;
+    // Seconds into the item now playing and its length; 0 when nothing plays.
+    virtual double position() const = 0;
+    virtual double duration() const = 0;
+    virtual void seek(double seconds) = 0;
+    // 0 … 100.
+    virtual int volume() const = 0;
+    virtual void setVolume(int volume) = 0;
+};
+
 } // namespace quorlin

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,34 @@ TEST(Headless, RingsTheDueBellOnceAtItsSecond)
     EXPECT_GE(late, 0);
     EXPECT_LT(late, 500);
     EXPECT_GT(QFileInfo(home.filePath("out.pcm")).size(), 100000);
+}
+
+TEST(Desktop, SecondCopyLeavesAtOnce)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(QUORLIN_BIN), {"--home", home.path()});
+    ASSERT_TRUE(first.waitForStarted());
+    QDeadlineTimer deadline(10000);
+    while (QDir(runtime.path()).entryList({"*.lock"}, QDir::Files).isEmpty() &&
+           !deadline.hasExpired()) {
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(QDir(runtime.path()).entryList({"*.lock"}, QDir::Files).isEmpty());
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(QUORLIN_BIN), {"--home", home.path()});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
 }

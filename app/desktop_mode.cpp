@@ -1,0 +1,42 @@
+#include "desktop_mode.h"
+
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
+#include "platform/logind_power.h"
+#include "platform/mpv_beeper.h"
+#include "platform/mpv_player.h"
+#include "platform/single_instance.h"
+#include "schedule/clock.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quorlin {
+
+int runDesktop(const QString& programDir)
+{
+    const SingleInstance instance;
+    if (!instance.acquired()) {
+        return 0; // another copy runs: leave quietly
+    }
+    const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
+    const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
+    MpvPlayer player(audioDevice, mpvOptions);
+    if (!player.isValid()) {
+        QMessageBox::critical(nullptr, QStringLiteral("提示..."),
+                              QStringLiteral("无法启动播放器：") + player.error());
+        return 1;
+    }
+    MpvBeeper beeper(audioDevice, mpvOptions);
+    LogindPower power;
+    SystemClock clock;
+    QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
+    MainWindow window({programDir, clock, player, player, beeper, power});
+    QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
+    window.show();
+    window.start();
+    return QApplication::exec();
+}
+
+} // namespace quorlin

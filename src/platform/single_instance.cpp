@@ -1,0 +1,26 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace quorlin {
+namespace {
+
+QString lockPath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+    }
+    return dir + QStringLiteral("/Quorlin-7Kq2Xw9Rm4Tz8Bv3.lock");
+}
+
+} // namespace
+
+SingleInstance::SingleInstance() : m_lock(lockPath())
+{
+    m_lock.setStaleLockTime(0); // only a dead owner makes a lock stale
+    m_acquired = m_lock.tryLock(0);
+}
+
+} // namespace quorlin

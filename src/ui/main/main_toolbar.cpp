@@ -1,0 +1,76 @@
+#include "main_toolbar.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace quorlin {
+namespace {
+
+QList<QIcon> loadImageList()
+{
+    const QPixmap strip(QStringLiteral(":/icons/toolbar.png"));
+    const int size = strip.height();
+    QList<QIcon> images;
+    for (int x = 0; size > 0 && x + size <= strip.width(); x += size) {
+        images.append(QIcon(strip.copy(x, 0, size, size)));
+    }
+    return images;
+}
+
+struct ButtonSpec
+{
+    int index;
+    const char* caption;
+    const char* tooltip;
+    int image;
+};
+
+} // namespace
+
+MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImageList())
+{
+    setObjectName(QStringLiteral("工具条2"));
+    setMovable(false);
+    setIconSize(QSize(32, 32));
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const ButtonSpec specs[] = {
+        {New, "新增", "新添加定时播放的音乐", 9},
+        {Run, "运行", "开始运行Quorlin", kStoppedImage},
+        {Stop, "停止播放", "停止播放当前正在播放的音乐", 5},
+        {SongDesk, "点歌", "进行单曲点播", 6},
+        {Settings, "设置", "进行软件的设置", 20},
+        {Help, "帮助", "", 22},
+        {Tools, "工具", "", 24},
+        {Exit, "退出", "", 4},
+    };
+    m_buttons.resize(10);
+    addSeparator(); // button 0
+    for (const ButtonSpec& spec : specs) {
+        if (spec.index == Exit) {
+            addSeparator(); // button 8
+        }
+        QAction* action = addAction(m_images.value(spec.image), QString::fromUtf8(spec.caption));
+        action->setToolTip(QString::fromUtf8(spec.tooltip));
+        action->setObjectName(QStringLiteral("工具条2_%1").arg(spec.index));
+        const int index = spec.index;
+        connect(action, &QAction::triggered, this, [this, index] { emit buttonClicked(index); });
+        m_buttons[index] = action;
+    }
+    m_buttons[Run]->setCheckable(true);
+}
+
+void MainToolbar::setRunImage(int image)
+{
+    m_runImage = image;
+    m_buttons[Run]->setIcon(m_images.value(image));
+}
+
+void MainToolbar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->position().x() > 470) {
+        emit pressedRightOfButtons();
+    }
+    QToolBar::mousePressEvent(event);
+}
+
+} // namespace quorlin

@@ -1,0 +1,474 @@
+#include "main_window.h"
+
+#include "balloon_tip.h"
+#include "core/configuration.h"
+#include "core/settings_keys.h"
+#include "core/timetable_file.h"
+#include "main_toolbar.h"
+#include "password_dialog.h"
+#include "schedule/media_player.h"
+#include "task_menu.h"
+#include "transport_bar.h"
+#include "user_dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QSessionManager>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorlin {
+namespace {
+
+const QString kTitle = QStringLiteral("Quorlin V2.0       按F1获取帮助");
+const QString kPrompt = QStringLiteral("提示...");
+
+enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
+
+// A child window inside the main window's client area, as the editor and the tools window are.
+QWidget* childWindow(QWidget* parent, const char* name, const QString& caption, const QRect& at)
+{
+    auto* window = new QWidget(parent);
+    window->setObjectName(QString::fromUtf8(name));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAutoFillBackground(true);
+    window->setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(window);
+    auto* title = new QLabel(caption, window);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(title);
+    layout->addStretch();
+    window->setGeometry(at);
+    window->show();
+    window->raise();
+    return window;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const MainServices& services)
+    : m_programDir(services.programDir), m_services(services),
+      m_ownPrompt(services.prompt ? nullptr : std::make_unique<PasswordDialog>(this)),
+      m_ownDialogs(services.dialogs ? nullptr : std::make_unique<MessageBoxDialogs>(this)),
+      m_dialogs(services.dialogs ? *services.dialogs : *m_ownDialogs),
+      m_settings(services.programDir),
+      m_protection(m_settings, services.prompt ? *services.prompt : *m_ownPrompt),
+      m_engine(services.programDir,
+               {services.clock, *m_panel, *m_grid, *this, services.player, *this, services.power,
+                services.beeper, *this},
+               m_weatherPermitsPlay),
+      m_timer(services.clock, [this] { m_engine.tick(); })
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.png")));
+    buildWidgets();
+    setGeometry(50, 50, 1100, 600);
+    setWindowTitle(kTitle);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(windowIcon(), this);
+        m_tray->setObjectName(QStringLiteral("托盘图标"));
+        m_tray->setToolTip(kTitle.left(kTitle.indexOf(u' ') + 1));
+        m_tray->setContextMenu(m_menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
+        m_tray->show();
+    }
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, &MainWindow::ShowContextHelp);
+    // A logout or shutdown asks first; while shutdown is blocked the answer is no.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (m_blockShutdown && manager.allowsInteraction()) {
+            manager.cancel();
+        }
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    m_timer.stop();
+    if (m_tray) {
+        m_tray->hide();
+    }
+}
+
+void MainWindow::buildWidgets()
+{
+    m_toolbar = new MainToolbar(this);
+    connect(m_toolbar, &MainToolbar::buttonClicked, this, &MainWindow::onToolbarButton);
+    connect(m_toolbar, &MainToolbar::pressedRightOfButtons, this,
+            [this] { m_pages->setCurrentIndex(kMainPage); });
+
+    m_clockLabel = new QLabel(this);
+    m_clockLabel->setObjectName(QStringLiteral("标签_系统时间"));
+    m_panel->setClockLabel(m_clockLabel);
+
+    m_weatherPicture = new QLabel(this);
+    m_weatherPicture->setObjectName(QStringLiteral("画板_天气图"));
+    m_transportBar = new TransportBar(m_services.player, m_services.transport, this);
+
+    m_chooser = new QComboBox(this);
+    m_chooser->setObjectName(QStringLiteral("组合框_作息"));
+    connect(m_chooser, &QComboBox::currentIndexChanged, this, &MainWindow::onChooserChanged);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("选择夹_主"));
+    m_pages->tabBar()->hide(); // the toolbar switches the pages
+    for (const char* caption : {"主", "2", "工具", "设置", "点歌", "帮助"}) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("选择夹_主_") + QString::fromUtf8(caption));
+        m_pages->addTab(page, QString::fromUtf8(caption));
+    }
+    // The grid fills its page but for a 10-pixel strip at the bottom.
+    auto* gridLayout = new QVBoxLayout(m_pages->widget(kMainPage));
+    gridLayout->setContentsMargins(0, 0, 0, 10);
+    gridLayout->addWidget(m_grid);
+    m_menu = new TaskMenu(this);
+    connect(m_grid, &TaskGridWidget::menuRequested, this,
+            [this](const QPoint& at) { m_menu->popup(at); });
+    connect(m_grid, &TaskGridWidget::rowDoubleClicked, this, [this] {
+        if (m_grid->isTaskRow(m_grid->currentRow()) && m_protection.PasswordCheck()) {
+            OpenTaskEditor(EditorMode::Modify, 0);
+        }
+    });
+    connectTaskMenu();
+    m_transportBar->raise();
+    m_weatherPicture->raise();
+    m_chooser->raise();
+    m_clockLabel->raise();
+}
+
+void MainWindow::layoutControls()
+{
+    if (isMinimized()) {
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    m_toolbar->setGeometry(0, 0, w, 55);
+    m_panel->setGeometry(0, 55, w - 15, StatusPanelWidget::kHeight);
+    m_weatherPicture->setGeometry(w - 89, 56, 78, 63);
+    m_transportBar->setGeometry(632, 55, 250, 64);
+    m_pages->setGeometry(0, 113, w - 15, h - 140);
+    m_chooser->setGeometry(w - 210, 4, 140, 24);
+    m_clockLabel->setGeometry(w - 160, 32, 140, 20);
+}
+
+void MainWindow::resizeEvent(QResizeEvent*)
+{
+    layoutControls();
+}
+
+void MainWindow::start()
+{
+    m_loading = new QFutureWatcher<LoadedConfiguration>(this);
+    connect(m_loading, &QFutureWatcher<LoadedConfiguration>::finished, this,
+            [this] { applyConfiguration(m_loading->result()); });
+    m_loading->setFuture(QtConcurrent::run(&LoadConfiguration, m_programDir));
+    m_timer.start();
+}
+
+void MainWindow::applyConfiguration(const LoadedConfiguration& config)
+{
+    {
+        const QSignalBlocker block(m_chooser);
+        m_chooser->clear();
+        m_chooser->addItems(config.names.chooser);
+        m_chooser->setCurrentIndex(config.names.chooserIndex);
+        m_chooserIndex = config.names.chooserIndex;
+    }
+    m_protection.setEnabled(config.settings.passwordProtection);
+    m_toTray = config.settings.toTray;
+    m_blockShutdown = config.settings.blockShutdown;
+    m_autoShutdown = config.shutdownTime > 0;
+    m_tempPlayWeekday = config.settings.tempPlayWeekdayIndex;
+    m_engine.applySettings(config);
+    m_engine.applyTimetable(config.timetable);
+    m_grid->setFocus();
+}
+
+void MainWindow::reloadTimetable()
+{
+    m_engine.applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
+    m_grid->setFocus();
+}
+
+void MainWindow::showRunButton(bool pressed)
+{
+    m_toolbar->button(MainToolbar::Run)->setChecked(pressed);
+}
+
+void MainWindow::setRunButtonImage(int image)
+{
+    m_toolbar->setRunImage(image);
+}
+
+void MainWindow::showBalloon(const QString& text)
+{
+    BalloonTip::showText(text, geometry().topLeft() + QPoint(50, 250), this);
+}
+
+void MainWindow::OpenTaskEditor(EditorMode mode, int page)
+{
+    if (m_editor) {
+        m_editor->close();
+    }
+    m_pages->setCurrentIndex(kMainPage);
+    const QString caption = mode == EditorMode::Add ? QStringLiteral("增加新的打铃任务")
+                                                    : QStringLiteral("修改打铃时间数据");
+    m_editor = childWindow(this, "TaskEditorWindow", caption, QRect(80, 80, 780, 400));
+    m_editor->setProperty("page", page);
+}
+
+void MainWindow::ShowContextHelp()
+{
+}
+
+void MainWindow::onToolbarButton(int index)
+{
+    switch (index) {
+    case MainToolbar::New:
+        if (m_protection.PasswordCheck()) {
+            OpenTaskEditor(EditorMode::Add, 0);
+        }
+        break;
+    case MainToolbar::Run:
+        toggleRunning();
+        break;
+    case MainToolbar::Stop:
+        m_services.player.stop();
+        m_panel->ClearPlayLine();
+        break;
+    case MainToolbar::SongDesk:
+    case MainToolbar::Settings:
+        if (m_protection.PasswordCheck()) {
+            m_pages->setCurrentIndex(index == MainToolbar::SongDesk ? kSongDeskPage
+                                                                    : kSettingsPage);
+        }
+        break;
+    case MainToolbar::Help:
+        m_pages->setCurrentIndex(kHelpPage);
+        break;
+    case MainToolbar::Tools:
+        if (!m_tools) {
+            m_tools = childWindow(this, "ToolsWindow", QStringLiteral("Quorlin工具集 V1.0"),
+                                  QRect(50, 50, 947, 444));
+        }
+        m_tools->raise();
+        break;
+    case MainToolbar::Exit:
+        exitFromToolbar();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::toggleRunning()
+{
+    SchedulerState& state = m_engine.state();
+    if (state.running && !m_protection.PasswordCheck()) {
+        showRunButton(true);
+        return;
+    }
+    state.running = !state.running;
+    m_pages->setCurrentIndex(kMainPage);
+    if (m_engine.table().empty()) {
+        showRunButton(false);
+        state.running = false;
+        OpenTaskEditor(EditorMode::Add, 0);
+    }
+    m_panel->ShowRunState(state.running, false);
+    showRunButton(state.running);
+    m_toolbar->setRunImage(state.running ? MainToolbar::kRunningImage : MainToolbar::kStoppedImage);
+}
+
+void MainWindow::exitFromToolbar()
+{
+    if (hidesInsteadOfClosing()) {
+        hide();
+        return;
+    }
+    const bool confirmed =
+        m_protection.enabled()
+            ? m_protection.PasswordCheck()
+            : m_dialogs.askYesNo(QStringLiteral("重要提示..."), QStringLiteral("您真的要退出吗？"));
+    if (confirmed) {
+        quitNow();
+    }
+}
+
+void MainWindow::quitNow()
+{
+    m_quitting = true;
+    if (m_tray) {
+        m_tray->hide();
+    }
+    emit quitRequested();
+}
+
+void MainWindow::onChooserChanged(int index)
+{
+    if (index < 0 || index == m_chooserIndex) {
+        return;
+    }
+    if (!m_protection.PasswordCheck()) {
+        const QSignalBlocker block(m_chooser);
+        m_chooser->setCurrentIndex(m_chooserIndex);
+        return;
+    }
+    m_chooserIndex = index;
+    if (const WriteResult written = m_settings.write(keys::Timetable, QString::number(index));
+        !written.ok()) {
+        showBalloon(written.error);
+    }
+    reloadTimetable();
+}
+
+void MainWindow::onTrayActivated(int reason)
+{
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) {
+        return;
+    }
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::hideToTray()
+{
+    // Without a tray host a hidden window could never come back: it stays minimised instead.
+    if (m_tray) {
+        hide();
+    } else {
+        showMinimized();
+    }
+    return true;
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_toTray && m_tray) {
+        hide();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    if (hidesInsteadOfClosing()) {
+        hideToTray();
+        event->ignore();
+        return;
+    }
+    if (!m_protection.PasswordCheck()) {
+        event->ignore();
+        return;
+    }
+    m_quitting = true;
+    event->accept();
+    emit quitRequested();
+}
+
+void MainWindow::connectTaskMenu()
+{
+    connect(m_menu, &TaskMenu::newTask, this, [this] {
+        if (m_protection.PasswordCheck()) {
+            OpenTaskEditor(EditorMode::Add, 0);
+        }
+    });
+    connect(m_menu, &TaskMenu::newTaskByWizard, this, [this] {
+        if (m_protection.PasswordCheck()) {
+            OpenTaskEditor(EditorMode::Add, 1);
+        }
+    });
+    connect(m_menu, &TaskMenu::reload, this, &MainWindow::reloadTimetable);
+    connect(m_menu, &TaskMenu::modify, this, [this] {
+        if (m_grid->isTaskRow(m_grid->currentRow()) && m_protection.PasswordCheck()) {
+            OpenTaskEditor(EditorMode::Modify, 0);
+        }
+    });
+    connect(m_menu, &TaskMenu::remove, this, &MainWindow::deleteCurrentTask);
+    connect(m_menu, &TaskMenu::refresh, this, [this] {
+        layoutControls();
+        m_grid->setCurrentCell(-1, -1);
+    });
+    connect(m_menu, &TaskMenu::playNow, this, [this] {
+        const int row = m_grid->currentRow();
+        if (m_grid->isTaskRow(row)) {
+            m_engine.playback().PlayTask(row, false);
+        }
+    });
+    connect(m_menu, &TaskMenu::stopPlaying, this, [this] {
+        m_services.player.stop();
+        m_panel->ClearMessageAfterStop();
+    });
+    connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
+    connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
+}
+
+void MainWindow::deleteCurrentTask()
+{
+    if (!m_protection.PasswordCheck()) {
+        return;
+    }
+    const int row = m_grid->currentRow();
+    if (!m_grid->isTaskRow(row)) {
+        return;
+    }
+    const auto path = TimetablePath(m_programDir, m_chooser->currentText());
+    if (!path) {
+        return;
+    }
+    if (const WriteResult removed =
+            TimetableFile(*path).RemoveTaskRecord(m_grid->recordHeader(row));
+        !removed.ok()) {
+        m_dialogs.showError(kPrompt, removed.error);
+    }
+    reloadTimetable();
+}
+
+void MainWindow::clearTimetable()
+{
+    if (!m_protection.PasswordCheck() ||
+        !m_dialogs.askYesNo(kPrompt, QStringLiteral("真的要清空这套作息时间表吗？"))) {
+        return;
+    }
+    m_grid->ResetTaskGrid();
+    if (const auto path = TimetablePath(m_programDir, m_chooser->currentText())) {
+        if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
+            m_dialogs.showError(kPrompt, cleared.error);
+        }
+    }
+    m_services.player.stop();
+    m_engine.clearTimetable();
+    m_panel->ClearMessageAfterStop();
+    showRunButton(false);
+}
+
+void MainWindow::forcedExit()
+{
+    const bool confirmed =
+        m_protection.enabled()
+            ? m_protection.PasswordCheck()
+            : m_dialogs.askYesNo(QStringLiteral("重要提示..."), QStringLiteral("您真的要退出吗？"));
+    if (confirmed) {
+        quitNow();
+    }
+}
+
+} // namespace quorlin

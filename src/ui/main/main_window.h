@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/password_protection.h"
+#include "core/settings_file.h"
+#include "schedule/edges.h"
+#include "schedule/engine.h"
+#include "schedule/half_second_timer.h"
+#include "status_panel_widget.h"
+#include "task_grid_widget.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace quorlin {
+
+class MainToolbar;
+class PlayerTransport;
+class TaskMenu;
+class TransportBar;
+class UserDialogs;
+struct LoadedConfiguration;
+
+// What the main window is given: the program directory and the facilities that touch the
+// machine, so tests can hand in fakes.
+struct MainServices
+{
+    QString programDir;
+    const Clock& clock;
+    MediaPlayer& player;
+    PlayerTransport& transport;
+    Beeper& beeper;
+    Power& power;
+    PasswordPrompt* prompt = nullptr; // null: the window's own input box
+    UserDialogs* dialogs = nullptr;   // null: message boxes
+};
+
+enum class EditorMode { Add, Modify };
+
+// Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
+// rules for closing; it owns the engine and feeds it the loaded configuration.
+class MainWindow : public QWidget, public SchedulerControls, public Notifier, public WeatherStarter
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const MainServices& services);
+    ~MainWindow() override;
+
+    // Starts the full configuration load on a worker thread and the scheduler's tick.
+    void start();
+    // The UI half of the full load, in one step on the UI thread.
+    void applyConfiguration(const LoadedConfiguration& config);
+    // The timetable part of the load, for the active timetable.
+    void reloadTimetable();
+
+    void OpenTaskEditor(EditorMode mode, int page);
+    void ShowContextHelp();
+
+    Engine& engine() { return m_engine; }
+    PasswordProtection& passwords() { return m_protection; }
+    // Options that the settings page sets.
+    void setToTray(bool on) { m_toTray = on; }
+    void setBlockShutdown(bool on) { m_blockShutdown = on; }
+
+    // SchedulerControls
+    int tempPlayWeekdayIndex() const override { return m_tempPlayWeekday; }
+    void untickTempPlay() override {}
+    bool autoShutdownTicked() const override { return m_autoShutdown; }
+    void showRunButton(bool pressed) override;
+    void setRunButtonImage(int image) override;
+    // Notifier
+    void showBalloon(const QString& text) override;
+    // WeatherStarter: the weather service plugs in here.
+    void StartWeatherRefresh() override {}
+
+signals:
+    // The program is to end now.
+    void quitRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void layoutControls();
+    void onToolbarButton(int index);
+    void toggleRunning();
+    void exitFromToolbar();
+    void quitNow();
+    void onChooserChanged(int index);
+    void onTrayActivated(int reason);
+    bool hidesInsteadOfClosing() const { return m_toTray || m_blockShutdown; }
+    bool hideToTray();
+    void connectTaskMenu();
+    void deleteCurrentTask();
+    void clearTimetable();
+    void forcedExit();
+
+    QString m_programDir;
+    MainServices m_services;
+    std::unique_ptr<PasswordPrompt> m_ownPrompt;
+    std::unique_ptr<UserDialogs> m_ownDialogs;
+    UserDialogs& m_dialogs;
+    SettingsFile m_settings;
+    PasswordProtection m_protection;
+
+    // The engine draws on these two, so they exist before it.
+    StatusPanelWidget* m_panel = new StatusPanelWidget(this);
+    TaskGridWidget* m_grid = new TaskGridWidget;
+    MainToolbar* m_toolbar = nullptr;
+    TransportBar* m_transportBar = nullptr;
+    QLabel* m_weatherPicture = nullptr;
+    QLabel* m_clockLabel = nullptr;
+    QComboBox* m_chooser = nullptr;
+    QTabWidget* m_pages = nullptr;
+    TaskMenu* m_menu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_tools;
+
+    std::atomic<bool> m_weatherPermitsPlay{false};
+    Engine m_engine;
+    HalfSecondTimer m_timer;
+    QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
+
+    int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change
+    bool m_toTray = false;
+    bool m_blockShutdown = false;
+    bool m_autoShutdown = false;
+    int m_tempPlayWeekday = 0;
+    bool m_quitting = false;
+};
+
+} // namespace quorlin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMenu>
+
+namespace quorlin {
+
+// The task menu of the grid and the tray icon, in its fixed order.
+class TaskMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit TaskMenu(QWidget* parent = nullptr);
+
+    QAction* command(const QString& caption) const;
+
+signals:
+    void newTask();
+    void newTaskByWizard();
+    void reload();
+    void modify();
+    void remove();
+    void refresh();
+    void playNow();
+    void stopPlaying();
+    void clearAll();
+    void forcedExit();
+};
+
+} // namespace quorlin

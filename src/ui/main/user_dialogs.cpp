@@ -1,0 +1,20 @@
+#include "user_dialogs.h"
+
+#include <QMessageBox>
+
+namespace quorlin {
+
+bool MessageBoxDialogs::askYesNo(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MessageBoxDialogs::showError(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+} // namespace quorlin

@@ -1,0 +1,310 @@
+#include "core/configuration.h"
+#include "core/gbk_text.h"
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
+#include "core/timetable_file.h"
+#include "schedule/recording_edges.h"
+#include "ui/main/main_toolbar.h"
+#include "ui/main/main_window.h"
+#include "ui/main/status_panel_widget.h"
+#include "ui/main/task_grid_widget.h"
+#include "ui/main/task_menu.h"
+#include "ui/main/user_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+namespace {
+
+class FakeTransport : public PlayerTransport
+{
+public:
+    bool isPaused() const override { return false; }
+    void setPaused(bool) override {}
+    double position() const override { return 0; }
+    double duration() const override { return 0; }
+    void seek(double) override {}
+    int volume() const override { return 100; }
+    void setVolume(int) override {}
+};
+
+class Answers : public PasswordPrompt, public UserDialogs
+{
+public:
+    QStringList passwords;
+    int asked = 0;
+    bool yes = true;
+    QStringList questions;
+    QString ask() override
+    {
+        ++asked;
+        return passwords.isEmpty() ? QString() : passwords.takeFirst();
+    }
+    bool askYesNo(const QString&, const QString& text) override
+    {
+        questions.append(text);
+        return yes;
+    }
+    void showError(const QString&, const QString& text) override { questions.append(text); }
+};
+
+QString record(int n, const QString& name, const QString& times = "08:00:00;")
+{
+    return recordText(n, {.name = name, .times = times, .weekdays = "1;1;1;1;1;1;1;"});
+}
+
+void write(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeStored(text));
+}
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    FakeClock clock;
+    RecordingEdges player;
+    FakeTransport transport;
+    Answers answers;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        clock.time = QDateTime(QDate(2026, 12, 14), QTime(7, 0));
+        write(home.filePath("春季作息表.INI"),
+              record(1, "甲") + record(2, "乙", "09:00:00;") + record(3, "丙"));
+        write(home.filePath("夏季作息表.INI"), record(1, "夏"));
+    }
+
+    MainWindow& open()
+    {
+        window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
+                                                           player, player, &answers, &answers});
+        window->resize(1100, 600);
+        window->show();
+        return *window;
+    }
+
+    void load() { window->applyConfiguration(LoadConfiguration(home.path())); }
+
+    template <typename T> T* child(const char* name)
+    {
+        return window->findChild<T*>(QString::fromUtf8(name));
+    }
+    TaskGridWidget* grid() { return child<TaskGridWidget>("高级表格"); }
+    QStringList gridNames()
+    {
+        QStringList names;
+        for (int r = 0; r < grid()->rowCount(); ++r) {
+            const QTableWidgetItem* item = grid()->item(r, 1);
+            names.append(item ? item->text() : QString());
+        }
+        return names;
+    }
+    void command(const char* caption)
+    {
+        child<TaskMenu>("任务菜单")->command(QString::fromUtf8(caption))->trigger();
+    }
+    void protect(const QString& password)
+    {
+        SettingsFile(home.path()).write(keys::Ciphertext, password);
+        window->passwords().setEnabled(true);
+    }
+};
+
+TEST_F(MainWindowTest, StartLoadsOnAWorkerAndShowsTheTimetable)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), u"Quorlin V2.0       按F1获取帮助");
+    window->start();
+    QDeadlineTimer deadline(5000);
+    while (grid()->rowCount() < 4 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""}));
+    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("运行中"));
+    EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), u"春季作息表");
+}
+
+TEST_F(MainWindowTest, LayoutAtWidth1100)
+{
+    open();
+    EXPECT_EQ(child<QWidget>("画板")->geometry(), QRect(0, 55, 1085, 65));
+    EXPECT_EQ(child<QWidget>("画板_天气图")->x(), 1011);
+    EXPECT_EQ(child<QWidget>("组合框_作息")->x(), 890);
+    EXPECT_EQ(child<QWidget>("标签_系统时间")->x(), 940);
+    EXPECT_EQ(child<QWidget>("播放器")->geometry(), QRect(632, 55, 250, 64));
+    EXPECT_EQ(child<QWidget>("选择夹_主")->geometry(), QRect(0, 113, 1085, 460));
+    EXPECT_GE(child<MainToolbar>("工具条2")->imageCount(), 44);
+}
+
+TEST_F(MainWindowTest, ChooserSwitchesTimetablesBehindThePassword)
+{
+    open();
+    load();
+    auto* chooser = child<QComboBox>("组合框_作息");
+    chooser->setCurrentIndex(1);
+    EXPECT_EQ(gridNames(), QStringList({"夏", ""}));
+    EXPECT_EQ(SettingsFile(home.path()).read(keys::Timetable), u"1");
+
+    protect("pw");
+    answers.passwords = {"wrong"};
+    chooser->setCurrentIndex(0);
+    EXPECT_EQ(chooser->currentIndex(), 1); // the active timetable stays
+    EXPECT_EQ(gridNames(), QStringList({"夏", ""}));
+    EXPECT_EQ(SettingsFile(home.path()).read(keys::Timetable), u"1");
+
+    answers.passwords = {"pw"};
+    chooser->setCurrentIndex(0);
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""}));
+}
+
+TEST_F(MainWindowTest, DeleteRemovesTheSelectedRecord)
+{
+    write(home.filePath("春季作息表.INI"), record(1, "同") + record(2, "同"));
+    open();
+    load();
+    grid()->setCurrentCell(2, 0);
+    command("删除");
+    EXPECT_EQ(TimetableFile(home.filePath("春季作息表.INI")).readText().text,
+              record(1, "同") + "\r\n");
+    EXPECT_EQ(gridNames(), QStringList({"同", ""}));
+
+    // On the trailing empty row it asks for the password and then does nothing.
+    protect("pw");
+    answers.passwords = {"pw"};
+    grid()->setCurrentCell(2, 0);
+    command("删除");
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_EQ(gridNames(), QStringList({"同", ""}));
+}
+
+TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
+{
+    open();
+    load();
+    answers.yes = false;
+    command("清空");
+    EXPECT_EQ(gridNames().size(), 4);
+
+    answers.yes = true;
+    command("清空");
+    EXPECT_EQ(answers.questions.last(), u"真的要清空这套作息时间表吗？");
+    EXPECT_EQ(QFile(home.filePath("春季作息表.INI")).size(), 0);
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_TRUE(window->engine().table().empty());
+    EXPECT_FALSE(child<MainToolbar>("工具条2")->button(MainToolbar::Run)->isChecked());
+}
+
+TEST_F(MainWindowTest, PlayNowPlaysThePrimaryList)
+{
+    open();
+    load();
+    grid()->setCurrentCell(2, 0);
+    player.log.clear();
+    command("立即播放");
+    ASSERT_FALSE(player.log.isEmpty());
+    EXPECT_EQ(player.log.first(), u"stop");
+    EXPECT_TRUE(player.log.last().startsWith("play ") && player.log.last().endsWith("a.mp3"));
+    // a.mp3 does not exist: the row turns grey and a balloon says so.
+    EXPECT_EQ(grid()->item(1, 1)->foreground().color(), QColor(0x80, 0x80, 0x80));
+    const auto* balloon = window->findChild<QLabel*>("balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->text().contains("不存在，请检查设置"));
+}
+
+TEST_F(MainWindowTest, RunButton)
+{
+    open();
+    load();
+    QAction* run = child<MainToolbar>("工具条2")->button(MainToolbar::Run);
+    protect("pw");
+    answers.passwords = {"wrong"};
+    run->trigger(); // stopping asks
+    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_TRUE(run->isChecked());
+
+    answers.passwords = {"pw"};
+    run->trigger();
+    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("已停止运行"));
+    run->trigger(); // starting never asks
+    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_EQ(answers.asked, 2);
+
+    // An empty timetable: scheduling stays off and the editor opens.
+    window->passwords().setEnabled(false);
+    window->engine().clearTimetable();
+    run->trigger();
+    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_NE(window->findChild<QWidget*>("TaskEditorWindow"), nullptr);
+}
+
+TEST_F(MainWindowTest, CloseAndExitRules)
+{
+    open();
+    load();
+    QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+
+    window->setToTray(true);
+    window->close();
+    EXPECT_EQ(quit.count(), 0); // hidden (or minimised without a tray), still running
+
+    window->setToTray(false);
+    window->show();
+    answers.yes = false;
+    child<MainToolbar>("工具条2")->button(MainToolbar::Exit)->trigger();
+    EXPECT_EQ(answers.questions.last(), u"您真的要退出吗？");
+    EXPECT_EQ(quit.count(), 0);
+
+    protect("pw");
+    answers.passwords = {"wrong"};
+    command("强行退出");
+    EXPECT_EQ(quit.count(), 0);
+    answers.passwords = {"pw"};
+    child<MainToolbar>("工具条2")->button(MainToolbar::Exit)->trigger();
+    EXPECT_EQ(quit.count(), 1); // with the password, no further question
+}
+
+TEST_F(MainWindowTest, CloseButtonWithoutOptionsEndsTheProgram)
+{
+    open();
+    load();
+    QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(MainWindowTest, ToolbarPages)
+{
+    open();
+    auto* pages = child<QTabWidget>("选择夹_主");
+    auto* toolbar = child<MainToolbar>("工具条2");
+    toolbar->button(MainToolbar::Settings)->trigger();
+    EXPECT_EQ(pages->currentIndex(), 3);
+    toolbar->button(MainToolbar::SongDesk)->trigger();
+    EXPECT_EQ(pages->currentIndex(), 4);
+    toolbar->button(MainToolbar::Help)->trigger();
+    EXPECT_EQ(pages->currentIndex(), 5);
+    emit toolbar->pressedRightOfButtons();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(toolbar->button(MainToolbar::New)->toolTip(), u"新添加定时播放的音乐");
+}
