@@ -13,7 +13,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -77,28 +76,10 @@ int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
     return 0;
 }
 
-} // namespace
-
-// The desktop program needs the widget application; the command-line modes do without it and so
-// run where there is no display.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
+// Everything but the desktop program runs without the widget application, so also where there
+// is no display.
+int runCommandLine(int argc, char* argv[], const QStringList& arguments)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--list" || arg == "--plan" || arg.startsWith("--plan=") ||
-            arg == "--headless" || arg == "--help" || arg == "-h" || arg == "-?") {
-            return std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    return std::make_unique<QApplication>(argc, argv);
-}
-
-int main(int argc, char* argv[])
-{
-    const auto application = makeApplication(argc, argv);
-    QCoreApplication& app = *application;
-    QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quorlin school bell player"));
     parser.addHelpOption();
@@ -120,17 +101,13 @@ int main(int argc, char* argv[])
                                      "stdout. Ends on SIGTERM or SIGINT.")});
     parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
                                  QStringLiteral("[NAME]"));
-    if (!parser.parse(app.arguments())) {
+    if (!parser.parse(arguments)) {
         return usageError(parser, parser.errorText());
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        parser.showHelp(0);
     }
     const QStringList names = parser.positionalArguments();
     if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")))) {
         return usageError(parser, QStringLiteral("unexpected argument"));
     }
-    const QString programDir = programDirectory(parser);
     const int modes = int(parser.isSet(QStringLiteral("list"))) +
                       int(parser.isSet(QStringLiteral("plan"))) +
                       int(parser.isSet(QStringLiteral("headless")));
@@ -140,26 +117,42 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("bad-weather")) && !parser.isSet(QStringLiteral("plan"))) {
         return usageError(parser, QStringLiteral("--bad-weather needs --plan"));
     }
-    if (parser.isSet(QStringLiteral("plan"))) {
-        const QString text = parser.value(QStringLiteral("plan"));
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid()) {
-            return usageError(parser, QStringLiteral("not a date: ") + text);
-        }
-        return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
+    const QDate date =
+        QDate::fromString(parser.value(QStringLiteral("plan")), QStringLiteral("yyyy-MM-dd"));
+    if (parser.isSet(QStringLiteral("plan")) && !date.isValid()) {
+        return usageError(parser, QStringLiteral("not a date: ") + parser.value("plan"));
     }
-    if (parser.isSet(QStringLiteral("list"))) {
-        const QString name = names.value(0);
-        if (!name.isEmpty() && !quorlin::TimetablePath(programDir, name)) {
-            return usageError(parser, QStringLiteral("not a timetable name: ") + name);
-        }
-        return listTimetable(programDir, name);
+
+    if (modes == 0 && !parser.isSet(QStringLiteral("help"))) {
+        QApplication app(argc, argv);
+        return quorlin::runDesktop(programDirectory(parser));
+    }
+    QCoreApplication app(argc, argv);
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    const QString programDir = programDirectory(parser);
+    if (parser.isSet(QStringLiteral("plan"))) {
+        return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
     }
     if (parser.isSet(QStringLiteral("headless"))) {
         return quorlin::runHeadless(programDir);
     }
-    if (!qobject_cast<QApplication*>(&app)) {
-        return usageError(parser, QStringLiteral("unexpected argument"));
+    const QString name = names.value(0);
+    if (!name.isEmpty() && !quorlin::TimetablePath(programDir, name)) {
+        return usageError(parser, QStringLiteral("not a timetable name: ") + name);
     }
-    return quorlin::runDesktop(programDir);
+    return listTimetable(programDir, name);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return runCommandLine(argc, argv, arguments);
 }
