@@ -3,6 +3,7 @@
 // Prints the resident memory after each day; it should level off, not grow day by day.
 #include "core/configuration.h"
 #include "platform/mpv_player.h"
+#include "resident_memory.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "schedule/quiet_edges.h"
@@ -31,18 +32,6 @@ public:
     int playing = 0;
     void ShowPlayState(const QString& text) override { playing += text.startsWith("正在播放"); }
 };
-
-QString residentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return QString::fromLatin1(line.mid(6).trimmed());
-        }
-    }
-    return {};
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // Run with QT_QPA_PLATFORM=offscreen or under a display: bench_window data/demo
 #include "core/configuration.h"
 #include "core/gbk_text.h"
+#include "resident_memory.h"
 #include "schedule/clock.h"
 #include "schedule/quiet_edges.h"
 #include "ui/main/main_window.h"
@@ -17,30 +18,6 @@
 namespace {
 
 using namespace quorlin;
-
-class NoTransport : public PlayerTransport
-{
-public:
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    double position() const override { return 0; }
-    double duration() const override { return 0; }
-    void seek(double) override {}
-    int volume() const override { return 100; }
-    void setVolume(int) override {}
-};
-
-QString residentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return QString::fromLatin1(line.mid(6).trimmed());
-        }
-    }
-    return {};
-}
 
 // Waits until the window has painted with its grid filled.
 class FirstPaint : public QObject
@@ -64,11 +41,10 @@ int main(int argc, char** argv)
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("data/demo");
     SystemClock clock;
     QuietEdges quiet;
-    NoTransport transport;
     QTextStream out(stdout);
 
     auto window =
-        std::make_unique<MainWindow>(MainServices{demo, clock, quiet, transport, quiet, quiet});
+        std::make_unique<MainWindow>(MainServices{demo, clock, quiet, quiet, quiet, quiet});
     auto* grid = window->findChild<QTableWidget*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
@@ -100,7 +76,7 @@ int main(int argc, char** argv)
     file.open(QIODevice::WriteOnly);
     file.write(encodeStored(text));
     file.close();
-    MainWindow big(MainServices{home.path(), clock, quiet, transport, quiet, quiet});
+    MainWindow big(MainServices{home.path(), clock, quiet, quiet, quiet, quiet});
     big.show();
     big.applyConfiguration(LoadConfiguration(home.path()));
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@ class QuietEdges : public StatusPanel,
                    public TaskGrid,
                    public SchedulerControls,
                    public MediaPlayer,
+                   public PlayerTransport,
                    public Notifier,
                    public Power,
                    public Beeper,
@@ -50,6 +51,14 @@ public:
     void play() override {}
     QString currentMediaName() const override { return {}; }
     bool isPlaying() const override { return false; }
+
+    bool isPaused() const override { return false; }
+    void setPaused(bool) override {}
+    double position() const override { return 0; }
+    double duration() const override { return 0; }
+    void seek(double) override {}
+    int volume() const override { return 100; }
+    void setVolume(int) override {}
 
     void showBalloon(const QString&) override {}
     void shutdownNow() override {}

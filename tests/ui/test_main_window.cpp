@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
+#include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window.h"
@@ -26,18 +27,6 @@ using namespace quorlin;
 using namespace quorlin::test;
 
 namespace {
-
-class FakeTransport : public PlayerTransport
-{
-public:
-    bool isPaused() const override { return false; }
-    void setPaused(bool) override {}
-    double position() const override { return 0; }
-    double duration() const override { return 0; }
-    void seek(double) override {}
-    int volume() const override { return 100; }
-    void setVolume(int) override {}
-};
 
 class Answers : public PasswordPrompt, public UserDialogs
 {
@@ -79,7 +68,7 @@ protected:
     QTemporaryDir home;
     FakeClock clock;
     RecordingEdges player;
-    FakeTransport transport;
+    QuietEdges transport;
     Answers answers;
     std::unique_ptr<MainWindow> window;
 

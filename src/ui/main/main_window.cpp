@@ -295,13 +295,17 @@ void MainWindow::exitFromToolbar()
         hide();
         return;
     }
-    const bool confirmed =
-        m_protection.enabled()
-            ? m_protection.PasswordCheck()
-            : m_dialogs.askYesNo(QStringLiteral("重要提示..."), QStringLiteral("您真的要退出吗？"));
-    if (confirmed) {
+    if (confirmExit()) {
         quitNow();
     }
+}
+
+bool MainWindow::confirmExit()
+{
+    // With protection on, the password is the confirmation.
+    return m_protection.enabled() ? m_protection.PasswordCheck()
+                                  : m_dialogs.askYesNo(QStringLiteral("重要提示..."),
+                                                       QStringLiteral("您真的要退出吗？"));
 }
 
 void MainWindow::quitNow()
@@ -462,11 +466,7 @@ void MainWindow::clearTimetable()
 
 void MainWindow::forcedExit()
 {
-    const bool confirmed =
-        m_protection.enabled()
-            ? m_protection.PasswordCheck()
-            : m_dialogs.askYesNo(QStringLiteral("重要提示..."), QStringLiteral("您真的要退出吗？"));
-    if (confirmed) {
+    if (confirmExit()) {
         quitNow();
     }
 }

@@ -97,6 +97,7 @@ private:
     void onToolbarButton(int index);
     void toggleRunning();
     void exitFromToolbar();
+    bool confirmExit();
     void quitNow();
     void onChooserChanged(int index);
     void onTrayActivated(int reason);
