@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -296,4 +297,16 @@ TEST_F(MainWindowTest, ToolbarPages)
     emit toolbar->pressedRightOfButtons();
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(toolbar->button(MainToolbar::New)->toolTip(), u"新添加定时播放的音乐");
+}
+
+TEST_F(MainWindowTest, StartsWithWhateverLoads)
+{
+    QFile::remove(home.filePath("春季作息表.INI"));
+    QDir(home.path()).mkdir("SystemConfiguration.DLL"); // a settings "file" that cannot be read
+    open();
+    load();
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().isEmpty());
+    EXPECT_EQ(child<QComboBox>("组合框_作息")->count(), 17);
 }
