@@ -2,9 +2,11 @@
 
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
+#include "platform/autostart.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
+#include "platform/shutdown_block.h"
 #include "platform/single_instance.h"
 #include "schedule/clock.h"
 #include "ui/main/main_window.h"
@@ -30,9 +32,11 @@ int runDesktop(const QString& programDir)
     }
     MpvBeeper beeper(audioDevice, mpvOptions);
     LogindPower power;
+    XdgAutostart autostart;
+    LogindShutdownBlock shutdownBlock;
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    MainWindow window({programDir, clock, player, player, beeper, power});
+    MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     window.show();
     window.start();

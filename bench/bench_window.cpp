@@ -3,6 +3,8 @@
 // Run with QT_QPA_PLATFORM=offscreen or under a display: bench_window data/demo
 #include "core/configuration.h"
 #include "core/gbk_text.h"
+#include "platform/autostart.h"
+#include "platform/shutdown_block.h"
 #include "resident_memory.h"
 #include "schedule/clock.h"
 #include "schedule/quiet_edges.h"
@@ -18,6 +20,15 @@
 namespace {
 
 using namespace quorlin;
+
+class NoPlatform : public Autostart, public ShutdownBlock
+{
+public:
+    bool enable(const QString&, const QString&) override { return true; }
+    void disable() override {}
+    void block(const QString&) override {}
+    void release() override {}
+};
 
 // Waits until the window has painted with its grid filled.
 class FirstPaint : public QObject
@@ -41,10 +52,11 @@ int main(int argc, char** argv)
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("data/demo");
     SystemClock clock;
     QuietEdges quiet;
+    NoPlatform platform;
     QTextStream out(stdout);
 
-    auto window =
-        std::make_unique<MainWindow>(MainServices{demo, clock, quiet, quiet, quiet, quiet});
+    auto window = std::make_unique<MainWindow>(
+        MainServices{demo, clock, quiet, quiet, quiet, quiet, platform, platform});
     auto* grid = window->findChild<QTableWidget*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
@@ -76,7 +88,8 @@ int main(int argc, char** argv)
     file.open(QIODevice::WriteOnly);
     file.write(encodeStored(text));
     file.close();
-    MainWindow big(MainServices{home.path(), clock, quiet, quiet, quiet, quiet});
+    MainWindow big(
+        MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform});
     big.show();
     big.applyConfiguration(LoadConfiguration(home.path()));
     QCoreApplication::processEvents();

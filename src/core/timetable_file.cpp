@@ -7,7 +7,8 @@ namespace {
 
 bool leadsOutOfDirectory(const QString& name)
 {
-    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))) {
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name.contains(QStringLiteral(".."))) {
         return true;
     }
     return std::any_of(name.begin(), name.end(),

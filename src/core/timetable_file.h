@@ -10,7 +10,7 @@
 namespace quorlin {
 
 // The file of a timetable name in the program directory, or nullopt for a name that could lead
-// out of it (a path separator, "..", a control character).
+// out of it (a path separator, "..", a control character) or that is empty (no timetable chosen).
 std::optional<QString> TimetablePath(const QString& programDir, const QString& name);
 
 // One timetable file. Records are changed on the file's bytes, so text this program cannot

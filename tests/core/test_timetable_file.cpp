@@ -31,7 +31,7 @@ TEST(TimetablePath, NamesStayInTheProgramDirectory)
 {
     EXPECT_EQ(TimetablePath("/p", QStringLiteral("春季作息表")), u"/p/春季作息表.INI");
     EXPECT_EQ(TimetablePath("/p", QStringLiteral("A B")), u"/p/A B.INI");
-    for (const char* bad : {"../x", "a/b", "a\\b", "..", "a..b", "x\ty", "x\ny"}) {
+    for (const char* bad : {"", "../x", "a/b", "a\\b", "..", "a..b", "x\ty", "x\ny"}) {
         EXPECT_EQ(TimetablePath("/p", QString::fromUtf8(bad)), std::nullopt) << bad;
     }
 }

@@ -1,121 +1,7 @@
-#include "core/configuration.h"
-#include "core/gbk_text.h"
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
-#include "core/timetable_file.h"
-#include "schedule/quiet_edges.h"
-#include "schedule/recording_edges.h"
-#include "ui/main/main_toolbar.h"
-#include "ui/main/main_window.h"
-#include "ui/main/status_panel_widget.h"
-#include "ui/main/task_grid_widget.h"
-#include "ui/main/task_menu.h"
-#include "ui/main/user_dialogs.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QTabWidget>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "main_window_fixture.h"
 
 using namespace quorlin;
 using namespace quorlin::test;
-
-namespace {
-
-class Answers : public PasswordPrompt, public UserDialogs
-{
-public:
-    QStringList passwords;
-    int asked = 0;
-    bool yes = true;
-    QStringList questions;
-    QString ask() override
-    {
-        ++asked;
-        return passwords.isEmpty() ? QString() : passwords.takeFirst();
-    }
-    bool askYesNo(const QString&, const QString& text) override
-    {
-        questions.append(text);
-        return yes;
-    }
-    void showError(const QString&, const QString& text) override { questions.append(text); }
-};
-
-QString record(int n, const QString& name, const QString& times = "08:00:00;")
-{
-    return recordText(n, {.name = name, .times = times, .weekdays = "1;1;1;1;1;1;1;"});
-}
-
-void write(const QString& path, const QString& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(encodeStored(text));
-}
-
-} // namespace
-
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir home;
-    FakeClock clock;
-    RecordingEdges player;
-    QuietEdges transport;
-    Answers answers;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        clock.time = QDateTime(QDate(2026, 12, 14), QTime(7, 0));
-        write(home.filePath("春季作息表.INI"),
-              record(1, "甲") + record(2, "乙", "09:00:00;") + record(3, "丙"));
-        write(home.filePath("夏季作息表.INI"), record(1, "夏"));
-    }
-
-    MainWindow& open()
-    {
-        window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
-                                                           player, player, &answers, &answers});
-        window->resize(1100, 600);
-        window->show();
-        return *window;
-    }
-
-    void load() { window->applyConfiguration(LoadConfiguration(home.path())); }
-
-    template <typename T> T* child(const char* name)
-    {
-        return window->findChild<T*>(QString::fromUtf8(name));
-    }
-    TaskGridWidget* grid() { return child<TaskGridWidget>("高级表格"); }
-    QStringList gridNames()
-    {
-        QStringList names;
-        for (int r = 0; r < grid()->rowCount(); ++r) {
-            const QTableWidgetItem* item = grid()->item(r, 1);
-            names.append(item ? item->text() : QString());
-        }
-        return names;
-    }
-    void command(const char* caption)
-    {
-        child<TaskMenu>("任务菜单")->command(QString::fromUtf8(caption))->trigger();
-    }
-    void protect(const QString& password)
-    {
-        SettingsFile(home.path()).write(keys::Ciphertext, password);
-        window->passwords().setEnabled(true);
-    }
-};
 
 TEST_F(MainWindowTest, StartLoadsOnAWorkerAndShowsTheTimetable)
 {
@@ -254,11 +140,11 @@ TEST_F(MainWindowTest, CloseAndExitRules)
     load();
     QSignalSpy quit(window.get(), &MainWindow::quitRequested);
 
-    window->setToTray(true);
+    child<QCheckBox>("选择框_到托盘")->setChecked(true);
     window->close();
     EXPECT_EQ(quit.count(), 0); // hidden (or minimised without a tray), still running
 
-    window->setToTray(false);
+    child<QCheckBox>("选择框_到托盘")->setChecked(false);
     window->show();
     answers.yes = false;
     child<MainToolbar>("工具条2")->button(MainToolbar::Exit)->trigger();

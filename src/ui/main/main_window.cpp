@@ -6,12 +6,16 @@
 #include "core/timetable_file.h"
 #include "main_toolbar.h"
 #include "password_dialog.h"
+#include "schedule/clock.h"
 #include "schedule/media_player.h"
+#include "settings_page.h"
 #include "task_menu.h"
+#include "timetable_names_editor.h"
 #include "transport_bar.h"
 #include "user_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -84,7 +88,7 @@ MainWindow::MainWindow(const MainServices& services)
     connect(help, &QShortcut::activated, this, &MainWindow::ShowContextHelp);
     // A logout or shutdown asks first; while shutdown is blocked the answer is no.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (m_blockShutdown && manager.allowsInteraction()) {
+        if (m_settingsPage->blockShutdown() && manager.allowsInteraction()) {
             manager.cancel();
         }
     });
@@ -116,6 +120,9 @@ void MainWindow::buildWidgets()
     m_chooser = new QComboBox(this);
     m_chooser->setObjectName(QStringLiteral("组合框_作息"));
     connect(m_chooser, &QComboBox::currentIndexChanged, this, &MainWindow::onChooserChanged);
+    m_tempPlay = new QCheckBox(QStringLiteral("临时播放"), this);
+    m_tempPlay->setObjectName(QStringLiteral("选择框_临时播放"));
+    connect(m_tempPlay, &QCheckBox::clicked, this, &MainWindow::onTempPlayToggled);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("选择夹_主"));
@@ -138,10 +145,25 @@ void MainWindow::buildWidgets()
         }
     });
     connectTaskMenu();
+
+    QWidget* settings = m_pages->widget(kSettingsPage);
+    m_settingsPage = new SettingsPage(
+        settings, {m_settings, m_engine.state(), m_protection, m_services.autostart,
+                   m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
+                   m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
+                   [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+    m_namesEditor = new TimetableNamesEditor(settings, {m_settings, m_dialogs, m_programDir,
+                                                        *m_chooser, [this] { runChooserHandler(); },
+                                                        [this](const QString& name) {
+                                                            if (name == m_chooser->currentText()) {
+                                                                reloadTimetable();
+                                                            }
+                                                        }});
     m_transportBar->raise();
     m_weatherPicture->raise();
     m_chooser->raise();
     m_clockLabel->raise();
+    m_tempPlay->raise();
 }
 
 void MainWindow::layoutControls()
@@ -158,6 +180,8 @@ void MainWindow::layoutControls()
     m_pages->setGeometry(0, 113, w - 15, h - 140);
     m_chooser->setGeometry(w - 210, 4, 140, 24);
     m_clockLabel->setGeometry(w - 160, 32, 140, 20);
+    m_tempPlay->setGeometry(480, 16, 90, 24);
+    m_namesEditor->layout(w - 15);
 }
 
 void MainWindow::resizeEvent(QResizeEvent*)
@@ -183,11 +207,9 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
         m_chooser->setCurrentIndex(config.names.chooserIndex);
         m_chooserIndex = config.names.chooserIndex;
     }
+    m_namesEditor->applyNames(config.names);
     m_protection.setEnabled(config.settings.passwordProtection);
-    m_toTray = config.settings.toTray;
-    m_blockShutdown = config.settings.blockShutdown;
-    m_autoShutdown = config.shutdownTime > 0;
-    m_tempPlayWeekday = config.settings.tempPlayWeekdayIndex;
+    m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
     m_engine.applyTimetable(config.timetable);
     m_grid->setFocus();
@@ -197,6 +219,46 @@ void MainWindow::reloadTimetable()
 {
     m_engine.applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
     m_grid->setFocus();
+}
+
+int MainWindow::tempPlayWeekdayIndex() const
+{
+    return m_settingsPage->tempPlayWeekday();
+}
+
+void MainWindow::untickTempPlay()
+{
+    const QSignalBlocker block(m_tempPlay);
+    m_tempPlay->setChecked(false);
+}
+
+bool MainWindow::autoShutdownTicked() const
+{
+    return m_settingsPage->autoShutdown();
+}
+
+bool MainWindow::hidesInsteadOfClosing() const
+{
+    return m_settingsPage->toTray() || m_settingsPage->blockShutdown();
+}
+
+void MainWindow::onTempPlayToggled(bool ticked)
+{
+    SchedulerState& state = m_engine.state();
+    state.tempPlay = ticked;
+    if (ticked) {
+        m_panel->ClearMessage();
+        const QTime now = m_services.clock.now().time();
+        state.nextTaskTime = now.msecsSinceStartOfDay() / 1000 + 60;
+        return;
+    }
+    const TaskTable& table = m_engine.table();
+    const int today = m_services.clock.now().date().dayOfWeek() % 7 + 1;
+    if (!table.empty() && table.task(1).weekdays[std::size_t(today)] != 1) {
+        m_services.player.stop();
+        state.nextTaskTime = 0;
+        m_panel->ShowHoliday();
+    }
 }
 
 void MainWindow::showRunButton(bool pressed)
@@ -319,14 +381,19 @@ void MainWindow::quitNow()
 
 void MainWindow::onChooserChanged(int index)
 {
-    if (index < 0 || index == m_chooserIndex) {
-        return;
+    if (index != m_chooserIndex) {
+        runChooserHandler();
     }
+}
+
+void MainWindow::runChooserHandler()
+{
     if (!m_protection.PasswordCheck()) {
         const QSignalBlocker block(m_chooser);
         m_chooser->setCurrentIndex(m_chooserIndex);
         return;
     }
+    const int index = m_chooser->currentIndex();
     m_chooserIndex = index;
     if (const WriteResult written = m_settings.write(keys::Timetable, QString::number(index));
         !written.ok()) {
@@ -363,7 +430,8 @@ bool MainWindow::hideToTray()
 void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_toTray && m_tray) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_settingsPage->toTray() &&
+        m_tray) {
         hide();
     }
 }

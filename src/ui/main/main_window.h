@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSystemTrayIcon;
@@ -22,7 +23,11 @@ class QTabWidget;
 
 namespace quorlin {
 
+class Autostart;
 class MainToolbar;
+class SettingsPage;
+class ShutdownBlock;
+class TimetableNamesEditor;
 class PlayerTransport;
 class TaskMenu;
 class TransportBar;
@@ -39,6 +44,8 @@ struct MainServices
     PlayerTransport& transport;
     Beeper& beeper;
     Power& power;
+    Autostart& autostart;
+    ShutdownBlock& shutdownBlock;
     PasswordPrompt* prompt = nullptr; // null: the window's own input box
     UserDialogs* dialogs = nullptr;   // null: message boxes
 };
@@ -67,14 +74,10 @@ public:
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
-    // Options that the settings page sets.
-    void setToTray(bool on) { m_toTray = on; }
-    void setBlockShutdown(bool on) { m_blockShutdown = on; }
-
     // SchedulerControls
-    int tempPlayWeekdayIndex() const override { return m_tempPlayWeekday; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return m_autoShutdown; }
+    int tempPlayWeekdayIndex() const override;
+    void untickTempPlay() override;
+    bool autoShutdownTicked() const override;
     void showRunButton(bool pressed) override;
     void setRunButtonImage(int image) override;
     // Notifier
@@ -100,8 +103,10 @@ private:
     bool confirmExit();
     void quitNow();
     void onChooserChanged(int index);
+    void runChooserHandler();
+    void onTempPlayToggled(bool ticked);
     void onTrayActivated(int reason);
-    bool hidesInsteadOfClosing() const { return m_toTray || m_blockShutdown; }
+    bool hidesInsteadOfClosing() const;
     bool hideToTray();
     void connectTaskMenu();
     void deleteCurrentTask();
@@ -125,6 +130,9 @@ private:
     QLabel* m_clockLabel = nullptr;
     QComboBox* m_chooser = nullptr;
     QTabWidget* m_pages = nullptr;
+    QCheckBox* m_tempPlay = nullptr;
+    SettingsPage* m_settingsPage = nullptr;
+    TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QPointer<QWidget> m_editor;
@@ -136,10 +144,6 @@ private:
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change
-    bool m_toTray = false;
-    bool m_blockShutdown = false;
-    bool m_autoShutdown = false;
-    int m_tempPlayWeekday = 0;
     bool m_quitting = false;
 };
 

@@ -17,4 +17,10 @@ void MessageBoxDialogs::showError(const QString& caption, const QString& text)
     box.exec();
 }
 
+void MessageBoxDialogs::inform(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
 } // namespace quorlin

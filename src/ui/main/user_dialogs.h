@@ -15,6 +15,8 @@ public:
     virtual bool askYesNo(const QString& caption, const QString& text) = 0;
     // An error message with an OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;
+    // A notice with an information icon and an OK button.
+    virtual void inform(const QString& caption, const QString& text) = 0;
 };
 
 class MessageBoxDialogs : public UserDialogs
@@ -23,6 +25,7 @@ public:
     explicit MessageBoxDialogs(QWidget* parent) : m_parent(parent) {}
     bool askYesNo(const QString& caption, const QString& text) override;
     void showError(const QString& caption, const QString& text) override;
+    void inform(const QString& caption, const QString& text) override;
 
 private:
     QWidget* m_parent;

@@ -1,0 +1,52 @@
+#include "autostart.h"
+
+#include "core/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace quorlin {
+namespace {
+
+// An argument of a desktop entry's Exec key, quoted as the specification asks.
+QString quoted(QString argument)
+{
+    for (const char* special : {"\\", "\"", "`", "$"}) {
+        argument.replace(QString::fromLatin1(special), u'\\' + QString::fromLatin1(special));
+    }
+    // The entry file's own escaping doubles every backslash once more.
+    return u'"' + argument.replace(u'\\', QStringLiteral("\\\\")) + u'"';
+}
+
+} // namespace
+
+QString XdgAutostart::entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/Quorlin.desktop");
+}
+
+bool XdgAutostart::enable(const QString& program, const QString& programDir)
+{
+    const QString path = entryPath();
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        return false;
+    }
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Quorlin\n"
+                                         "Comment=School bell player\n"
+                                         "Exec=%1 --home %2\n"
+                                         "Terminal=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(quoted(program), quoted(programDir));
+    return writeFileAtomically(path, entry.toUtf8()).ok();
+}
+
+void XdgAutostart::disable()
+{
+    QFile::remove(entryPath());
+}
+
+} // namespace quorlin

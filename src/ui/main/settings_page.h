@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace quorlin {
+
+class Autostart;
+class PasswordProtection;
+class SettingsFile;
+class ShutdownBlock;
+class UserDialogs;
+struct SchedulerState;
+struct SettingsValues;
+
+// Page 3 "设置": the switches of the program. Each handler writes its key the moment the user
+// changes its control; putting the controls into their saved state runs no handler.
+class SettingsPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Edges
+    {
+        const SettingsFile& settings;
+        SchedulerState& state;
+        PasswordProtection& protection;
+        Autostart& autostart;
+        ShutdownBlock& shutdownBlock;
+        UserDialogs& dialogs;
+        QString program; // this program's executable, for the autostart entry
+        QString programDir;
+        QString shutdownReason;
+        std::function<void()> reloadTimetable;
+        std::function<void()> startWeatherRefresh;
+    };
+
+    SettingsPage(QWidget* page, Edges edges);
+
+    // The controls as the full configuration load sets them.
+    void applySettings(const SettingsValues& values);
+
+    bool toTray() const;
+    bool blockShutdown() const;
+    bool autoShutdown() const;
+    int tempPlayWeekday() const;
+
+private:
+    void build(QWidget* page);
+    void onAutostart(bool ticked);
+    void onBlockShutdown(bool ticked);
+    void onAutoShutdown(bool ticked);
+    void onSignal(bool ticked);
+    void onPassword(bool ticked);
+    void onStatutoryHoliday(bool ticked);
+    void onWeatherUpdate(bool ticked);
+    void onWeatherWords();
+    void write(QStringView key, const QString& value);
+
+    Edges m_edges;
+    QCheckBox* m_autostart = nullptr;
+    QCheckBox* m_toTray = nullptr;
+    QCheckBox* m_blockShutdown = nullptr;
+    QCheckBox* m_autoShutdown = nullptr;
+    QLineEdit* m_hours = nullptr;
+    QLineEdit* m_minutes = nullptr;
+    QLineEdit* m_seconds = nullptr;
+    QCheckBox* m_signal = nullptr;
+    QLineEdit* m_signalSeconds = nullptr;
+    QCheckBox* m_password = nullptr;
+    QCheckBox* m_startPage = nullptr;
+    QCheckBox* m_holiday = nullptr;
+    QCheckBox* m_weatherUpdate = nullptr;
+    QComboBox* m_period = nullptr;
+    QCheckBox* m_words[5] = {};
+    QComboBox* m_tempWeekday = nullptr;
+};
+
+} // namespace quorlin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace quorlin {
+
+class SettingsFile;
+class UserDialogs;
+struct TimetableNameLists;
+
+// The custom timetable names and the timetable copy on the settings page.
+class TimetableNamesEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Edges
+    {
+        const SettingsFile& settings;
+        UserDialogs& dialogs;
+        QString programDir;
+        QComboBox& chooser; // the main window's timetable chooser
+        // Runs the chooser's selection-changed handler.
+        std::function<void()> chooserChanged;
+        // Reloads the active timetable when `name` is it.
+        std::function<void(const QString& name)> timetableReplaced;
+    };
+
+    TimetableNamesEditor(QWidget* page, Edges edges);
+
+    // The list box, the copy combos and the check box as the full load sets them.
+    void applyNames(const TimetableNameLists& names);
+    // Places the names group at the right edge of a page `pageWidth` wide.
+    void layout(int pageWidth);
+
+    void OnCustomNamesToggled(bool ticked);
+    void AddTimetableName();
+    void DeleteTimetableName();
+    void ClearTimetableNames();
+    void SaveTimetableNames();
+    void CopyTimetable();
+
+private:
+    void fillCombos(const QStringList& names);
+    QStringList chooserItems() const;
+    void selectStoredIndex();
+
+    Edges m_edges;
+    QWidget* m_namesGroup = nullptr;
+    QCheckBox* m_custom = nullptr;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_newName = nullptr;
+    QComboBox* m_source = nullptr;
+    QComboBox* m_target = nullptr;
+};
+
+} // namespace quorlin

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/configuration.h"
+#include "core/gbk_text.h"
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
+#include "core/timetable_file.h"
+#include "platform/autostart.h"
+#include "platform/shutdown_block.h"
+#include "schedule/quiet_edges.h"
+#include "schedule/recording_edges.h"
+#include "ui/main/main_toolbar.h"
+#include "ui/main/main_window.h"
+#include "ui/main/status_panel_widget.h"
+#include "ui/main/task_grid_widget.h"
+#include "ui/main/task_menu.h"
+#include "ui/main/user_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorlin::test {
+
+class Answers : public PasswordPrompt, public UserDialogs
+{
+public:
+    QStringList passwords;
+    int asked = 0;
+    bool yes = true;
+    QStringList questions;
+    QString ask() override
+    {
+        ++asked;
+        return passwords.isEmpty() ? QString() : passwords.takeFirst();
+    }
+    bool askYesNo(const QString&, const QString& text) override
+    {
+        questions.append(text);
+        return yes;
+    }
+    void showError(const QString&, const QString& text) override { questions.append(text); }
+    void inform(const QString&, const QString& text) override { questions.append(text); }
+};
+
+class FakePlatform : public Autostart, public ShutdownBlock
+{
+public:
+    bool registers = true;
+    QStringList calls;
+    bool enable(const QString& program, const QString& dir) override
+    {
+        calls.append("enable " + QFileInfo(program).fileName() + ' ' + dir);
+        return registers;
+    }
+    void disable() override { calls.append("disable"); }
+    void block(const QString& reason) override { calls.append("block " + reason); }
+    void release() override { calls.append("release"); }
+};
+
+inline QString record(int n, const QString& name, const QString& times = "08:00:00;")
+{
+    return recordText(n, {.name = name, .times = times, .weekdays = "1;1;1;1;1;1;1;"});
+}
+
+inline void write(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeStored(text));
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    FakeClock clock;
+    RecordingEdges player;
+    QuietEdges transport;
+    Answers answers;
+    FakePlatform platform;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        clock.time = QDateTime(QDate(2026, 12, 14), QTime(7, 0));
+        write(home.filePath("春季作息表.INI"),
+              record(1, "甲") + record(2, "乙", "09:00:00;") + record(3, "丙"));
+        write(home.filePath("夏季作息表.INI"), record(1, "夏"));
+    }
+
+    MainWindow& open()
+    {
+        window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
+                                                           player, player, platform, platform,
+                                                           &answers, &answers});
+        window->resize(1100, 600);
+        window->show();
+        return *window;
+    }
+
+    void load() { window->applyConfiguration(LoadConfiguration(home.path())); }
+
+    template <typename T> T* child(const char* name)
+    {
+        return window->findChild<T*>(QString::fromUtf8(name));
+    }
+    TaskGridWidget* grid() { return child<TaskGridWidget>("高级表格"); }
+    QStringList gridNames()
+    {
+        QStringList names;
+        for (int r = 0; r < grid()->rowCount(); ++r) {
+            const QTableWidgetItem* item = grid()->item(r, 1);
+            names.append(item ? item->text() : QString());
+        }
+        return names;
+    }
+    void command(const char* caption)
+    {
+        child<TaskMenu>("任务菜单")->command(QString::fromUtf8(caption))->trigger();
+    }
+    void protect(const QString& password)
+    {
+        SettingsFile(home.path()).write(keys::Ciphertext, password);
+        window->passwords().setEnabled(true);
+    }
+};
+
+} // namespace quorlin::test

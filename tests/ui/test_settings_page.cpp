@@ -1,0 +1,261 @@
+#include "core/settings_values.h"
+#include "main_window_fixture.h"
+#include "platform/autostart.h"
+
+#include "core/test_support.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+class SettingsPageTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        open();
+        load();
+    }
+    QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
+    QString key(QStringView name) { return SettingsFile(home.path()).read(name); }
+    SchedulerState& state() { return window->engine().state(); }
+    void edit(const char* name, const QString& text)
+    {
+        auto* field = child<QLineEdit>(name);
+        field->setText(text);
+        emit field->textEdited(text);
+    }
+    void press(const char* name) { child<QPushButton>(name)->click(); }
+    QStringList items(const char* combo)
+    {
+        QStringList texts;
+        auto* c = child<QComboBox>(combo);
+        for (int i = 0; i < c->count(); ++i) {
+            texts.append(c->itemText(i));
+        }
+        return texts;
+    }
+};
+
+TEST_F(SettingsPageTest, TimedShutdownAndShutdownBlock)
+{
+    box("选择框_自动关机")->click(); // 16:30:00 as shown at first
+    EXPECT_EQ(key(keys::ShutdownTime), u"59400");
+    EXPECT_EQ(state().shutdownTime, 59400);
+    EXPECT_TRUE(window->autoShutdownTicked());
+
+    edit("编辑框2", "45"); // a new time counts only when ticked again
+    EXPECT_FALSE(box("选择框_自动关机")->isChecked());
+    box("选择框_自动关机")->click();
+    EXPECT_EQ(key(keys::ShutdownTime), u"60300");
+    EXPECT_EQ(state().shutdownTime, 16 * 3600 + 45 * 60);
+
+    box("选择框_禁止关机")->click(); // blocking wins
+    EXPECT_FALSE(box("选择框_自动关机")->isChecked());
+    EXPECT_EQ(state().shutdownTime, 0);
+    EXPECT_EQ(key(keys::BlockShutdown), u"1");
+    EXPECT_EQ(platform.calls.last(), "block " + window->windowTitle() + window->windowTitle() +
+                                         "正在运行中，暂时不能关机");
+
+    box("选择框_自动关机")->click(); // and the reverse
+    EXPECT_FALSE(box("选择框_禁止关机")->isChecked());
+    EXPECT_EQ(key(keys::BlockShutdown), u"0");
+    EXPECT_TRUE(platform.calls.contains("release"));
+
+    box("选择框_自动关机")->click();
+    EXPECT_EQ(key(keys::ShutdownTime), u"0");
+    EXPECT_EQ(state().shutdownTime, 0);
+}
+
+TEST_F(SettingsPageTest, SignalWeatherAndPeriod)
+{
+    box("选择框_发信号")->click(); // ticked with "30" (the load left it ticked: this unticks)
+    EXPECT_EQ(key(keys::SignalTime), u"0");
+    EXPECT_EQ(state().signalLeadSeconds, 0);
+    edit("编辑框7", "30");
+    box("选择框_发信号")->click();
+    EXPECT_EQ(key(keys::SignalTime), u"30");
+    EXPECT_EQ(state().signalLeadSeconds, 30);
+
+    box("选择框_雨")->click();
+    box("选择框_晴")->click();
+    EXPECT_EQ(key(keys::NoPlayWeather), u"10001");
+
+    auto* period = child<QComboBox>("组合框_更新周期");
+    period->setCurrentIndex(11);
+    emit period->activated(11);
+    EXPECT_EQ(key(keys::UpdateCycle), u"11");
+    EXPECT_EQ(state().weatherPeriodSeconds, 43200);
+
+    auto* weekday = child<QComboBox>("组合框1");
+    weekday->setCurrentIndex(6);
+    emit weekday->activated(6);
+    EXPECT_EQ(key(keys::TempPlayWeekday), u"6");
+    EXPECT_EQ(window->tempPlayWeekdayIndex(), 6);
+
+    box("选择框_开启法定班休")->click();
+    EXPECT_EQ(key(keys::StatutoryHoliday), u"1");
+    EXPECT_EQ(key(keys::WeatherUpdate), u"1");
+    EXPECT_TRUE(box("选择框_开启更新周期")->isChecked());
+    box("选择框_到托盘")->click();
+    EXPECT_EQ(key(keys::ToTray), u"1");
+}
+
+TEST_F(SettingsPageTest, TemporaryPlayRunsAOneMinuteCountdown)
+{
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    box("选择框_临时播放")->click();
+    EXPECT_TRUE(state().tempPlay);
+    window->engine().tick();
+    EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("00:01:00"));
+}
+
+TEST_F(SettingsPageTest, PasswordBox)
+{
+    answers.passwords = {"校长"};
+    box("选择框_密码保护")->click();
+    EXPECT_TRUE(window->passwords().enabled());
+    EXPECT_EQ(key(keys::Password), u"1");
+    EXPECT_NE(key(keys::Ciphertext), u"校长");
+
+    answers.passwords = {"wrong"};
+    box("选择框_密码保护")->click();
+    EXPECT_TRUE(box("选择框_密码保护")->isChecked());
+    EXPECT_EQ(key(keys::Password), u"1");
+
+    answers.passwords = {"校长"};
+    box("选择框_密码保护")->click();
+    EXPECT_FALSE(box("选择框_密码保护")->isChecked());
+    EXPECT_EQ(key(keys::Password), u"0");
+    EXPECT_EQ(key(keys::Ciphertext), u"");
+}
+
+TEST_F(SettingsPageTest, AutostartMessages)
+{
+    box("选择框_自启动")->click();
+    EXPECT_EQ(key(keys::AutoStart), u"1");
+    EXPECT_EQ(answers.questions.last(), u"设置自启动成功！");
+    EXPECT_TRUE(platform.calls.last().endsWith(' ' + home.path()));
+
+    box("选择框_自启动")->click();
+    EXPECT_EQ(platform.calls.last(), u"disable");
+    platform.registers = false;
+    box("选择框_自启动")->click();
+    EXPECT_FALSE(box("选择框_自启动")->isChecked());
+    EXPECT_EQ(key(keys::AutoStart), u"0");
+    EXPECT_TRUE(answers.questions.last().startsWith("设置自启动失败"));
+}
+
+TEST_F(SettingsPageTest, StoredSettingsComeBackOnLoad)
+{
+    write(SettingsFile::SettingsPath(home.path()),
+          "[SYSTEM]\r\n关机时间=59400\r\n到托盘=1\r\nSignalTime=15\r\n不播放天气词=10110\r\n"
+          "UpdateCycle=3\r\n班休替换作息表=2\r\n禁止关机=1\r\n");
+    load();
+    EXPECT_TRUE(box("选择框_到托盘")->isChecked());
+    EXPECT_EQ(child<QLineEdit>("编辑框1")->text(), u"16");
+    EXPECT_EQ(child<QLineEdit>("编辑框2")->text(), u"30");
+    EXPECT_EQ(child<QLineEdit>("编辑框3")->text(), u"00");
+    EXPECT_FALSE(box("选择框_自动关机")->isChecked()); // blocking wins
+    EXPECT_TRUE(box("选择框_禁止关机")->isChecked());
+    EXPECT_EQ(state().shutdownTime, 0);
+    EXPECT_EQ(child<QLineEdit>("编辑框7")->text(), u"15");
+    EXPECT_TRUE(box("选择框_雨")->isChecked() && box("选择框_阴")->isChecked() &&
+                box("选择框_云")->isChecked());
+    EXPECT_FALSE(box("选择框_雪")->isChecked() || box("选择框_晴")->isChecked());
+    EXPECT_EQ(child<QComboBox>("组合框_更新周期")->currentIndex(), 3);
+    EXPECT_EQ(child<QComboBox>("组合框1")->currentIndex(), 2);
+    EXPECT_FALSE(box("选择框6")->isVisible());
+}
+
+TEST_F(SettingsPageTest, CustomTimetableNames)
+{
+    box("选择框3")->click(); // no stored names: the fixed names go into the list box
+    EXPECT_EQ(key(keys::CustomNames), u"1");
+    EXPECT_EQ(child<QListWidget>("列表框1")->count(), 17);
+    EXPECT_EQ(items("组合框_作息").size(), 17);
+
+    child<QLineEdit>("编辑框4")->setText(" 考试周 ");
+    press("按钮1");
+    EXPECT_EQ(items("组合框_作息").last(), u"考试周");
+    EXPECT_TRUE(key(keys::NameList).endsWith("第17套作息表,考试周,"));
+
+    child<QLineEdit>("编辑框4")->setText("  ");
+    press("按钮1"); // shown, but never stored
+    EXPECT_EQ(items("组合框_作息").last(), u"");
+    EXPECT_TRUE(key(keys::NameList).endsWith("考试周,"));
+
+    child<QLineEdit>("编辑框4")->setText("../外面");
+    press("按钮1");
+    EXPECT_FALSE(items("组合框_作息").contains("../外面"));
+    EXPECT_TRUE(answers.questions.last().contains("不能含有"));
+
+    // Deleting a name takes every chooser entry of it and its file.
+    write(home.filePath("考试周.INI"), record(1, "考"));
+    auto* list = child<QListWidget>("列表框1");
+    list->setCurrentRow(17);
+    ASSERT_EQ(list->currentItem()->text(), u"考试周");
+    press("按钮3");
+    EXPECT_FALSE(items("组合框_作息").contains("考试周"));
+    EXPECT_FALSE(QFile::exists(home.filePath("考试周.INI")));
+    EXPECT_FALSE(key(keys::NameList).contains("考试周"));
+
+    press("按钮2");
+    EXPECT_TRUE(items("组合框_作息").isEmpty());
+    EXPECT_EQ(key(keys::NameList), u"");
+    EXPECT_EQ(grid()->rowCount(), 1);                            // no timetable chosen
+    EXPECT_TRUE(QFile::exists(home.filePath("春季作息表.INI"))); // no file is deleted
+
+    box("选择框3")->click(); // back to the fixed names
+    EXPECT_EQ(key(keys::CustomNames), u"0");
+    EXPECT_EQ(items("组合框_作息").size(), 17);
+}
+
+TEST_F(SettingsPageTest, CopyTimetable)
+{
+    auto* source = child<QComboBox>("组合框_作息1");
+    auto* target = child<QComboBox>("组合框_作息2");
+    source->setCurrentIndex(1); // 夏季作息表
+    target->setCurrentIndex(1);
+    press("按钮4");
+    EXPECT_EQ(answers.questions.last(), u"源作息表与目标作息表名称相同，无法复制");
+
+    source->setCurrentIndex(2); // 秋季作息表 has no file
+    press("按钮4");
+    EXPECT_EQ(answers.questions.last(), u"选择的源作息表不存在，请确定后再试!");
+
+    source->setCurrentIndex(1);
+    target->setCurrentIndex(0); // onto the active timetable, which exists
+    const QByteArray before = readBytes(home.filePath("春季作息表.INI"));
+    answers.yes = false;
+    press("按钮4");
+    EXPECT_EQ(answers.questions.last(), u"目标作息表已经存在，复制会覆盖，是否继续？");
+    EXPECT_EQ(readBytes(home.filePath("春季作息表.INI")), before);
+
+    answers.yes = true;
+    press("按钮4");
+    EXPECT_EQ(answers.questions.last(), u"复制完成！");
+    EXPECT_EQ(readBytes(home.filePath("春季作息表.INI")),
+              readBytes(home.filePath("夏季作息表.INI")));
+    EXPECT_EQ(gridNames(), QStringList({"夏", ""})); // the active timetable was reloaded
+}
+
+TEST(XdgAutostart, WritesTheEntryIntoTheConfigFolder)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    XdgAutostart autostart;
+    ASSERT_TRUE(autostart.enable("/opt/quorlin/quorlin", "/srv/学校 铃声"));
+    const QString path = config.filePath("autostart/Quorlin.desktop");
+    EXPECT_EQ(XdgAutostart::entryPath(), path);
+    const QString entry = QString::fromUtf8(readBytes(path));
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/quorlin/quorlin\" --home \"/srv/学校 铃声\"\n"));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
+    autostart.disable();
+    EXPECT_FALSE(QFile::exists(path));
+    qunsetenv("XDG_CONFIG_HOME");
+}
