@@ -9,12 +9,13 @@
 #include "platform/shutdown_block.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/editor/media_picker.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window.h"
 #include "ui/main/status_panel_widget.h"
 #include "ui/main/task_grid_widget.h"
 #include "ui/main/task_menu.h"
-#include "ui/main/user_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,6 +69,26 @@ public:
     void release() override { calls.append("release"); }
 };
 
+class FakePicker : public MediaPicker
+{
+public:
+    QStringList files;
+    QString folder;
+    QString lastTitle;
+    QString lastStart;
+    QStringList pickFiles(const QString& title, const QString&, const QString& start) override
+    {
+        lastTitle = title;
+        lastStart = start;
+        return files;
+    }
+    QString pickFolder(const QString& title) override
+    {
+        lastTitle = title;
+        return folder;
+    }
+};
+
 inline QString record(int n, const QString& name, const QString& times = "08:00:00;")
 {
     return recordText(n, {.name = name, .times = times, .weekdays = "1;1;1;1;1;1;1;"});
@@ -89,6 +110,7 @@ protected:
     QuietEdges transport;
     Answers answers;
     FakePlatform platform;
+    FakePicker picker;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override
@@ -103,7 +125,7 @@ protected:
     {
         window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
                                                            player, player, platform, platform,
-                                                           &answers, &answers});
+                                                           &answers, &answers, &picker});
         window->resize(1100, 600);
         window->show();
         return *window;

@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "balloon_tip.h"
 #include "core/configuration.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
@@ -12,7 +11,10 @@
 #include "task_menu.h"
 #include "timetable_names_editor.h"
 #include "transport_bar.h"
-#include "user_dialogs.h"
+#include "ui/common/balloon_tip.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/editor/media_picker.h"
+#include "ui/editor/task_editor_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,6 +64,8 @@ MainWindow::MainWindow(const MainServices& services)
       m_dialogs(services.dialogs ? *services.dialogs : *m_ownDialogs),
       m_settings(services.programDir),
       m_protection(m_settings, services.prompt ? *services.prompt : *m_ownPrompt),
+      m_ownPicker(services.picker ? nullptr : std::make_unique<DialogMediaPicker>(this)),
+      m_picker(services.picker ? *services.picker : *m_ownPicker),
       m_engine(services.programDir,
                {services.clock, *m_panel, *m_grid, *this, services.player, *this, services.power,
                 services.beeper, *this},
@@ -278,14 +282,32 @@ void MainWindow::showBalloon(const QString& text)
 
 void MainWindow::OpenTaskEditor(EditorMode mode, int page)
 {
-    if (m_editor) {
-        m_editor->close();
-    }
+    // Opening again re-creates the window, so modify mode always shows the task under the cursor.
+    delete m_editor;
     m_pages->setCurrentIndex(kMainPage);
-    const QString caption = mode == EditorMode::Add ? QStringLiteral("增加新的打铃任务")
-                                                    : QStringLiteral("修改打铃时间数据");
-    m_editor = childWindow(this, "TaskEditorWindow", caption, QRect(80, 80, 780, 400));
-    m_editor->setProperty("page", page);
+    m_editorSession.mode = mode;
+    const int row = m_grid->currentRow();
+    const TimetableRecord* task =
+        mode == EditorMode::Modify && m_grid->isTaskRow(row) && row <= m_engine.table().size()
+            ? &m_engine.table().records[std::size_t(row - 1)]
+            : nullptr;
+    TaskEditorWindow::Context context{
+        m_programDir,
+        [this] {
+            return TimetablePath(m_programDir, m_chooser->currentText()).value_or(QString());
+        },
+        [this] { reloadTimetable(); },
+        [this](const QString& text, const QPoint& at) {
+            BalloonTip::showText(text, mapToGlobal(at), this);
+        },
+        [this] { m_menu->command(QStringLiteral("新增向导"))->trigger(); },
+        m_dialogs,
+        m_picker,
+        [this] { return m_services.clock.now().time(); }};
+    m_editor = new TaskEditorWindow(this, std::move(context), m_editorSession, task);
+    m_editor->showPage(page);
+    m_editor->show();
+    m_editor->raise();
 }
 
 void MainWindow::ShowContextHelp()
@@ -466,6 +488,7 @@ void MainWindow::connectTaskMenu()
     connect(m_menu, &TaskMenu::newTaskByWizard, this, [this] {
         if (m_protection.PasswordCheck()) {
             OpenTaskEditor(EditorMode::Add, 1);
+            m_editor->resetWizardTimes();
         }
     });
     connect(m_menu, &TaskMenu::reload, this, &MainWindow::reloadTimetable);

@@ -7,6 +7,9 @@
 #include "schedule/half_second_timer.h"
 #include "status_panel_widget.h"
 #include "task_grid_widget.h"
+#include "ui/editor/editor_session.h"
+#include "ui/editor/media_picker.h"
+#include "ui/editor/task_editor_window.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -48,9 +51,8 @@ struct MainServices
     ShutdownBlock& shutdownBlock;
     PasswordPrompt* prompt = nullptr; // null: the window's own input box
     UserDialogs* dialogs = nullptr;   // null: message boxes
+    MediaPicker* picker = nullptr;    // null: file dialogs
 };
-
-enum class EditorMode { Add, Modify };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
 // rules for closing; it owns the engine and feeds it the loaded configuration.
@@ -70,6 +72,7 @@ public:
     void reloadTimetable();
 
     void OpenTaskEditor(EditorMode mode, int page);
+    TaskEditorWindow* editor() const { return m_editor; }
     void ShowContextHelp();
 
     Engine& engine() { return m_engine; }
@@ -135,7 +138,10 @@ private:
     TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QPointer<QWidget> m_editor;
+    std::unique_ptr<MediaPicker> m_ownPicker;
+    MediaPicker& m_picker;
+    EditorSession m_editorSession;
+    QPointer<TaskEditorWindow> m_editor;
     QPointer<QWidget> m_tools;
 
     std::atomic<bool> m_weatherPermitsPlay{false};

@@ -8,7 +8,7 @@
 #include "platform/autostart.h"
 #include "platform/shutdown_block.h"
 #include "schedule/scheduler_state.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,8 @@
 #include "core/stored_number.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/common/widget_placing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,18 +23,6 @@ namespace quorlin {
 namespace {
 
 const QString kPrompt = QStringLiteral("提示...");
-
-template <typename T>
-T* placed(QWidget* parent, const char* name, const QRect& at, const QString& caption = {})
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(at);
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_base_of_v<QLabel, T>) {
-        widget->setText(caption);
-    }
-    return widget;
-}
 
 void setItems(QComboBox* combo, const QStringList& items)
 {
@@ -51,24 +40,23 @@ TimetableNamesEditor::TimetableNamesEditor(QWidget* page, Edges edges)
     names->setObjectName(QStringLiteral("分组框2"));
     names->setGeometry(647, 9, 250, 350);
     m_namesGroup = names;
-    m_custom = placed<QCheckBox>(names, "选择框3", {15, -3, 129, 24},
-                                 QStringLiteral("自定义作息时间名称"));
-    m_list = placed<QListWidget>(names, "列表框1", {4, 20, 200, 264});
-    placed<QLabel>(names, "标签27", {4, 289, 48, 24}, QStringLiteral("自定义"));
-    m_newName = placed<QLineEdit>(names, "编辑框4", {43, 289, 161, 32});
-    auto* add = placed<QPushButton>(names, "按钮1", {207, 290, 40, 24}, QStringLiteral("添加"));
-    auto* clear = placed<QPushButton>(names, "按钮2", {207, 59, 40, 32}, QStringLiteral("清空"));
-    auto* remove = placed<QPushButton>(names, "按钮3", {207, 115, 40, 24}, QStringLiteral("删除"));
+    m_custom =
+        place<QCheckBox>(names, "选择框3", {15, -3, 129, 24}, QStringLiteral("自定义作息时间名称"));
+    m_list = place<QListWidget>(names, "列表框1", {4, 20, 200, 264});
+    place<QLabel>(names, "标签27", {4, 289, 48, 24}, QStringLiteral("自定义"));
+    m_newName = place<QLineEdit>(names, "编辑框4", {43, 289, 161, 32});
+    auto* add = place<QPushButton>(names, "按钮1", {207, 290, 40, 24}, QStringLiteral("添加"));
+    auto* clear = place<QPushButton>(names, "按钮2", {207, 59, 40, 32}, QStringLiteral("清空"));
+    auto* remove = place<QPushButton>(names, "按钮3", {207, 115, 40, 24}, QStringLiteral("删除"));
 
     auto* copy = new QGroupBox(page);
     copy->setObjectName(QStringLiteral("分组框3"));
     copy->setGeometry(621, 358, 464, 40);
-    placed<QLabel>(copy, "标签28", {8, 10, 72, 24}, QStringLiteral("要复制的源表"));
-    m_source = placed<QComboBox>(copy, "组合框_作息1", {80, 10, 140, 27});
-    auto* copyButton =
-        placed<QPushButton>(copy, "按钮4", {225, 10, 48, 24}, QStringLiteral("复制"));
-    placed<QLabel>(copy, "标签29", {278, 10, 40, 24}, QStringLiteral("目的表"));
-    m_target = placed<QComboBox>(copy, "组合框_作息2", {317, 10, 140, 27});
+    place<QLabel>(copy, "标签28", {8, 10, 72, 24}, QStringLiteral("要复制的源表"));
+    m_source = place<QComboBox>(copy, "组合框_作息1", {80, 10, 140, 27});
+    auto* copyButton = place<QPushButton>(copy, "按钮4", {225, 10, 48, 24}, QStringLiteral("复制"));
+    place<QLabel>(copy, "标签29", {278, 10, 40, 24}, QStringLiteral("目的表"));
+    m_target = place<QComboBox>(copy, "组合框_作息2", {317, 10, 140, 27});
     fillCombos(builtInTimetableNames());
 
     connect(m_custom, &QCheckBox::clicked, this, &TimetableNamesEditor::OnCustomNamesToggled);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace quorlin {
+
+enum class EditorMode { Add, Modify };
+enum class FocusedList { Times, Media };
+
+// The editor state that outlives one editor window: owned by the main window.
+struct EditorSession
+{
+    EditorMode mode = EditorMode::Add;
+    // Tells the save that a modified task must be rewritten; set by the edits that change a task.
+    bool changed = false;
+    QString recordHeader; // of the task being modified
+    int pendingTimeRow = 0;
+    FocusedList focusedList = FocusedList::Times;
+    bool rejectedEdit = false;
+};
+
+} // namespace quorlin

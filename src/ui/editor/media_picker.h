@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+namespace quorlin {
+
+// The file and folder dialogs of the media lists.
+class MediaPicker
+{
+public:
+    virtual ~MediaPicker() = default;
+    // Chosen files in the dialog's order; empty when cancelled. startDir empty = the default.
+    virtual QStringList pickFiles(const QString& title, const QString& filter,
+                                  const QString& startDir) = 0;
+    // The chosen folder; empty when cancelled.
+    virtual QString pickFolder(const QString& title) = 0;
+};
+
+class DialogMediaPicker : public MediaPicker
+{
+public:
+    explicit DialogMediaPicker(QWidget* parent) : m_parent(parent) {}
+    QStringList pickFiles(const QString& title, const QString& filter,
+                          const QString& startDir) override;
+    QString pickFolder(const QString& title) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace quorlin

@@ -1,0 +1,281 @@
+#include "core/test_support.h"
+#include "main_window_fixture.h"
+#include "ui/editor/editor_list.h"
+#include "ui/editor/media_list.h"
+#include "ui/editor/task_editor_window.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+class TaskEditorTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QDir(home.path()).mkpath("铃声");
+        for (const char* file : {"铃声/上课.mp3", "铃声/下课.mp3", "铃声/雨.mp3"}) {
+            write(home.filePath(QString::fromUtf8(file)), "x");
+        }
+        clock.time = QDateTime(QDate(2026, 12, 14), QTime(14, 5, 3));
+        open();
+        load();
+    }
+
+    TaskEditorWindow* editor() { return window->editor(); }
+    template <typename T> T* in(const char* name)
+    {
+        return editor()->findChild<T*>(QString::fromUtf8(name));
+    }
+    void press(const char* name) { in<QPushButton>(name)->click(); }
+    void typeTime(const char* text, const char* box = "编辑框_时间")
+    {
+        in<QLineEdit>(box)->setText(QString::fromUtf8(text));
+    }
+    QStringList column(const char* list, int column)
+    {
+        auto* l = in<EditorList>(list);
+        QStringList texts;
+        for (int r = 1; r <= l->itemRows(); ++r) {
+            texts.append(l->text(r, column));
+        }
+        return texts;
+    }
+    // The editor closes by deleting itself later.
+    bool editorClosed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return editor() == nullptr;
+    }
+    void newTask() { child<MainToolbar>("工具条2")->button(MainToolbar::New)->trigger(); }
+};
+
+TEST_F(TaskEditorTest, FirstSaveWritesTheTenLines)
+{
+    QFile::remove(home.filePath("春季作息表.INI"));
+    load();
+    newTask();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->windowTitle(), u"增加新的打铃任务");
+    typeTime("8:00");
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐");
+    EXPECT_EQ(picker.lastTitle, u"请选择您要播放的影音文件");
+    EXPECT_EQ(picker.lastStart, home.path()); // 定位目录 is ticked
+    press("按钮2");
+    EXPECT_EQ(
+        readBytes(home.filePath("春季作息表.INI")),
+        encodeStored(u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
+                     u"时间=08:00:00;\r\n名称=上课铃声\r\n"
+                     u"路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode>\r\n路径2=\r\n<End>\r\n"));
+    EXPECT_TRUE(editorClosed()); // 保存后关闭本窗口
+    EXPECT_EQ(gridNames(), QStringList({"上课铃声", ""}));
+}
+
+TEST_F(TaskEditorTest, TimeListFlows)
+{
+    newTask();
+    typeTime("12：30");
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList{"12:30:00"});
+    EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"13:30:00"); // increased by 60 minutes
+    EXPECT_EQ(in<QPushButton>("按钮5")->text(), u"增加");
+
+    typeTime("24:00"); // invalid: the time an hour from now instead
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1).last(), u"15:05:03");
+
+    in<QCheckBox>("选择框8")->click(); // automatic clear excludes the increase
+    EXPECT_FALSE(in<QCheckBox>("选择框9")->isChecked());
+    typeTime("8:5:3:7");
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1).last(), u"08:05:03");
+    EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"");
+    EXPECT_EQ(column("高级表格_时间", 0), QStringList({"1", "2", "3"}));
+
+    // In add mode a double-clicked time is appended anew.
+    auto* list = in<EditorList>("高级表格_时间");
+    list->setCursor(2, 1);
+    emit list->cellDoubleClicked(1, 1);
+    EXPECT_EQ(in<QPushButton>("按钮5")->text(), u"修改");
+    typeTime("16:00");
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1).size(), 4);
+}
+
+TEST_F(TaskEditorTest, ModifyModeLoadsAndRewritesTheTask)
+{
+    const QString primary = "<path>\\铃声\\上课.mp3<pathend>顺序<mode>"
+                            "<path>\\铃声\\下课.mp3<pathend>随机<mode>";
+    write(home.filePath("春季作息表.INI"),
+          recordText(1, {.name = "早操",
+                         .times = "08:00:00;09:30:00;",
+                         .paths = primary,
+                         .rain = "<path>\\铃声\\雨.mp3<pathend>顺序<mode>",
+                         .loops = 2,
+                         .limit = 5400,
+                         .weather = 0}) +
+              record(2, "乙"));
+    load();
+    grid()->setCurrentCell(1, 0);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->windowTitle(), u"修改打铃时间数据");
+    EXPECT_EQ(in<QLineEdit>("编辑框3")->text(), u"90");
+    EXPECT_EQ(in<QLineEdit>("编辑框1")->text(), u"00");
+    EXPECT_TRUE(in<QCheckBox>("选择框13")->isChecked());
+    EXPECT_EQ(in<QLineEdit>("编辑框_次数")->text(), u"2");
+    EXPECT_EQ(column("高级表格_音乐", 0), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(column("高级表格_音乐", 1), QStringList({"上课.mp3", "下课.mp3", "雨.mp3"}));
+    EXPECT_EQ(column("高级表格_音乐", 4), QStringList({"", "", "下雨第二条"}));
+    EXPECT_TRUE(in<QCheckBox>("选择框_天气")->isChecked());
+    EXPECT_EQ(in<QComboBox>("组合框_天气")->currentIndex(), 1);
+    EXPECT_FALSE(in<EditorList>("高级表格_音乐")->isColumnHidden(4));
+    EXPECT_EQ(in<QComboBox>("组合框_名称")->currentText(), u"早操");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList({"08:00:00", "09:30:00"}));
+
+    // Change the second time in place, then save.
+    auto* list = in<EditorList>("高级表格_时间");
+    list->setCursor(2, 1);
+    emit list->cellDoubleClicked(1, 1);
+    typeTime("10:00");
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList({"08:00:00", "10:00:00"}));
+    EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"10:00:00");
+    press("按钮2");
+    const QString text = TimetableFile(home.filePath("春季作息表.INI")).readText().text;
+    EXPECT_TRUE(text.startsWith("<start 3>\r\n循环=2\r\n时长=5400\r\n天气=1\r\n"));
+    EXPECT_TRUE(text.contains("时间=08:00:00;10:00:00;"));
+    EXPECT_TRUE(
+        text.contains("路径2=<path>\\铃声\\雨.mp3<pathend>顺序<mode>\r\n<End>\r\n<start 2>"));
+    EXPECT_EQ(gridNames(), QStringList({"早操", "乙", ""}));
+}
+
+TEST_F(TaskEditorTest, WeatherOffHidesTheRainColumnAndCancelNeverWrites)
+{
+    const QByteArray before = readBytes(home.filePath("春季作息表.INI"));
+    grid()->setCurrentCell(1, 0);
+    command("修改");
+    EXPECT_FALSE(in<QCheckBox>("选择框_天气")->isChecked());
+    EXPECT_EQ(in<QComboBox>("组合框_天气")->currentIndex(), 0);
+    EXPECT_TRUE(in<EditorList>("高级表格_音乐")->isColumnHidden(4));
+    press("按钮3");
+    EXPECT_TRUE(editorClosed());
+    EXPECT_EQ(readBytes(home.filePath("春季作息表.INI")), before);
+}
+
+TEST_F(TaskEditorTest, SaveProblemsAreShown)
+{
+    newTask();
+    press("按钮2");
+    EXPECT_EQ(answers.questions.last(), u"没有选择要播放的音乐");
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐");
+    press("按钮2");
+    EXPECT_EQ(answers.questions.last(), u"你最少需要填写一个时间");
+    typeTime("8:00");
+    press("按钮5");
+    typeTime("8:00");
+    press("按钮5");
+    press("按钮2");
+    EXPECT_EQ(answers.questions.last(), u"设置的时间有重复，请重新设置");
+    EXPECT_EQ(in<EditorList>("高级表格_时间")->cursorRow(), 2);
+}
+
+TEST_F(TaskEditorTest, MediaListCommands)
+{
+    newTask();
+    auto* list = in<EditorList>("高级表格_音乐");
+    // Refused drop-down choices on an empty list.
+    in<QCheckBox>("选择框_天气")->click();
+    in<QComboBox>("组合框_天气")->setCurrentIndex(1);
+    list->setCursor(1, 4);
+    EXPECT_FALSE(editor()->fullPage().media->CheckMediaCellEdit(1, 4, "下雨第二条"));
+    editor()->fullPage().media->FinishMediaCellEdit();
+    EXPECT_EQ(list->text(1, 4), u"");
+    auto* balloon = window->findChild<QLabel*>("balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->text().contains("请先设置主播放音乐后再设置第二情情况要播放的音乐"));
+    EXPECT_FALSE(editor()->fullPage().media->CheckMediaCellEdit(1, 3, "随机"));
+
+    picker.files = {home.filePath("铃声/上课.mp3"), home.filePath("铃声/下课.mp3"),
+                    home.filePath("铃声/雨.mp3")};
+    press("按钮_添加音乐");
+    EXPECT_EQ(column("高级表格_音乐", 3), QStringList({"顺序", "顺序", "顺序"}));
+    list->setText(3, 4, "下雨第二条");
+    in<QRadioButton>("单选框_目录")->setChecked(true);
+    picker.folder = "/srv/music";
+    press("按钮_添加音乐");
+    EXPECT_EQ(column("高级表格_音乐", 1).last(), u"music(目录)");
+    EXPECT_EQ(column("高级表格_音乐", 2).last(), u"/srv/music/");
+
+    // Moving the rain-marked row up keeps its mark with it.
+    emit list->focused();
+    list->setCursor(3, 1);
+    press("按钮_上");
+    EXPECT_EQ(column("高级表格_音乐", 1).mid(1, 2), QStringList({"雨.mp3", "下课.mp3"}));
+    EXPECT_EQ(column("高级表格_音乐", 4).mid(1, 2), QStringList({"下雨第二条", ""}));
+
+    // Rows 2 to 3 selected: only they turn random.
+    list->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 4), true);
+    editor()->fullPage().media->SetMediaMode("随机");
+    EXPECT_EQ(column("高级表格_音乐", 3), QStringList({"顺序", "随机", "随机", "顺序"}));
+
+    // The time list focused last: 清空 clears times, loop count and limit, not the media.
+    typeTime("9:00");
+    press("按钮5");
+    in<QLineEdit>("编辑框_次数")->setText("3");
+    emit in<EditorList>("高级表格_时间")->focused();
+    press("按钮_清空");
+    EXPECT_TRUE(column("高级表格_时间", 1).isEmpty());
+    EXPECT_EQ(in<QLineEdit>("编辑框_次数")->text(), u"1");
+    EXPECT_EQ(in<QLineEdit>("编辑框3")->text(), u"5");
+    EXPECT_EQ(column("高级表格_音乐", 1).size(), 4);
+}
+
+TEST_F(TaskEditorTest, WizardCopiesItsPagesToTheFullPage)
+{
+    command("新增向导");
+    ASSERT_EQ(editor()->page(), 1);
+    typeTime("7:00", "编辑框_时间1");
+    press("按钮1");
+    press("按钮15"); // quick add: nothing copied
+    EXPECT_EQ(editor()->page(), 0);
+    EXPECT_TRUE(column("高级表格_时间", 1).isEmpty());
+
+    editor()->showPage(1);
+    press("按钮7");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList{"07:00:00"});
+    picker.files = {home.filePath("铃声/上课.mp3"), home.filePath("铃声/下课.mp3")};
+    press("按钮_添加音乐1");
+    EXPECT_EQ(picker.lastTitle, u"请选择您要播放的音乐文件");
+    in<EditorList>("高级表格_音乐1")->setText(2, 4, "下雨第二条");
+    press("按钮9"); // back to the times, forward again: the wizard's media list starts empty
+    press("按钮7");
+    EXPECT_TRUE(column("高级表格_音乐1", 1).isEmpty());
+    press("按钮_添加音乐1");
+    in<EditorList>("高级表格_音乐1")->setText(2, 4, "下雨第二条");
+    press("按钮8");
+    EXPECT_EQ(column("高级表格_音乐", 1), QStringList({"上课.mp3", "下课.mp3"}));
+    EXPECT_EQ(column("高级表格_音乐", 4), QStringList({"", ""})); // the rain mark stays behind
+
+    in<QCheckBox>("选择框22")->setChecked(true); // Sunday
+    in<QLineEdit>("编辑框_次数1")->setText("3");
+    press("按钮10");
+    EXPECT_TRUE(in<QCheckBox>("选择框1")->isChecked());
+    EXPECT_EQ(in<QLineEdit>("编辑框_次数")->text(), u"3");
+    in<QComboBox>("组合框_名称1")->setEditText("升旗仪式");
+    press("按钮6");
+    EXPECT_EQ(editor()->page(), 0);
+    EXPECT_EQ(in<QComboBox>("组合框_名称")->currentText(), u"升旗仪式");
+    press("按钮2");
+    EXPECT_TRUE(TimetableFile(home.filePath("春季作息表.INI"))
+                    .readText()
+                    .text.contains("星期=1;1;1;1;1;1;0;\r\n时间=07:00:00;\r\n名称=升旗仪式\r\n"));
+}
