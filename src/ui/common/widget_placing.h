@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
@@ -21,6 +22,15 @@ T* place(QWidget* parent, const char* name, const QRect& at, const QString& capt
         widget->setTitle(caption);
     }
     return widget;
+}
+
+// An edit box that takes whole numbers from 0 to `top`.
+inline QLineEdit* placeDigits(QWidget* parent, const char* name, const QRect& at,
+                              const QString& text, int top)
+{
+    auto* edit = place<QLineEdit>(parent, name, at, text);
+    edit->setValidator(new QIntValidator(0, top, edit));
+    return edit;
 }
 
 } // namespace quorlin

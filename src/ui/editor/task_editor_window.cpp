@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,13 +27,6 @@ namespace {
 
 constexpr int kCaptionHeight = 22;
 const QString kPrompt = QStringLiteral("提示...");
-
-QLineEdit* digits(QWidget* parent, const char* name, const QRect& at, const QString& text, int top)
-{
-    auto* edit = place<QLineEdit>(parent, name, at, text);
-    edit->setValidator(new QIntValidator(0, top, edit));
-    return edit;
-}
 
 // The name a loaded path shows: the text after its last separator before the final character,
 // so a folder keeps its trailing separator.
@@ -117,7 +109,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     auto* autoIncrease = place<QCheckBox>(times, "选择框9", {80, 49, 165, 16},
                                           QStringLiteral("时间自动增加            分"));
     autoIncrease->setChecked(true);
-    auto* minutes = digits(times, "编辑框2", {175, 44, 30, 24}, QStringLiteral("60"), 1000);
+    auto* minutes = placeDigits(times, "编辑框2", {175, 44, 30, 24}, QStringLiteral("60"), 1000);
     const char* buttons[][2] = {
         {"按钮_上", "上移"}, {"按钮_下", "下移"}, {"按钮_删除", "删除"}, {"按钮_清空", "清空"}};
     const int tops[] = {104, 148, 200, 256};
@@ -151,11 +143,14 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     auto* wizardButton =
         place<QPushButton>(settings, "按钮13", {127, 64, 55, 128}, QStringLiteral("新增向导"));
     place<QLabel>(settings, "标签23", {5, 162, 51, 24}, QStringLiteral("循环次数"));
-    m_full.loopCount = digits(settings, "编辑框_次数", {57, 162, 32, 24}, QStringLiteral("1"), 100);
+    m_full.loopCount =
+        placeDigits(settings, "编辑框_次数", {57, 162, 32, 24}, QStringLiteral("1"), 100);
     m_full.limit = place<QCheckBox>(settings, "选择框13", {2, 219, 188, 16},
                                     QStringLiteral("连续播放          分          秒"));
-    m_full.limitMinutes = digits(settings, "编辑框3", {69, 217, 28, 20}, QStringLiteral("5"), 99);
-    m_full.limitSeconds = digits(settings, "编辑框1", {129, 217, 28, 20}, QStringLiteral("0"), 59);
+    m_full.limitMinutes =
+        placeDigits(settings, "编辑框3", {69, 217, 28, 20}, QStringLiteral("5"), 99);
+    m_full.limitSeconds =
+        placeDigits(settings, "编辑框1", {129, 217, 28, 20}, QStringLiteral("0"), 59);
     auto* cancel = place<QPushButton>(page, "按钮3", {601, 296, 80, 45}, QStringLiteral("取消"));
     auto* saveButton =
         place<QPushButton>(page, "按钮2", {690, 295, 80, 45}, QStringLiteral("保存"));

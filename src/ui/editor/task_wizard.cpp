@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,13 +17,6 @@
 
 namespace quorlin {
 namespace {
-
-QLineEdit* digits(QWidget* parent, const char* name, const QRect& at, const QString& text, int top)
-{
-    auto* edit = place<QLineEdit>(parent, name, at, text);
-    edit->setValidator(new QIntValidator(0, top, edit));
-    return edit;
-}
 
 QLabel* helpText(QWidget* parent, const char* name, const QRect& at, const QStringList& lines)
 {
@@ -140,7 +132,7 @@ void TaskWizard::buildTimesPage(QWidget* page, EditorSession& session, std::func
     auto* autoIncrease =
         place<QCheckBox>(page, "选择框12", {122, 55, 94, 16}, QStringLiteral("时间自动增加"));
     autoIncrease->setChecked(true);
-    auto* minutes = digits(page, "编辑框4", {216, 50, 30, 24}, QStringLiteral("60"), 1000);
+    auto* minutes = placeDigits(page, "编辑框4", {216, 50, 30, 24}, QStringLiteral("60"), 1000);
     place<QLabel>(page, "标签10", {267, 50, 16, 24}, QStringLiteral("分"));
     auto* list = place<EditorList>(page, "高级表格_时间1", {25, 75, 226, 285});
     auto* remove =
@@ -211,11 +203,11 @@ void TaskWizard::buildSettingsPage(QWidget* page)
     m_weather =
         place<QCheckBox>(group, "选择框_天气1", {82, 14, 96, 16}, QStringLiteral("此条开启天气"));
     place<QLabel>(group, "标签4", {5, 162, 51, 24}, QStringLiteral("循环次数"));
-    m_loopCount = digits(group, "编辑框_次数1", {57, 162, 32, 24}, QStringLiteral("1"), 100);
+    m_loopCount = placeDigits(group, "编辑框_次数1", {57, 162, 32, 24}, QStringLiteral("1"), 100);
     m_limit = place<QCheckBox>(group, "选择框15", {7, 219, 190, 16},
                                QStringLiteral("连续播放          分          秒"));
-    m_limitMinutes = digits(group, "编辑框5", {74, 217, 28, 20}, QStringLiteral("5"), 99);
-    m_limitSeconds = digits(group, "编辑框6", {134, 217, 28, 20}, QStringLiteral("0"), 59);
+    m_limitMinutes = placeDigits(group, "编辑框5", {74, 217, 28, 20}, QStringLiteral("5"), 99);
+    m_limitSeconds = placeDigits(group, "编辑框6", {134, 217, 28, 20}, QStringLiteral("0"), 59);
     helpText(page, "标签8", {232, 8, 488, 304}, kHelpSettings);
     auto* back = place<QPushButton>(page, "按钮11", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮10", {680, 328, 96, 40}, QStringLiteral("下一步"));
