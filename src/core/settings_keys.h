@@ -25,5 +25,7 @@ inline constexpr QStringView Password = u"Password";
 inline constexpr QStringView Ciphertext = u"ciphertext";
 // The sound output the bells go to (an mpv audio-device name); empty = the system default.
 inline constexpr QStringView AudioDevice = u"AudioDevice";
+// The online help page the help links open; empty hides the links.
+inline constexpr QStringView HelpSite = u"HelpSite";
 
 } // namespace quorlin::keys

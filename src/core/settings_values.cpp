@@ -33,6 +33,7 @@ SettingsValues readSettingsValues(const SettingsFile& file)
     v.county = number(keys::County);
     v.passwordProtection = on(keys::Password);
     v.audioDevice = file.read(keys::AudioDevice);
+    v.helpSite = file.read(keys::HelpSite);
     return v;
 }
 

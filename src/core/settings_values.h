@@ -34,6 +34,7 @@ struct SettingsValues
     int county = 0;
     bool passwordProtection = false;
     QString audioDevice;
+    QString helpSite;
 };
 
 SettingsValues readSettingsValues(const SettingsFile& file);

@@ -1,5 +1,6 @@
 #include "balloon_tip.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace quorlin {
@@ -10,12 +11,16 @@ BalloonTip::BalloonTip(const QString& text, QWidget* owner)
     setObjectName(QStringLiteral("balloon"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setTextFormat(Qt::TextFormat(Qt::AutoText));
-    // Plain notices keep their line breaks; HTML ones bring their own.
-    setText(Qt::mightBeRichText(text) ? text
-                                      : text.toHtmlEscaped()
-                                            .replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
-                                            .replace(u'\n', QStringLiteral("<br>")));
+    // Line breaks and indents count in plain notices and in the simple HTML of the help balloons
+    // alike.
+    static const QRegularExpression tag(QStringLiteral("<(b|i|u|br|font)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString html = text.contains(tag) ? text : text.toHtmlEscaped();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+        .replace(u'\n', QStringLiteral("<br>"))
+        .replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;"));
+    setTextFormat(Qt::RichText);
+    setText(html);
     setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid "
                                  "#767676; border-radius: 6px; padding: 6px; }"));
     setWordWrap(false);

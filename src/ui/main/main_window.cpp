@@ -1,8 +1,10 @@
 #include "main_window.h"
 
+#include "context_help.h"
 #include "core/configuration.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
+#include "help_manual.h"
 #include "main_toolbar.h"
 #include "password_dialog.h"
 #include "schedule/clock.h"
@@ -21,10 +23,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -163,6 +167,26 @@ void MainWindow::buildWidgets()
                                                                 reloadTimetable();
                                                             }
                                                         }});
+    QWidget* helpPage = m_pages->widget(kHelpPage);
+    m_helpText = new QPlainTextEdit(helpPage);
+    m_helpText->setObjectName(QStringLiteral("编辑框_帮助"));
+    m_helpText->setReadOnly(true);
+    const auto link = [this](QWidget* parent, const char* name, const QString& caption) {
+        auto* label = new QLabel(parent);
+        label->setObjectName(QString::fromUtf8(name));
+        label->setProperty("caption", caption);
+        label->setOpenExternalLinks(true);
+        label->hide(); // shown once the help address is known
+        return label;
+    };
+    m_helpLink =
+        link(helpPage, "超级链接框2",
+             QStringLiteral("点我进入主页        在这里可以找到最新的版本      最全的使用说明"));
+    m_homeLink = link(this, "超级链接框", QStringLiteral("在线帮助"));
+    m_help = new ContextHelp(this);
+    connect(m_panel, &StatusPanelWidget::clicked, this,
+            [this] { m_pages->setCurrentIndex(kMainPage); });
+    RegisterMainTooltips();
     m_transportBar->raise();
     m_weatherPicture->raise();
     m_chooser->raise();
@@ -185,7 +209,13 @@ void MainWindow::layoutControls()
     m_chooser->setGeometry(w - 210, 4, 140, 24);
     m_clockLabel->setGeometry(w - 160, 32, 140, 20);
     m_tempPlay->setGeometry(480, 16, 90, 24);
-    m_namesEditor->layout(w - 15);
+    // TW and TH: the tab control's own size.
+    const int tw = w - 15;
+    const int th = h - 140;
+    m_helpText->setGeometry(0, 30, tw - 175, th - 30);
+    m_helpLink->setGeometry(4, 4, tw - 180, 22);
+    m_homeLink->setGeometry(w - 70, 36, 64, 18);
+    m_namesEditor->layout(tw);
 }
 
 void MainWindow::resizeEvent(QResizeEvent*)
@@ -212,6 +242,18 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
         m_chooserIndex = config.names.chooserIndex;
     }
     m_namesEditor->applyNames(config.names);
+    if (m_helpText->toPlainText().isEmpty()) {
+        m_helpText->setPlainText(helpManualText());
+    }
+    // Only a web address may stand behind the help links.
+    const QUrl site(config.settings.helpSite);
+    const bool web = site.isValid() && (site.scheme() == u"http" || site.scheme() == u"https");
+    for (QLabel* label : {m_helpLink, m_homeLink}) {
+        label->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(site.toString().toHtmlEscaped(), label->property("caption").toString()));
+        label->setVisible(web);
+    }
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
@@ -312,6 +354,35 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
 
 void MainWindow::ShowContextHelp()
 {
+    m_help->ShowContextHelp(m_pages->currentIndex(),
+                            m_editor && m_editor->isVisible() ? m_editor.data() : nullptr);
+}
+
+void MainWindow::RegisterMainTooltips()
+{
+    const std::pair<const char*, const char*> tips[] = {
+        {"选择框_禁止关机",
+         "阻止计算机关机，效果好像不是很好。Windows7以下系统不要选，会造成程序退出"},
+        {"选择框_自启动", "自动随电脑启动而运行，注意很多杀毒软件，安全卫士会拦截这种操作。"},
+        {"选择框_到托盘",
+         "点击关闭程序时，程序会最小化到右下角的托盘处，点击托盘处图标，程序界面会出来"},
+        {"选择框_发信号", "在每一条播放的音乐前设定时间播放一个声音以激活音频控制继电器"},
+        {"选择框_密码保护", "设置密码保护，防止对设置进行错误的修改"},
+        {"选择框_开启法定班休", "联网取得法定班休，自动按班休播放，需要天气更新支持。"},
+        {"选择框_开启更新周期",
+         "联网取得天气、法定班休等信息的周期，不要设置太长时间，以免造成更新不及时"},
+        {"选择框_临时播放", "在没有设置播放的日子临时播放音乐,当天有效。播放作息表在设置中设置。"},
+    };
+    for (const auto& [name, tip] : tips) {
+        if (auto* control = findChild<QWidget*>(QString::fromUtf8(name))) {
+            control->setToolTip(QString::fromUtf8(tip));
+        }
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent*)
+{
+    m_help->follow(frameGeometry().topLeft());
 }
 
 void MainWindow::onToolbarButton(int index)

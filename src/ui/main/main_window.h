@@ -21,12 +21,14 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTabWidget;
 
 namespace quorlin {
 
 class Autostart;
+class ContextHelp;
 class MainToolbar;
 class SettingsPage;
 class ShutdownBlock;
@@ -74,6 +76,8 @@ public:
     void OpenTaskEditor(EditorMode mode, int page);
     TaskEditorWindow* editor() const { return m_editor; }
     void ShowContextHelp();
+    void RegisterMainTooltips();
+    ContextHelp& contextHelp() { return *m_help; }
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
@@ -94,6 +98,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -134,6 +139,10 @@ private:
     QComboBox* m_chooser = nullptr;
     QTabWidget* m_pages = nullptr;
     QCheckBox* m_tempPlay = nullptr;
+    QPlainTextEdit* m_helpText = nullptr;
+    QLabel* m_helpLink = nullptr;
+    QLabel* m_homeLink = nullptr;
+    ContextHelp* m_help = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -208,6 +209,13 @@ QStringList StatusPanelWidget::visibleTexts() const
         texts.append(p.text);
     }
     return texts;
+}
+
+void StatusPanelWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        emit clicked();
+    }
 }
 
 void StatusPanelWidget::paintEvent(QPaintEvent*)

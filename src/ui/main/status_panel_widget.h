@@ -46,7 +46,12 @@ public:
     QStringList visibleTexts() const;
     const QImage& canvas() const { return m_canvas; }
 
+signals:
+    // A left click on the panel: the window returns to its first page.
+    void clicked();
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
