@@ -3,7 +3,7 @@
 #include "core/media_path.h"
 #include "editor_list.h"
 #include "editor_session.h"
-#include "media_picker.h"
+#include "ui/common/media_picker.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -14,9 +14,10 @@
 #include "timetable_names_editor.h"
 #include "transport_bar.h"
 #include "ui/common/balloon_tip.h"
+#include "ui/common/media_picker.h"
 #include "ui/common/user_dialogs.h"
-#include "ui/editor/media_picker.h"
 #include "ui/editor/task_editor_window.h"
+#include "ui/songdesk/song_desk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +106,7 @@ MainWindow::MainWindow(const MainServices& services)
 MainWindow::~MainWindow()
 {
     m_timer.stop();
+    m_songDesk->save();
     if (m_tray) {
         m_tray->hide();
     }
@@ -184,6 +186,11 @@ void MainWindow::buildWidgets()
              QStringLiteral("点我进入主页        在这里可以找到最新的版本      最全的使用说明"));
     m_homeLink = link(this, "超级链接框", QStringLiteral("在线帮助"));
     m_help = new ContextHelp(this);
+    m_songDesk = new SongDesk(m_pages->widget(kSongDeskPage),
+                              {m_programDir, m_services.player, m_picker, m_dialogs,
+                               [this](const QString& text, const QPoint& at) {
+                                   BalloonTip::showText(text, mapToGlobal(at), this);
+                               }});
     connect(m_panel, &StatusPanelWidget::clicked, this,
             [this] { m_pages->setCurrentIndex(kMainPage); });
     RegisterMainTooltips();
@@ -244,6 +251,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_namesEditor->applyNames(config.names);
     if (m_helpText->toPlainText().isEmpty()) {
         m_helpText->setPlainText(helpManualText());
+        m_songDesk->load();
     }
     // Only a web address may stand behind the help links.
     const QUrl site(config.settings.helpSite);
@@ -465,6 +473,7 @@ bool MainWindow::confirmExit()
 
 void MainWindow::quitNow()
 {
+    m_songDesk->save();
     m_quitting = true;
     if (m_tray) {
         m_tray->hide();

@@ -7,8 +7,8 @@
 #include "schedule/half_second_timer.h"
 #include "status_panel_widget.h"
 #include "task_grid_widget.h"
+#include "ui/common/media_picker.h"
 #include "ui/editor/editor_session.h"
-#include "ui/editor/media_picker.h"
 #include "ui/editor/task_editor_window.h"
 
 #include <QFutureWatcher>
@@ -29,6 +29,7 @@ namespace quorlin {
 
 class Autostart;
 class ContextHelp;
+class SongDesk;
 class MainToolbar;
 class SettingsPage;
 class ShutdownBlock;
@@ -78,6 +79,7 @@ public:
     void ShowContextHelp();
     void RegisterMainTooltips();
     ContextHelp& contextHelp() { return *m_help; }
+    SongDesk& songDesk() { return *m_songDesk; }
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
@@ -143,6 +145,7 @@ private:
     QLabel* m_helpLink = nullptr;
     QLabel* m_homeLink = nullptr;
     ContextHelp* m_help = nullptr;
+    SongDesk* m_songDesk = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;
