@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "platform/autostart.h"
+#include "platform/clock_setter.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -34,9 +35,11 @@ int runDesktop(const QString& programDir)
     LogindPower power;
     XdgAutostart autostart;
     LogindShutdownBlock shutdownBlock;
+    TimedatedClockSetter clockSetter;
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock});
+    MainWindow window(
+        {programDir, clock, player, player, beeper, power, autostart, shutdownBlock, clockSetter});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     window.show();
     window.start();

@@ -4,6 +4,7 @@
 #include "core/configuration.h"
 #include "core/gbk_text.h"
 #include "platform/autostart.h"
+#include "platform/clock_setter.h"
 #include "platform/shutdown_block.h"
 #include "resident_memory.h"
 #include "schedule/clock.h"
@@ -21,9 +22,10 @@ namespace {
 
 using namespace quorlin;
 
-class NoPlatform : public Autostart, public ShutdownBlock
+class NoPlatform : public Autostart, public ShutdownBlock, public ClockSetter
 {
 public:
+    void setTime(const QDateTime&, std::function<void(bool)> done) override { done(false); }
     bool enable(const QString&, const QString&) override { return true; }
     void disable() override {}
     void block(const QString&) override {}
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     auto window = std::make_unique<MainWindow>(
-        MainServices{demo, clock, quiet, quiet, quiet, quiet, platform, platform});
+        MainServices{demo, clock, quiet, quiet, quiet, quiet, platform, platform, platform});
     auto* grid = window->findChild<QTableWidget*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
@@ -89,7 +91,7 @@ int main(int argc, char** argv)
     file.write(encodeStored(text));
     file.close();
     MainWindow big(
-        MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform});
+        MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform, platform});
     big.show();
     big.applyConfiguration(LoadConfiguration(home.path()));
     QCoreApplication::processEvents();

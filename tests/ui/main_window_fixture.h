@@ -6,6 +6,7 @@
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "platform/autostart.h"
+#include "platform/clock_setter.h"
 #include "platform/shutdown_block.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
@@ -54,9 +55,16 @@ public:
     void inform(const QString&, const QString& text) override { questions.append(text); }
 };
 
-class FakePlatform : public Autostart, public ShutdownBlock
+class FakePlatform : public Autostart, public ShutdownBlock, public ClockSetter
 {
 public:
+    bool clockAccepts = true;
+    QList<QDateTime> clockSet;
+    void setTime(const QDateTime& time, std::function<void(bool)> done) override
+    {
+        clockSet.append(time);
+        done(clockAccepts);
+    }
     bool registers = true;
     QStringList calls;
     bool enable(const QString& program, const QString& dir) override
@@ -125,7 +133,7 @@ protected:
     {
         window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
                                                            player, player, platform, platform,
-                                                           &answers, &answers, &picker});
+                                                           platform, &answers, &answers, &picker});
         window->resize(1100, 600);
         window->show();
         return *window;

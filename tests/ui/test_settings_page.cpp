@@ -1,12 +1,15 @@
 #include "core/settings_values.h"
 #include "main_window_fixture.h"
 #include "platform/autostart.h"
+#include "services/time_servers.h"
+#include "ui/main/time_calibration.h"
 
 #include "core/test_support.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -258,4 +261,35 @@ TEST(XdgAutostart, WritesTheEntryIntoTheConfigFolder)
     autostart.disable();
     EXPECT_FALSE(QFile::exists(path));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SettingsPageTest, TimeCalibration)
+{
+    NtpServer ntp;
+    ntp.aheadMs = 3600 * 1000;
+    SettingsFile(home.path()).write(keys::NtpServer, ntp.address());
+    QSignalSpy done(&window->timeCalibration(), &TimeCalibration::finished);
+    press("按钮10");
+    ASSERT_TRUE(done.wait(5000));
+    ASSERT_EQ(platform.clockSet.size(), 1);
+    EXPECT_LT(std::abs(platform.clockSet[0].toMSecsSinceEpoch() -
+                       (QDateTime::currentMSecsSinceEpoch() + ntp.aheadMs)),
+              2000);
+    EXPECT_EQ(answers.questions.last(), u"校对成功！");
+
+    platform.clockAccepts = false;
+    press("按钮10");
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(answers.questions.last(), u"校对失败！");
+
+    // A time page, when set, is asked instead; a year of 2010 or before changes nothing.
+    PageServer page;
+    page.page = "<year>2010</year><month>1</month><day>2</day><hour>3</hour><minite>4</minite>"
+                "<second>5</second>";
+    SettingsFile(home.path()).write(keys::TimeSite, page.url());
+    const qsizetype messages = answers.questions.size();
+    press("按钮10");
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(platform.clockSet.size(), 2);
+    EXPECT_EQ(answers.questions.size(), messages);
 }

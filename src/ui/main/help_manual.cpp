@@ -67,6 +67,10 @@ QString helpManualText()
             "作息表打铃，并把状态一行一行打印出来，按 Ctrl+C 结束。"),
         QStringLiteral("    预览某一天：quorlin --plan 2026-12-14 列出那天所有的打铃时间和任务；加 "
                        "--bad-weather 看下雨天的情况。"),
+        QStringLiteral(
+            "    时间校对：“设置”里的“时间校对”从网络校准电脑时间，默认使用 NTP 时间服务器 "
+            "cn.pool.ntp.org（设置文件里的 NtpServer 可以改成学校自己的服务器）。打铃准不准取决于"
+            "电脑时间，建议定期校对。"),
         QStringLiteral("    按 F1 可以看到当前页面的说明。"),
     };
     return lines.join(QStringLiteral("\n"));

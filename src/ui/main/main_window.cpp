@@ -11,6 +11,7 @@
 #include "schedule/media_player.h"
 #include "settings_page.h"
 #include "task_menu.h"
+#include "time_calibration.h"
 #include "timetable_names_editor.h"
 #include "transport_bar.h"
 #include "ui/common/balloon_tip.h"
@@ -162,6 +163,9 @@ void MainWindow::buildWidgets()
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
                    [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+    m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
+    connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
+            &TimeCalibration::CalibrateClock);
     m_namesEditor = new TimetableNamesEditor(settings, {m_settings, m_dialogs, m_programDir,
                                                         *m_chooser, [this] { runChooserHandler(); },
                                                         [this](const QString& name) {

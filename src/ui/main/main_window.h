@@ -28,7 +28,9 @@ class QTabWidget;
 namespace quorlin {
 
 class Autostart;
+class ClockSetter;
 class ContextHelp;
+class TimeCalibration;
 class SongDesk;
 class MainToolbar;
 class SettingsPage;
@@ -52,6 +54,7 @@ struct MainServices
     Power& power;
     Autostart& autostart;
     ShutdownBlock& shutdownBlock;
+    ClockSetter& clockSetter;
     PasswordPrompt* prompt = nullptr; // null: the window's own input box
     UserDialogs* dialogs = nullptr;   // null: message boxes
     MediaPicker* picker = nullptr;    // null: file dialogs
@@ -80,6 +83,7 @@ public:
     void RegisterMainTooltips();
     ContextHelp& contextHelp() { return *m_help; }
     SongDesk& songDesk() { return *m_songDesk; }
+    TimeCalibration& timeCalibration() { return *m_calibration; }
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
@@ -146,6 +150,7 @@ private:
     QLabel* m_homeLink = nullptr;
     ContextHelp* m_help = nullptr;
     SongDesk* m_songDesk = nullptr;
+    TimeCalibration* m_calibration = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;

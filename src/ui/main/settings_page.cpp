@@ -18,6 +18,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorlin {
@@ -90,6 +91,10 @@ void SettingsPage::build(QWidget* page)
     grid->addLayout(shutdownRow);
     grid->addWidget(m_signal);
     grid->addWidget(m_password);
+    auto* calibrate = new QPushButton(QStringLiteral("时间校对"), system);
+    calibrate->setObjectName(QStringLiteral("按钮10"));
+    connect(calibrate, &QPushButton::clicked, this, &SettingsPage::calibrateRequested);
+    grid->addWidget(calibrate, 0, Qt::AlignLeft);
     grid->addStretch();
 
     auto* other = new QGroupBox(QStringLiteral("其它设置，需要联网"), page);

@@ -51,6 +51,10 @@ public:
     bool autoShutdown() const;
     int tempPlayWeekday() const;
 
+signals:
+    // "时间校对" was pressed.
+    void calibrateRequested();
+
 private:
     void build(QWidget* page);
     void onAutostart(bool ticked);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace quorlin {
+
+// Setting the machine's clock.
+class ClockSetter
+{
+public:
+    virtual ~ClockSetter() = default;
+    // Sets the clock to `time` (local time); `done` learns whether it was set.
+    virtual void setTime(const QDateTime& time, std::function<void(bool)> done) = 0;
+};
+
+// systemd-timedated's SetTime over the system bus; interactive, so the desktop may ask the user
+// for the right to change the clock.
+class TimedatedClockSetter : public ClockSetter
+{
+public:
+    void setTime(const QDateTime& time, std::function<void(bool)> done) override;
+};
+
+} // namespace quorlin

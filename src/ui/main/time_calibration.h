@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+namespace quorlin {
+
+class ClockSetter;
+class SettingsFile;
+class TimeFetcher;
+class UserDialogs;
+
+// "时间校对": sets the machine's clock from the NTP server, or from the time page when one is
+// configured. The fetch does not block the window; a busy cursor shows it is under way.
+class TimeCalibration : public QObject
+{
+    Q_OBJECT
+
+public:
+    TimeCalibration(const SettingsFile& settings, ClockSetter& setter, UserDialogs& dialogs,
+                    QObject* parent, int timeoutMs = 3000);
+
+    void CalibrateClock();
+
+signals:
+    // The calibration has ended, with or without a message.
+    void finished();
+
+private:
+    const SettingsFile& m_settings;
+    ClockSetter& m_setter;
+    UserDialogs& m_dialogs;
+    TimeFetcher* m_fetcher;
+    bool m_busy = false;
+};
+
+} // namespace quorlin
