@@ -1,0 +1,240 @@
+#include "core/gbk_text.h"
+#include "services/weather/pinyin.h"
+#include "services/weather/place_codes.h"
+#include "services/weather/weather_service.h"
+#include "services/weather/weather_text.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+QString fixtureText()
+{
+    QFile file(QStringLiteral(QUORLIN_SERVICE_FIXTURES "/places.txt"));
+    file.open(QIODevice::ReadOnly);
+    return decodeStored(file.readAll()).text;
+}
+
+QStringList names(const QList<County>& counties)
+{
+    QStringList list;
+    for (const County& c : counties) {
+        list.append(c.name + u'=' + QString::number(c.code));
+    }
+    return list;
+}
+
+// A web server on 127.0.0.1: each path gets its page, after its delay; unknown paths hang.
+class WeatherServer : public QTcpServer
+{
+public:
+    struct Page
+    {
+        QByteArray body;
+        int delayMs = 0;
+    };
+    QHash<QByteArray, Page> pages;
+    QList<QByteArray> requested;
+
+    WeatherServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* client = nextPendingConnection();
+            connect(client, &QTcpSocket::readyRead, client, [this, client] {
+                const QByteArray request = client->readAll();
+                const QByteArray path = request.split(' ').value(1);
+                requested.append(path);
+                if (!pages.contains(path)) {
+                    return; // never answers
+                }
+                const Page page = pages[path];
+                QTimer::singleShot(page.delayMs, client, [client, page] {
+                    client->write("HTTP/1.0 200 OK\r\nContent-Length: " +
+                                  QByteArray::number(page.body.size()) + "\r\n\r\n" + page.body);
+                    client->disconnectFromHost();
+                });
+            });
+        });
+    }
+    QString site() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+};
+
+} // namespace
+
+TEST(PlaceCodes, Grammar)
+{
+    const QString text = fixtureText();
+    const QList<Province> provinces = LoadProvinces(text);
+    ASSERT_EQ(provinces.size(), 34);
+    EXPECT_EQ(provinces[0].name, u"北京市");
+    EXPECT_EQ(provinces[1].code, 11);
+    EXPECT_EQ(provinces[2].name, u""); // no entry for 12
+    EXPECT_EQ(citiesOf(text, 10), QStringList{"北京"});
+    EXPECT_EQ(citiesOf(text, 11), QStringList({"石家庄", "唐山"})); // "-" inside a name goes
+    EXPECT_EQ(names(countiesOf(text, 10, "北京")),
+              QStringList({"北京=110100", "海淀=110108", "朝阳=110105"}));
+    EXPECT_EQ(names(countiesOf(text, 11, "唐山")),
+              QStringList({"唐山=1302", "路南=130202", "=130203"})); // a single "-": no name
+    EXPECT_TRUE(countiesOf(text, 12, "北京").isEmpty());
+    EXPECT_EQ(savedCounty(text, 1, 0, 9), (County{"石家庄", 1301})); // past the end: the first
+    EXPECT_EQ(savedCounty(text, 5, 0, 0), std::nullopt);
+    EXPECT_TRUE(LoadProvinces(QString()).value(0).name.isEmpty()); // missing file
+}
+
+TEST(PlaceCodes, ShippedFile)
+{
+    const QString text = readPlaceCodes(QStringLiteral("/nonexistent")); // the bundled copy
+    const QList<Province> provinces = LoadProvinces(text);
+    ASSERT_EQ(provinces.size(), 34);
+    int counties = 0;
+    for (const Province& p : provinces) {
+        ASSERT_FALSE(p.name.isEmpty()) << p.code;
+        const QStringList cities = citiesOf(text, p.code);
+        ASSERT_FALSE(cities.isEmpty()) << p.name.toStdString();
+        for (const QString& city : cities) {
+            const QList<County> list = countiesOf(text, p.code, city);
+            ASSERT_FALSE(list.isEmpty()) << city.toStdString();
+            EXPECT_EQ(list.first().name, city); // the city's own entry leads
+            counties += int(list.size());
+        }
+    }
+    EXPECT_GT(counties, 3000);
+    const QList<County> beijing = countiesOf(text, 10, citiesOf(text, 10).value(0));
+    const auto haidian = std::find_if(beijing.begin(), beijing.end(),
+                                      [](const County& c) { return c.name == u"海淀区"; });
+    ASSERT_NE(haidian, beijing.end());
+    EXPECT_EQ(haidian->code, 110108);
+    EXPECT_EQ(savedCounty(text, 0, 0, int(haidian - beijing.begin())), *haidian);
+}
+
+TEST(Pinyin, PlaceNamesReadAsPlaceNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"重庆", "chongqing"}, {"长沙", "changsha"},     {"厦门", "xiamen"},  {"蚌埠", "bengbu"},
+        {"六安", "luan"},      {"番禺", "panyu"},        {"海淀", "haidian"}, {"成都", "chengdu"},
+        {"长子", "zhangzi"},   {"都江堰", "dujiangyan"}, {"吕梁", "lvliang"}, {"A区1", "Aqu1"},
+        {"㐀", "㐀"},
+    };
+    for (const auto& [name, pinyin] : cases) {
+        EXPECT_EQ(ToPinyin(QString::fromUtf8(name)), QString::fromUtf8(pinyin)) << name;
+    }
+}
+
+TEST(WeatherText, ClassAndSkipTest)
+{
+    const WeatherWords rain{true, false, false, false, false};
+    const WeatherWords clear{false, false, false, false, true};
+    struct Case
+    {
+        const char* weather;
+        const char* cls;
+        WeatherWords words;
+        bool permits;
+    };
+    const Case cases[] = {
+        {"小雨转中雨", "小雨", rain, false},
+        {"多云转晴", "多云", clear, false},
+        {"雷阵雨", "雷阵雨", WeatherWords{}, true},
+        {"阵雨", "阵雨", rain, false},
+        {"晴", "", rain, true},
+        {"阴", "", clear, true},
+        {"晴转多云", "多云", clear, false},
+        {"雨加雪", "雨加雪", rain, false},
+        {"", "", rain, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyWeather(QString::fromUtf8(c.weather)), QString::fromUtf8(c.cls))
+            << c.weather;
+        EXPECT_EQ(weatherPermits(QString::fromUtf8(c.weather), c.words), c.permits) << c.weather;
+    }
+    EXPECT_EQ(weatherTextOfPage("<p></SPAN><B>小雨</B></p>"), u"小雨");
+    EXPECT_EQ(weatherTextOfPage("</span><b>小雨"), u"");
+    EXPECT_EQ(weatherTextOfPage("<b>小雨</b>"), std::nullopt);
+}
+
+class WeatherServiceTest : public ::testing::Test
+{
+protected:
+    WeatherServer server;
+    WeatherService::Inputs inputs{true, {true, false, false, false, false}, "海淀", server.site()};
+    WeatherService service{[this] { return inputs; }, nullptr, 1500};
+    QSignalSpy found{&service, &WeatherService::weatherFound};
+    QSignalSpy failed{&service, &WeatherService::refreshFailed};
+
+    void page(const char* path, const QString& weather, int delayMs = 0)
+    {
+        server.pages[path] = {encodeStored(QStringLiteral("<html><span>天气</SPAN><B>") + weather +
+                                           QStringLiteral("</B></html>")),
+                              delayMs};
+    }
+};
+
+TEST_F(WeatherServiceTest, RefreshSetsTheFlag)
+{
+    page("/haidian/110108.htm", "小雨转中雨");
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(3000));
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨转中雨");
+    EXPECT_EQ(found.first().value(0).toString(), u"海淀");
+    EXPECT_FALSE(service.weatherPermitsPlay());
+
+    page("/haidian/110108.htm", "晴");
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(3000));
+    EXPECT_TRUE(service.weatherPermitsPlay());
+
+    // A page without the marker, a missing page (timeout) and a huge page fail alike.
+    server.pages["/haidian/110108.htm"] = {"<html>nothing</html>", 0};
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(failed.wait(3000));
+    service.SetWeatherLocation("没有", 1);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(failed.wait(4000));
+    server.pages["/haidian/110108.htm"] = {QByteArray(3 * 1024 * 1024, 'x'), 0};
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(failed.wait(4000));
+    EXPECT_TRUE(service.weatherPermitsPlay()); // failures change nothing
+    EXPECT_EQ(found.size(), 2);
+}
+
+TEST_F(WeatherServiceTest, OnlyTheLastCountyChosenIsShown)
+{
+    page("/haidian/110108.htm", "小雨", 600);
+    page("/chaoyang/110105.htm", "晴");
+    service.SetWeatherLocation("海淀", 110108);
+    service.RestartWeatherRefresh();
+    service.SetWeatherLocation("朝阳", 110105);
+    service.RestartWeatherRefresh();
+    ASSERT_TRUE(found.wait(3000));
+    QTest::qWait(1000); // the first county's page arrives too, and is dropped
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().value(1).toString(), u"晴");
+    EXPECT_TRUE(service.weatherPermitsPlay());
+}
+
+TEST_F(WeatherServiceTest, NothingHappensWhenOffOrWithoutASite)
+{
+    inputs.updateOn = false;
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    inputs.updateOn = true;
+    inputs.site.clear();
+    QSignalSpy noSite(&service, &WeatherService::noWeatherSite);
+    service.StartWeatherRefresh();
+    EXPECT_EQ(noSite.size(), 1);
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_FALSE(service.weatherPermitsPlay());
+}
