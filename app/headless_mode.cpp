@@ -2,12 +2,16 @@
 
 #include "console_panel.h"
 #include "core/configuration.h"
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "services/weather/place_codes.h"
+#include "services/weather/weather_service.h"
 #include "unix_signals.h"
 
 #include <QCoreApplication>
@@ -18,7 +22,7 @@ namespace {
 
 // The controls a window would have: the grid cursor is remembered, the rest is fixed by the
 // stored settings.
-class HeadlessControls : public TaskGrid, public SchedulerControls, public WeatherStarter
+class HeadlessControls : public TaskGrid, public SchedulerControls
 {
 public:
     int tempIndex = -1;
@@ -35,10 +39,6 @@ public:
     bool autoShutdownTicked() const override { return autoShutdown; }
     void showRunButton(bool) override {}
     void setRunButtonImage(int) override {}
-
-    // The weather service plugs in here; until then no refresh runs and weather-rule tasks
-    // take their rain list.
-    void StartWeatherRefresh() override {}
 
 private:
     int m_row = -1;
@@ -62,13 +62,31 @@ int runHeadless(const QString& programDir)
     controls.tempIndex = config.settings.tempPlayWeekdayIndex;
     controls.autoShutdown = config.shutdownTime > 0;
     LogindPower power;
-    const std::atomic<bool> weatherPermitsPlay(false);
+    const SettingsValues& settings = config.settings;
+    const QString site = SettingsFile(programDir).read(keys::WeatherSite);
+    const auto county =
+        savedCounty(readPlaceCodes(programDir), settings.province, settings.city, settings.county);
+    WeatherService weather([&] {
+        return WeatherService::Inputs{settings.weatherUpdate, settings.noPlayWeather,
+                                      county ? county->name : QString(), site};
+    });
+    QObject::connect(&weather, &WeatherService::weatherFound, &weather,
+                     [&panel](const QString& place, const QString& text) {
+                         panel.showBalloon(QStringLiteral("天气 ") + place + u' ' + text);
+                     });
+    QObject::connect(&weather, &WeatherService::refreshFailed, &weather,
+                     [&panel] { panel.showBalloon(QStringLiteral("您的网线被风刮断了")); });
 
     Engine engine(programDir,
-                  {clock, panel, controls, controls, player, panel, power, beeper, controls},
-                  weatherPermitsPlay);
+                  {clock, panel, controls, controls, player, panel, power, beeper, weather},
+                  weather.weatherPermitsPlay());
     engine.applySettings(config);
+    const bool timetableFound = config.timetable.fileExists;
     engine.applyTimetable(config.timetable);
+    if (timetableFound && county) {
+        weather.SetWeatherLocation(county->name, county->code);
+        weather.RestartWeatherRefresh();
+    }
 
     HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
     timer.start();

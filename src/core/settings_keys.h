@@ -27,6 +27,8 @@ inline constexpr QStringView Ciphertext = u"ciphertext";
 inline constexpr QStringView AudioDevice = u"AudioDevice";
 // The online help page the help links open; empty hides the links.
 inline constexpr QStringView HelpSite = u"HelpSite";
+// The weather site's base URL, ending with "/"; empty = no weather updates.
+inline constexpr QStringView WeatherSite = u"WeatherSite";
 // The time page's base URL for clock calibration; empty = ask the NTP server instead.
 inline constexpr QStringView TimeSite = u"TimeSite";
 // The NTP server ("host" or "host:port"); empty = cn.pool.ntp.org.

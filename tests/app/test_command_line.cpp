@@ -1,11 +1,14 @@
 #include "core/gbk_text.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -175,4 +178,67 @@ TEST(Desktop, SecondCopyLeavesAtOnce)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+TEST(Headless, WeatherRuleFollowsTheFetchedWeather)
+{
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv); // for the weather server below
+
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* client = server.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+            client->readAll();
+            const QByteArray body = quorlin::encodeStored(u"<span>今天</span><b>小雨</b>");
+            client->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\n\r\n" + body);
+            client->disconnectFromHost();
+        });
+    });
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("铃声");
+    QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3"));
+    QFile::copy(kDemo + "/铃声/下课.mp3", home.filePath("铃声/下课.mp3"));
+    const QDateTime due = QDateTime::currentDateTime().addSecs(4);
+    if (due.date() != QDate::currentDate()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    const QString record =
+        "<start 1>\r\n循环=1\r\n时长=0\r\n天气=1\r\n星期=1;1;1;1;1;1;1;\r\n时间=" +
+        due.toString("HH:mm:ss") +
+        ";\r\n名称=课间操\r\n路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode>"
+        "\r\n路径2=<path>\\铃声\\下课.mp3<pathend>顺序<mode>\r\n<End>\r\n";
+    QFile timetable(home.filePath("春季作息表.INI"));
+    ASSERT_TRUE(timetable.open(QIODevice::WriteOnly));
+    timetable.write(quorlin::encodeStored(record));
+    timetable.close();
+    QFile settings(home.filePath("SystemConfiguration.DLL"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(quorlin::encodeStored(
+        QStringLiteral(
+            "[SYSTEM]\r\n开启更新=1\r\n不播放天气词=10000\r\nWeatherSite=http://127.0.0.1:%1/\r\n")
+            .arg(server.serverPort())));
+    settings.close();
+
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORLIN_BIN), {"--headless", "--home", home.path()});
+    QString out;
+    QDeadlineTimer deadline(15000);
+    while (!out.contains("正在播放") && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForReadyRead(20);
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    process.terminate();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(out.contains("\t天气 北京市 小雨")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\t正在播放:下课.mp3")) << out.toStdString(); // the rain list
 }

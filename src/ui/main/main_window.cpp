@@ -2,13 +2,19 @@
 
 #include "context_help.h"
 #include "core/configuration.h"
+#include "core/gbk_text.h"
 #include "core/settings_keys.h"
+#include "core/stored_number.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
+#include "location_picker.h"
 #include "main_toolbar.h"
 #include "password_dialog.h"
 #include "schedule/clock.h"
 #include "schedule/media_player.h"
+#include "services/weather/pinyin.h"
+#include "services/weather/weather_service.h"
+#include "services/weather/weather_text.h"
 #include "settings_page.h"
 #include "task_menu.h"
 #include "time_calibration.h"
@@ -24,7 +30,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QShortcut>
@@ -72,10 +81,17 @@ MainWindow::MainWindow(const MainServices& services)
       m_protection(m_settings, services.prompt ? *services.prompt : *m_ownPrompt),
       m_ownPicker(services.picker ? nullptr : std::make_unique<DialogMediaPicker>(this)),
       m_picker(services.picker ? *services.picker : *m_ownPicker),
+      m_weather(new WeatherService(
+          [this] {
+              return WeatherService::Inputs{
+                  m_settingsPage->weatherUpdateOn(), m_settingsPage->forbiddenWeather(),
+                  m_settingsPage->county()->currentText(), m_settings.read(keys::WeatherSite)};
+          },
+          this)),
       m_engine(services.programDir,
                {services.clock, *m_panel, *m_grid, *this, services.player, *this, services.power,
                 services.beeper, *this},
-               m_weatherPermitsPlay),
+               m_weather->weatherPermitsPlay()),
       m_timer(services.clock, [this] { m_engine.tick(); })
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -166,6 +182,22 @@ void MainWindow::buildWidgets()
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
+    m_location =
+        new LocationPicker(m_settingsPage->province(), m_settingsPage->city(),
+                           m_settingsPage->county(), m_settings, *m_weather, m_programDir, this);
+    connect(m_weather, &WeatherService::weatherFound, this, &MainWindow::drawWeather);
+    connect(m_weather, &WeatherService::refreshFailed, this, [this] {
+        BalloonTip::showText(QStringLiteral("您的网线被风刮断了"),
+                             frameGeometry().topLeft() + QPoint(100, height() - 100), this);
+    });
+    connect(m_weather, &WeatherService::noWeatherSite, this, [this] {
+        if (!m_toldNoWeatherSite) {
+            m_toldNoWeatherSite = true;
+            m_dialogs.inform(kPrompt,
+                             QStringLiteral("还没有设置天气网站（设置文件里的 WeatherSite），"
+                                            "天气不会更新。"));
+        }
+    });
     m_namesEditor = new TimetableNamesEditor(settings, {m_settings, m_dialogs, m_programDir,
                                                         *m_chooser, [this] { runChooserHandler(); },
                                                         [this](const QString& name) {
@@ -256,6 +288,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     if (m_helpText->toPlainText().isEmpty()) {
         m_helpText->setPlainText(helpManualText());
         m_songDesk->load();
+        m_location->LoadProvinces();
     }
     // Only a web address may stand behind the help links.
     const QUrl site(config.settings.helpSite);
@@ -271,12 +304,59 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_engine.applySettings(config);
     m_engine.applyTimetable(config.timetable);
     m_grid->setFocus();
+    if (config.timetable.fileExists) {
+        restoreLocation();
+    }
+}
+
+void MainWindow::restoreLocation()
+{
+    // All three are read first: restoring rewrites them.
+    const int province = storedInt(m_settings.read(keys::Province));
+    const int city = storedInt(m_settings.read(keys::City));
+    const int county = storedInt(m_settings.read(keys::County));
+    m_location->RestoreLocation(province, city, county);
+}
+
+void MainWindow::StartWeatherRefresh()
+{
+    m_weather->StartWeatherRefresh();
+}
+
+void MainWindow::drawWeather(const QString& county, const QString& weather)
+{
+    // The program directory's own pictures when it has them, else the bundled ones.
+    const QString own = m_programDir + QStringLiteral("/天气图片");
+    const QString folder = QDir(own).exists() ? own : QStringLiteral(":/data/天气图片");
+    QString picture = folder + u'/' + ToPinyin(weather) + QStringLiteral(".PNG");
+    if (!QFileInfo::exists(picture)) {
+        picture = folder + u'/' + ToPinyin(ClassifyWeather(weather)) + QStringLiteral(".PNG");
+    }
+    QPixmap canvas(78, 63);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, QPixmap(picture));
+    QFont font;
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(1, 1 + painter.fontMetrics().ascent(), county);
+    const int x = int(canvas.width() - 6 * gbkByteLength(weather) - 8);
+    painter.drawText(x, 50 + painter.fontMetrics().ascent() - 12, weather);
+    painter.end();
+    m_weatherPicture->setPixmap(canvas);
+    m_weatherPicture->setToolTip(county + u' ' + weather);
 }
 
 void MainWindow::reloadTimetable()
 {
-    m_engine.applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
+    LoadedTimetable loaded = loadTimetable(m_programDir, m_chooser->currentText());
+    const bool exists = loaded.fileExists;
+    m_engine.applyTimetable(std::move(loaded));
     m_grid->setFocus();
+    if (exists) {
+        restoreLocation();
+    }
 }
 
 int MainWindow::tempPlayWeekdayIndex() const

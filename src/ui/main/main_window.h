@@ -29,6 +29,8 @@ namespace quorlin {
 
 class Autostart;
 class ClockSetter;
+class LocationPicker;
+class WeatherService;
 class ContextHelp;
 class TimeCalibration;
 class SongDesk;
@@ -95,8 +97,9 @@ public:
     void setRunButtonImage(int image) override;
     // Notifier
     void showBalloon(const QString& text) override;
-    // WeatherStarter: the weather service plugs in here.
-    void StartWeatherRefresh() override {}
+    // WeatherStarter
+    void StartWeatherRefresh() override;
+    WeatherService& weather() { return *m_weather; }
 
 signals:
     // The program is to end now.
@@ -126,6 +129,8 @@ private:
     void deleteCurrentTask();
     void clearTimetable();
     void forcedExit();
+    void restoreLocation();
+    void drawWeather(const QString& county, const QString& weather);
 
     QString m_programDir;
     MainServices m_services;
@@ -161,7 +166,9 @@ private:
     QPointer<TaskEditorWindow> m_editor;
     QPointer<QWidget> m_tools;
 
-    std::atomic<bool> m_weatherPermitsPlay{false};
+    WeatherService* m_weather;
+    LocationPicker* m_location = nullptr;
+    bool m_toldNoWeatherSite = false;
     Engine m_engine;
     HalfSecondTimer m_timer;
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;

@@ -131,6 +131,19 @@ void SettingsPage::build(QWidget* page)
     auto* tempRow = new QHBoxLayout;
     tempRow->addWidget(new QLabel(QStringLiteral("临时播放"), other));
     tempRow->addWidget(m_tempWeekday);
+    auto* placeRow = new QHBoxLayout;
+    placeRow->addWidget(new QLabel(QStringLiteral("你所在地"), other));
+    const std::pair<QComboBox**, const char*> places[] = {
+        {&m_province, "组合框_省"}, {&m_city, "组合框_市"}, {&m_county, "组合框_县"}};
+    const char* suffixes[] = {"省", "市", "县"};
+    for (int i = 0; i < 3; ++i) {
+        *places[i].first = new QComboBox(other);
+        (*places[i].first)->setObjectName(QString::fromUtf8(places[i].second));
+        (*places[i].first)->setMinimumContentsLength(4);
+        placeRow->addWidget(*places[i].first, 1);
+        placeRow->addWidget(new QLabel(QString::fromUtf8(suffixes[i]), other));
+    }
+    column->addLayout(placeRow);
     column->addWidget(m_holiday);
     column->addLayout(periodRow);
     column->addLayout(wordsRow);
@@ -201,6 +214,20 @@ bool SettingsPage::blockShutdown() const
 bool SettingsPage::autoShutdown() const
 {
     return m_autoShutdown->isChecked();
+}
+
+bool SettingsPage::weatherUpdateOn() const
+{
+    return m_weatherUpdate->isChecked();
+}
+
+WeatherWords SettingsPage::forbiddenWeather() const
+{
+    WeatherWords words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = m_words[i]->isChecked();
+    }
+    return words;
 }
 
 int SettingsPage::tempPlayWeekday() const
@@ -301,11 +328,7 @@ void SettingsPage::onWeatherUpdate(bool ticked)
 
 void SettingsPage::onWeatherWords()
 {
-    WeatherWords words{};
-    for (std::size_t i = 0; i < 5; ++i) {
-        words[i] = m_words[i]->isChecked();
-    }
-    write(keys::NoPlayWeather, weatherWordsText(words));
+    write(keys::NoPlayWeather, weatherWordsText(forbiddenWeather()));
 }
 
 } // namespace quorlin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings_values.h"
+
 #include <QObject>
 
 #include <functional>
@@ -17,7 +19,6 @@ class SettingsFile;
 class ShutdownBlock;
 class UserDialogs;
 struct SchedulerState;
-struct SettingsValues;
 
 // Page 3 "设置": the switches of the program. Each handler writes its key the moment the user
 // changes its control; putting the controls into their saved state runs no handler.
@@ -50,6 +51,12 @@ public:
     bool blockShutdown() const;
     bool autoShutdown() const;
     int tempPlayWeekday() const;
+    bool weatherUpdateOn() const;
+    WeatherWords forbiddenWeather() const;
+    // The location lists 组合框_省, 组合框_市, 组合框_县.
+    QComboBox* province() const { return m_province; }
+    QComboBox* city() const { return m_city; }
+    QComboBox* county() const { return m_county; }
 
 signals:
     // "时间校对" was pressed.
@@ -84,6 +91,9 @@ private:
     QComboBox* m_period = nullptr;
     QCheckBox* m_words[5] = {};
     QComboBox* m_tempWeekday = nullptr;
+    QComboBox* m_province = nullptr;
+    QComboBox* m_city = nullptr;
+    QComboBox* m_county = nullptr;
 };
 
 } // namespace quorlin
