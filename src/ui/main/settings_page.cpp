@@ -132,6 +132,7 @@ void SettingsPage::build(QWidget* page)
     tempRow->addWidget(new QLabel(QStringLiteral("临时播放"), other));
     tempRow->addWidget(m_tempWeekday);
     auto* placeRow = new QHBoxLayout;
+    placeRow->setSpacing(2);
     placeRow->addWidget(new QLabel(QStringLiteral("你所在地"), other));
     const std::pair<QComboBox**, const char*> places[] = {
         {&m_province, "组合框_省"}, {&m_city, "组合框_市"}, {&m_county, "组合框_县"}};
@@ -139,7 +140,7 @@ void SettingsPage::build(QWidget* page)
     for (int i = 0; i < 3; ++i) {
         *places[i].first = new QComboBox(other);
         (*places[i].first)->setObjectName(QString::fromUtf8(places[i].second));
-        (*places[i].first)->setMinimumContentsLength(4);
+        (*places[i].first)->setMinimumWidth(72);
         placeRow->addWidget(*places[i].first, 1);
         placeRow->addWidget(new QLabel(QString::fromUtf8(suffixes[i]), other));
     }
