@@ -38,8 +38,8 @@ int runDesktop(const QString& programDir)
     TimedatedClockSetter clockSetter;
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    MainWindow window(
-        {programDir, clock, player, player, beeper, power, autostart, shutdownBlock, clockSetter});
+    MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock,
+                       clockSetter, nullptr, nullptr, nullptr, mpvOptions});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     window.show();
     window.start();

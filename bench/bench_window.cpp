@@ -57,8 +57,9 @@ int main(int argc, char** argv)
     NoPlatform platform;
     QTextStream out(stdout);
 
-    auto window = std::make_unique<MainWindow>(
-        MainServices{demo, clock, quiet, quiet, quiet, quiet, platform, platform, platform});
+    auto window = std::make_unique<MainWindow>(MainServices{demo, clock, quiet, quiet, quiet, quiet,
+                                                            platform, platform, platform, nullptr,
+                                                            nullptr, nullptr, "ao=null"});
     auto* grid = window->findChild<QTableWidget*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
@@ -90,8 +91,8 @@ int main(int argc, char** argv)
     file.open(QIODevice::WriteOnly);
     file.write(encodeStored(text));
     file.close();
-    MainWindow big(
-        MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform, platform});
+    MainWindow big(MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform,
+                                platform, nullptr, nullptr, nullptr, "ao=null"});
     big.show();
     big.applyConfiguration(LoadConfiguration(home.path()));
     QCoreApplication::processEvents();

@@ -29,6 +29,9 @@ inline constexpr QStringView AudioDevice = u"AudioDevice";
 inline constexpr QStringView HelpSite = u"HelpSite";
 // The weather site's base URL, ending with "/"; empty = no weather updates.
 inline constexpr QStringView WeatherSite = u"WeatherSite";
+// The speech service's application id and address (kept for the login text).
+inline constexpr QStringView SpeechAppId = u"SpeechAppId";
+inline constexpr QStringView SpeechServer = u"SpeechServer";
 // The time page's base URL for clock calibration; empty = ask the NTP server instead.
 inline constexpr QStringView TimeSite = u"TimeSite";
 // The NTP server ("host" or "host:port"); empty = cn.pool.ntp.org.

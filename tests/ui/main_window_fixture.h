@@ -95,6 +95,12 @@ public:
         lastTitle = title;
         return folder;
     }
+    QString saveAs;
+    QString pickSaveFile(const QString& title, const QString&) override
+    {
+        lastTitle = title;
+        return saveAs;
+    }
 };
 
 inline QString record(int n, const QString& name, const QString& times = "08:00:00;")

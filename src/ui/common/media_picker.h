@@ -16,6 +16,8 @@ public:
                                   const QString& startDir) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString pickFolder(const QString& title) = 0;
+    // A file name to save under; empty when cancelled.
+    virtual QString pickSaveFile(const QString& title, const QString& filter) = 0;
 };
 
 class DialogMediaPicker : public MediaPicker
@@ -25,6 +27,7 @@ public:
     QStringList pickFiles(const QString& title, const QString& filter,
                           const QString& startDir) override;
     QString pickFolder(const QString& title) override;
+    QString pickSaveFile(const QString& title, const QString& filter) override;
 
 private:
     QWidget* m_parent;

@@ -10,6 +10,7 @@
 #include "location_picker.h"
 #include "main_toolbar.h"
 #include "password_dialog.h"
+#include "platform/speech_engine.h"
 #include "schedule/clock.h"
 #include "schedule/media_player.h"
 #include "services/weather/pinyin.h"
@@ -50,25 +51,6 @@ const QString kTitle = QStringLiteral("Quorlin V2.0       按F1获取帮助");
 const QString kPrompt = QStringLiteral("提示...");
 
 enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
-
-// A child window inside the main window's client area, as the editor and the tools window are.
-QWidget* childWindow(QWidget* parent, const char* name, const QString& caption, const QRect& at)
-{
-    auto* window = new QWidget(parent);
-    window->setObjectName(QString::fromUtf8(name));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setAutoFillBackground(true);
-    window->setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(window);
-    auto* title = new QLabel(caption, window);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(title);
-    layout->addStretch();
-    window->setGeometry(at);
-    window->show();
-    window->raise();
-    return window;
-}
 
 } // namespace
 
@@ -122,6 +104,7 @@ MainWindow::MainWindow(const MainServices& services)
 
 MainWindow::~MainWindow()
 {
+    delete m_tools; // before the speech engine it uses
     m_timer.stop();
     m_songDesk->save();
     if (m_tray) {
@@ -504,8 +487,14 @@ void MainWindow::onToolbarButton(int index)
         break;
     case MainToolbar::Tools:
         if (!m_tools) {
-            m_tools = childWindow(this, "ToolsWindow", QStringLiteral("Quorlin工具集 V1.0"),
-                                  QRect(50, 50, 947, 444));
+            if (!m_speech) {
+                m_speech = std::make_unique<SpeechEngine>();
+            }
+            m_tools = new ToolsWindow(
+                this, {m_programDir, m_settings.read(keys::SpeechAppId),
+                       m_settings.read(keys::SpeechServer), m_settings.read(keys::AudioDevice),
+                       m_services.mpvOptions, *m_speech, m_picker, m_dialogs, m_cutterMarks});
+            m_tools->show();
         }
         m_tools->raise();
         break;

@@ -10,6 +10,7 @@
 #include "ui/common/media_picker.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/task_editor_window.h"
+#include "ui/tools/tools_window.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -60,6 +61,7 @@ struct MainServices
     PasswordPrompt* prompt = nullptr; // null: the window's own input box
     UserDialogs* dialogs = nullptr;   // null: message boxes
     MediaPicker* picker = nullptr;    // null: file dialogs
+    QString mpvOptions;               // extra options of the tools window's player
 };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
@@ -81,6 +83,7 @@ public:
 
     void OpenTaskEditor(EditorMode mode, int page);
     TaskEditorWindow* editor() const { return m_editor; }
+    ToolsWindow* tools() const { return m_tools; }
     void ShowContextHelp();
     void RegisterMainTooltips();
     ContextHelp& contextHelp() { return *m_help; }
@@ -164,7 +167,9 @@ private:
     MediaPicker& m_picker;
     EditorSession m_editorSession;
     QPointer<TaskEditorWindow> m_editor;
-    QPointer<QWidget> m_tools;
+    QPointer<ToolsWindow> m_tools;
+    std::unique_ptr<SpeechEngine> m_speech;
+    CutterPage::Marks m_cutterMarks;
 
     WeatherService* m_weather;
     LocationPicker* m_location = nullptr;

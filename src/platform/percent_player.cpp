@@ -1,0 +1,78 @@
+#include "percent_player.h"
+
+#include <mpv/client.h>
+
+#include <cmath>
+
+namespace quorlin {
+
+PercentPlayer::PercentPlayer(const QString& audioDevice, const QString& extraOptions,
+                             QObject* parent)
+    : QObject(parent), m_mpv(audioDevice, extraOptions)
+{
+    if (!isValid()) {
+        return;
+    }
+    mpv_observe_property(m_mpv.get(), 0, "percent-pos", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(
+        m_mpv.get(),
+        [](void* self) {
+            QMetaObject::invokeMethod(static_cast<PercentPlayer*>(self),
+                                      &PercentPlayer::drainEvents, Qt::QueuedConnection);
+        },
+        this);
+}
+
+PercentPlayer::~PercentPlayer()
+{
+    if (isValid()) {
+        mpv_set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
+    }
+}
+
+void PercentPlayer::play(const QString& path, int percent)
+{
+    if (!isValid()) {
+        return;
+    }
+    m_lastPercent = -1;
+    m_mpv.setProperty("start", QStringLiteral("%1%").arg(std::clamp(percent, 0, 100)));
+    m_mpv.setProperty("pause", QStringLiteral("no"));
+    m_mpv.loadFile(path, "replace");
+}
+
+void PercentPlayer::pause()
+{
+    if (isValid()) {
+        m_mpv.setProperty("pause", QStringLiteral("yes"));
+    }
+}
+
+void PercentPlayer::stop()
+{
+    if (isValid()) {
+        m_mpv.command({"stop"});
+    }
+}
+
+void PercentPlayer::drainEvents()
+{
+    while (isValid()) {
+        const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE) {
+            return;
+        }
+        if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+            const auto* change = static_cast<const mpv_event_property*>(event->data);
+            if (change->format == MPV_FORMAT_DOUBLE) {
+                const int percent = int(std::floor(*static_cast<const double*>(change->data)));
+                if (percent != m_lastPercent) {
+                    m_lastPercent = percent;
+                    emit progress(percent);
+                }
+            }
+        }
+    }
+}
+
+} // namespace quorlin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class QProcess;
+
+namespace quorlin {
+
+// Converting files to MP3 with the ffmpeg program: found in the program directory's
+// "文本转音乐" folder, the program directory, or on PATH; run with an argument list (never a
+// shell), at most two at a time.
+class Converter : public QObject
+{
+    Q_OBJECT
+
+public:
+    Converter(QString programDir, QObject* parent = nullptr);
+
+    std::optional<QString> locate() const;
+    // The input path without its last three characters, followed by "MP3".
+    static QString outputPath(const QString& input);
+
+    // Queues a conversion; the id it returns comes back with the result.
+    int convert(const QString& input);
+    int running() const { return m_running; }
+
+signals:
+    void converted(int id, bool ok);
+
+private:
+    void startNext();
+
+    QString m_programDir;
+    QList<std::pair<int, QString>> m_queue;
+    int m_running = 0;
+    int m_nextId = 0;
+};
+
+} // namespace quorlin

@@ -1,0 +1,75 @@
+#include "tools_window.h"
+
+#include "convert_page.h"
+#include "converter.h"
+#include "platform/percent_player.h"
+#include "platform/speech_engine.h"
+#include "speech_page.h"
+#include "ui/common/widget_placing.h"
+
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace quorlin {
+namespace {
+
+constexpr int kCaptionHeight = 22;
+
+} // namespace
+
+ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
+    : QFrame(parent),
+      m_player(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
+      m_converter(new Converter(context.programDir, this)), m_status(new QStatusBar(this))
+{
+    setObjectName(QStringLiteral("ToolsWindow"));
+    setWindowTitle(QStringLiteral("Quorlin工具集 V1.0"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setGeometry(50, 50 - kCaptionHeight, 947, 444 + kCaptionHeight);
+    auto* caption = place<QLabel>(this, "标题", {0, 0, 947, kCaptionHeight}, windowTitle());
+    caption->setStyleSheet(QStringLiteral("background: #2b579a; color: white; padding-left: 6px;"
+                                          " font-weight: bold;"));
+    auto* close =
+        place<QToolButton>(this, "关闭", {947 - kCaptionHeight, 0, kCaptionHeight, kCaptionHeight},
+                           QStringLiteral("×"));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+
+    auto* pages = place<QTabWidget>(this, "选择夹_工具", {0, kCaptionHeight, 947, 444 - 24});
+    auto* speech = new QWidget;
+    auto* cutter = new QWidget;
+    auto* convert = new QWidget;
+    pages->addTab(speech, QStringLiteral("文字到声音"));
+    pages->addTab(cutter, QStringLiteral("MP3剪辑"));
+    pages->addTab(convert, QStringLiteral("万能转MP3"));
+    m_status->setObjectName(QStringLiteral("状态条"));
+    m_status->setGeometry(0, kCaptionHeight + 444 - 24, 947, 24);
+    m_status->setSizeGripEnabled(false);
+
+    m_convert = new ConvertPage(convert, *m_converter, context.picker, context.dialogs);
+    m_cutter = new CutterPage(cutter, *m_player, context.picker, context.dialogs, context.marks);
+    m_speech = new SpeechPage(speech, {context.programDir, context.speechAppId,
+                                       context.speechServer, context.engine, *m_player,
+                                       *m_converter, context.dialogs, m_convert->autoMp3()});
+    connect(m_speech, &SpeechPage::status, m_status,
+            [this](const QString& message) { m_status->showMessage(message); });
+    const bool connected =
+        context.engine.QTTSInit(loginParams(context.speechServer, context.speechAppId)) == 0;
+    m_status->showMessage(connected ? QStringLiteral(" 已成功连接服务器")
+                                    : QStringLiteral(" 初始化失败"));
+}
+
+ToolsWindow::~ToolsWindow()
+{
+    m_player->stop();
+}
+
+QString ToolsWindow::statusText() const
+{
+    return m_status->currentMessage();
+}
+
+} // namespace quorlin

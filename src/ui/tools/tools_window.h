@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cutter_page.h"
+
+#include <QFrame>
+
+#include <memory>
+
+class QStatusBar;
+
+namespace quorlin {
+
+class ConvertPage;
+class Converter;
+class MediaPicker;
+class PercentPlayer;
+class SpeechEngine;
+class SpeechPage;
+class UserDialogs;
+
+// "Quorlin工具集 V1.0": speech synthesis, the MP3 cutter and conversion to MP3, inside the main
+// window.
+class ToolsWindow : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Context
+    {
+        QString programDir;
+        QString speechAppId;
+        QString speechServer;
+        QString audioDevice;
+        QString mpvOptions;
+        SpeechEngine& engine;
+        MediaPicker& picker;
+        UserDialogs& dialogs;
+        CutterPage::Marks& marks;
+    };
+
+    ToolsWindow(QWidget* parent, const Context& context);
+    ~ToolsWindow() override;
+
+    SpeechPage& speech() { return *m_speech; }
+    CutterPage& cutter() { return *m_cutter; }
+    ConvertPage& convert() { return *m_convert; }
+    Converter& converter() { return *m_converter; }
+    QString statusText() const;
+
+private:
+    std::unique_ptr<PercentPlayer> m_player;
+    Converter* m_converter;
+    QStatusBar* m_status;
+    SpeechPage* m_speech = nullptr;
+    CutterPage* m_cutter = nullptr;
+    ConvertPage* m_convert = nullptr;
+};
+
+} // namespace quorlin
