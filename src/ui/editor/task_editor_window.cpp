@@ -8,6 +8,7 @@
 #include "media_list.h"
 #include "task_wizard.h"
 #include "time_list.h"
+#include "ui/common/child_window.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/widget_placing.h"
 
@@ -20,12 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace quorlin {
 namespace {
 
-constexpr int kCaptionHeight = 22;
 const QString kPrompt = QStringLiteral("提示...");
 
 // The name a loaded path shows: the text after its last separator before the final character,
@@ -47,25 +46,12 @@ TaskEditorWindow::TaskEditorWindow(QWidget* parent, Context context, EditorSessi
     : QFrame(parent), m_context(std::move(context)), m_session(session)
 {
     setObjectName(QStringLiteral("TaskEditorWindow"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    // The caption strip sits above the client area, which keeps the page's coordinates.
-    setGeometry(80, 80 - kCaptionHeight, 780, 400 + kCaptionHeight);
     const QString caption = session.mode == EditorMode::Add ? QStringLiteral("增加新的打铃任务")
                                                             : QStringLiteral("修改打铃时间数据");
-    setWindowTitle(caption);
-    m_caption = place<QLabel>(this, "标题", {0, 0, 780, kCaptionHeight}, caption);
-    m_caption->setStyleSheet(QStringLiteral("background: #2b579a; color: white; padding-left: 6px;"
-                                            " font-weight: bold;"));
-    auto* closeButton =
-        place<QToolButton>(this, "关闭", {780 - kCaptionHeight, 0, kCaptionHeight, kCaptionHeight},
-                           QStringLiteral("×"));
-    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
-
+    // The caption strip sits above the client area, which keeps the page's coordinates.
+    const int captionHeight = decorateChildWindow(this, caption, {80, 80, 780, 400});
     auto* client = new QWidget(this);
-    client->setGeometry(0, kCaptionHeight, 780, 400);
+    client->setGeometry(0, captionHeight, 780, 400);
     m_pages = place<QTabWidget>(client, "选择夹1", {0, 0, 792, 392});
     m_pages->tabBar()->hide(); // the program switches the pages
     for (int i = 0; i < 8; ++i) {
@@ -164,7 +150,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
         new MediaList({addMedia, m_fileRadio, locate, mediaList},
                       {true, m_context.programDir, m_context.picker, m_session,
                        [this](const QString& text) {
-                           m_context.balloon(text, pos() + QPoint(-50, kCaptionHeight + 30));
+                           m_context.balloon(text, pos() + QPoint(-50, height() - 400 + 30));
                        }},
                       this);
 

@@ -81,7 +81,6 @@ private:
 
     Context m_context;
     EditorSession& m_session;
-    QLabel* m_caption = nullptr;
     QTabWidget* m_pages = nullptr;
     FullPageControls m_full{};
     QComboBox* m_weatherChoice = nullptr;

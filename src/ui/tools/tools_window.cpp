@@ -5,40 +5,22 @@
 #include "platform/percent_player.h"
 #include "platform/speech_engine.h"
 #include "speech_page.h"
+#include "ui/common/child_window.h"
 #include "ui/common/widget_placing.h"
 
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace quorlin {
-namespace {
-
-constexpr int kCaptionHeight = 22;
-
-} // namespace
-
 ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     : QFrame(parent),
       m_player(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
       m_converter(new Converter(context.programDir, this)), m_status(new QStatusBar(this))
 {
     setObjectName(QStringLiteral("ToolsWindow"));
-    setWindowTitle(QStringLiteral("Quorlin工具集 V1.0"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(50, 50 - kCaptionHeight, 947, 444 + kCaptionHeight);
-    auto* caption = place<QLabel>(this, "标题", {0, 0, 947, kCaptionHeight}, windowTitle());
-    caption->setStyleSheet(QStringLiteral("background: #2b579a; color: white; padding-left: 6px;"
-                                          " font-weight: bold;"));
-    auto* close =
-        place<QToolButton>(this, "关闭", {947 - kCaptionHeight, 0, kCaptionHeight, kCaptionHeight},
-                           QStringLiteral("×"));
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-
-    auto* pages = place<QTabWidget>(this, "选择夹_工具", {0, kCaptionHeight, 947, 444 - 24});
+    const int captionHeight =
+        decorateChildWindow(this, QStringLiteral("Quorlin工具集 V1.0"), {50, 50, 947, 444});
+    auto* pages = place<QTabWidget>(this, "选择夹_工具", {0, captionHeight, 947, 444 - 24});
     auto* speech = new QWidget;
     auto* cutter = new QWidget;
     auto* convert = new QWidget;
@@ -46,7 +28,7 @@ ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     pages->addTab(cutter, QStringLiteral("MP3剪辑"));
     pages->addTab(convert, QStringLiteral("万能转MP3"));
     m_status->setObjectName(QStringLiteral("状态条"));
-    m_status->setGeometry(0, kCaptionHeight + 444 - 24, 947, 24);
+    m_status->setGeometry(0, captionHeight + 444 - 24, 947, 24);
     m_status->setSizeGripEnabled(false);
 
     m_convert = new ConvertPage(convert, *m_converter, context.picker, context.dialogs);
