@@ -9,7 +9,7 @@
 namespace quorlin {
 namespace {
 
-// An argument of a desktop entry's Exec key, quoted as the specification asks.
+// An argument of a desktop entry's Exec key, quoted as the desktop-entry format asks.
 QString quoted(QString argument)
 {
     for (const char* special : {"\\", "\"", "`", "$"}) {

@@ -41,10 +41,10 @@ QByteArray resample(const std::vector<short>& in, int fromRate, int toRate)
     const auto outLength = std::size_t(double(in.size()) * toRate / fromRate + 64);
     std::vector<short> out(outLength);
     std::size_t done = 0;
-    const soxr_io_spec_t spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     if (soxr_oneshot(fromRate, toRate, 1, in.data(), in.size(), nullptr, out.data(), outLength,
-                     &done, &spec, &quality, nullptr)) {
+                     &done, &io, &quality, nullptr)) {
         return {};
     }
     return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(done * sizeof(short)));

@@ -33,7 +33,7 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImage
     setMovable(false);
     setIconSize(QSize(32, 32));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const ButtonSpec specs[] = {
+    const ButtonSpec buttons[] = {
         {New, "新增", "新添加定时播放的音乐", 9},
         {Run, "运行", "开始运行Quorlin", kStoppedImage},
         {Stop, "停止播放", "停止播放当前正在播放的音乐", 5},
@@ -45,14 +45,14 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImage
     };
     m_buttons.resize(10);
     addSeparator(); // button 0
-    for (const ButtonSpec& spec : specs) {
-        if (spec.index == Exit) {
+    for (const ButtonSpec& button : buttons) {
+        if (button.index == Exit) {
             addSeparator(); // button 8
         }
-        QAction* action = addAction(m_images.value(spec.image), QString::fromUtf8(spec.caption));
-        action->setToolTip(QString::fromUtf8(spec.tooltip));
-        action->setObjectName(QStringLiteral("工具条2_%1").arg(spec.index));
-        const int index = spec.index;
+        QAction* action = addAction(m_images.value(button.image), QString::fromUtf8(button.caption));
+        action->setToolTip(QString::fromUtf8(button.tooltip));
+        action->setObjectName(QStringLiteral("工具条2_%1").arg(button.index));
+        const int index = button.index;
         connect(action, &QAction::triggered, this, [this, index] { emit buttonClicked(index); });
         m_buttons[index] = action;
     }
