@@ -120,10 +120,10 @@ TEST(PlaceCodes, ShippedFile)
 TEST(Pinyin, PlaceNamesReadAsPlaceNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"重庆", "chongqing"}, {"长沙", "changsha"},     {"厦门", "xiamen"},  {"蚌埠", "bengbu"},
-        {"六安", "luan"},      {"番禺", "panyu"},        {"海淀", "haidian"}, {"成都", "chengdu"},
-        {"长子", "zhangzi"},   {"都江堰", "dujiangyan"}, {"吕梁", "lvliang"}, {"A区1", "Aqu1"},
-        {"㐀", "㐀"},
+        {"重庆", "chongqing"}, {"长沙", "changsha"}, {"厦门", "xiamen"},   {"蚌埠", "bengbu"},
+        {"六安", "luan"},      {"番禺", "panyu"},    {"海淀", "haidian"},  {"成都", "chengdu"},
+        {"长子", "zhangzi"},   {"大埔", "dabu"},     {"荥经", "yingjing"}, {"都江堰", "dujiangyan"},
+        {"吕梁", "lvliang"},   {"A区1", "Aqu1"},     {"㐀", "㐀"},
     };
     for (const auto& [name, pinyin] : cases) {
         EXPECT_EQ(ToPinyin(QString::fromUtf8(name)), QString::fromUtf8(pinyin)) << name;
