@@ -49,7 +49,8 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImage
         if (button.index == Exit) {
             addSeparator(); // button 8
         }
-        QAction* action = addAction(m_images.value(button.image), QString::fromUtf8(button.caption));
+        QAction* action =
+            addAction(m_images.value(button.image), QString::fromUtf8(button.caption));
         action->setToolTip(QString::fromUtf8(button.tooltip));
         action->setObjectName(QStringLiteral("工具条2_%1").arg(button.index));
         const int index = button.index;

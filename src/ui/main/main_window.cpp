@@ -2,20 +2,18 @@
 
 #include "context_help.h"
 #include "core/configuration.h"
-#include "core/gbk_text.h"
 #include "core/settings_keys.h"
 #include "core/stored_number.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
 #include "main_toolbar.h"
+#include "main_tooltips.h"
 #include "password_dialog.h"
 #include "platform/speech_engine.h"
 #include "schedule/clock.h"
 #include "schedule/media_player.h"
-#include "services/weather/pinyin.h"
 #include "services/weather/weather_service.h"
-#include "services/weather/weather_text.h"
 #include "settings_page.h"
 #include "task_menu.h"
 #include "time_calibration.h"
@@ -26,15 +24,13 @@
 #include "ui/common/user_dialogs.h"
 #include "ui/editor/task_editor_window.h"
 #include "ui/songdesk/song_desk.h"
+#include "weather_canvas.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QShortcut>
@@ -308,26 +304,7 @@ void MainWindow::StartWeatherRefresh()
 
 void MainWindow::drawWeather(const QString& county, const QString& weather)
 {
-    // The program directory's own pictures when it has them, else the bundled ones.
-    const QString own = m_programDir + QStringLiteral("/天气图片");
-    const QString folder = QDir(own).exists() ? own : QStringLiteral(":/data/天气图片");
-    QString picture = folder + u'/' + ToPinyin(weather) + QStringLiteral(".PNG");
-    if (!QFileInfo::exists(picture)) {
-        picture = folder + u'/' + ToPinyin(ClassifyWeather(weather)) + QStringLiteral(".PNG");
-    }
-    QPixmap canvas(78, 63);
-    canvas.fill(Qt::black);
-    QPainter painter(&canvas);
-    painter.drawPixmap(0, 0, QPixmap(picture));
-    QFont font;
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(1, 1 + painter.fontMetrics().ascent(), county);
-    const int x = int(canvas.width() - 6 * gbkByteLength(weather) - 8);
-    painter.drawText(x, 50 + painter.fontMetrics().ascent() - 12, weather);
-    painter.end();
-    m_weatherPicture->setPixmap(canvas);
+    m_weatherPicture->setPixmap(weatherCanvas(m_programDir, county, weather));
     m_weatherPicture->setToolTip(county + u' ' + weather);
 }
 
@@ -435,24 +412,7 @@ void MainWindow::ShowContextHelp()
 
 void MainWindow::RegisterMainTooltips()
 {
-    const std::pair<const char*, const char*> tips[] = {
-        {"选择框_禁止关机",
-         "阻止计算机关机，效果好像不是很好。Windows7以下系统不要选，会造成程序退出"},
-        {"选择框_自启动", "自动随电脑启动而运行，注意很多杀毒软件，安全卫士会拦截这种操作。"},
-        {"选择框_到托盘",
-         "点击关闭程序时，程序会最小化到右下角的托盘处，点击托盘处图标，程序界面会出来"},
-        {"选择框_发信号", "在每一条播放的音乐前设定时间播放一个声音以激活音频控制继电器"},
-        {"选择框_密码保护", "设置密码保护，防止对设置进行错误的修改"},
-        {"选择框_开启法定班休", "联网取得法定班休，自动按班休播放，需要天气更新支持。"},
-        {"选择框_开启更新周期",
-         "联网取得天气、法定班休等信息的周期，不要设置太长时间，以免造成更新不及时"},
-        {"选择框_临时播放", "在没有设置播放的日子临时播放音乐,当天有效。播放作息表在设置中设置。"},
-    };
-    for (const auto& [name, tip] : tips) {
-        if (auto* control = findChild<QWidget*>(QString::fromUtf8(name))) {
-            control->setToolTip(QString::fromUtf8(tip));
-        }
-    }
+    attachMainTooltips(this);
 }
 
 void MainWindow::moveEvent(QMoveEvent*)
@@ -629,90 +589,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_quitting = true;
     event->accept();
     emit quitRequested();
-}
-
-void MainWindow::connectTaskMenu()
-{
-    connect(m_menu, &TaskMenu::newTask, this, [this] {
-        if (m_protection.PasswordCheck()) {
-            OpenTaskEditor(EditorMode::Add, 0);
-        }
-    });
-    connect(m_menu, &TaskMenu::newTaskByWizard, this, [this] {
-        if (m_protection.PasswordCheck()) {
-            OpenTaskEditor(EditorMode::Add, 1);
-            m_editor->resetWizardTimes();
-        }
-    });
-    connect(m_menu, &TaskMenu::reload, this, &MainWindow::reloadTimetable);
-    connect(m_menu, &TaskMenu::modify, this, [this] {
-        if (m_grid->isTaskRow(m_grid->currentRow()) && m_protection.PasswordCheck()) {
-            OpenTaskEditor(EditorMode::Modify, 0);
-        }
-    });
-    connect(m_menu, &TaskMenu::remove, this, &MainWindow::deleteCurrentTask);
-    connect(m_menu, &TaskMenu::refresh, this, [this] {
-        layoutControls();
-        m_grid->setCurrentCell(-1, -1);
-    });
-    connect(m_menu, &TaskMenu::playNow, this, [this] {
-        const int row = m_grid->currentRow();
-        if (m_grid->isTaskRow(row)) {
-            m_engine.playback().PlayTask(row, false);
-        }
-    });
-    connect(m_menu, &TaskMenu::stopPlaying, this, [this] {
-        m_services.player.stop();
-        m_panel->ClearMessageAfterStop();
-    });
-    connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
-    connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
-}
-
-void MainWindow::deleteCurrentTask()
-{
-    if (!m_protection.PasswordCheck()) {
-        return;
-    }
-    const int row = m_grid->currentRow();
-    if (!m_grid->isTaskRow(row)) {
-        return;
-    }
-    const auto path = TimetablePath(m_programDir, m_chooser->currentText());
-    if (!path) {
-        return;
-    }
-    if (const WriteResult removed =
-            TimetableFile(*path).RemoveTaskRecord(m_grid->recordHeader(row));
-        !removed.ok()) {
-        m_dialogs.showError(kPrompt, removed.error);
-    }
-    reloadTimetable();
-}
-
-void MainWindow::clearTimetable()
-{
-    if (!m_protection.PasswordCheck() ||
-        !m_dialogs.askYesNo(kPrompt, QStringLiteral("真的要清空这套作息时间表吗？"))) {
-        return;
-    }
-    m_grid->ResetTaskGrid();
-    if (const auto path = TimetablePath(m_programDir, m_chooser->currentText())) {
-        if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
-            m_dialogs.showError(kPrompt, cleared.error);
-        }
-    }
-    m_services.player.stop();
-    m_engine.clearTimetable();
-    m_panel->ClearMessageAfterStop();
-    showRunButton(false);
-}
-
-void MainWindow::forcedExit()
-{
-    if (confirmExit()) {
-        quitNow();
-    }
 }
 
 } // namespace quorlin
