@@ -82,6 +82,9 @@ int runHeadless(const QString& programDir)
                   weather.weatherPermitsPlay());
     engine.applySettings(config);
     const bool timetableFound = config.timetable.fileExists;
+    if (config.timetable.hadInvalidBytes) {
+        panel.showBalloon(QStringLiteral("作息表中有无法识别的字符，显示为\uFFFD"));
+    }
     engine.applyTimetable(config.timetable);
     if (timetableFound && county) {
         weather.SetWeatherLocation(county->name, county->code);

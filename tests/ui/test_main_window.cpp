@@ -196,3 +196,18 @@ TEST_F(MainWindowTest, StartsWithWhateverLoads)
     EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().isEmpty());
     EXPECT_EQ(child<QComboBox>("组合框_作息")->count(), 17);
 }
+
+TEST_F(MainWindowTest, UndecodableBytesAreShownAndSaid)
+{
+    QFile file(home.filePath("春季作息表.INI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        encodeStored(record(1, "甲")).replace(encodeStored(u"甲"), QByteArray("\xff\x41", 2)));
+    file.close();
+    open();
+    load();
+    EXPECT_EQ(gridNames().first(), QStringLiteral("\uFFFDA"));
+    const auto* balloon = window->findChild<QLabel*>("balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->text().contains("无法识别的字符"));
+}

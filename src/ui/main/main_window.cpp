@@ -281,9 +281,20 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
-    m_engine.applyTimetable(config.timetable);
+    applyTimetable(config.timetable);
+}
+
+void MainWindow::applyTimetable(LoadedTimetable loaded)
+{
+    if (loaded.hadInvalidBytes) {
+        showBalloon(QStringLiteral("作息表“%1”中有无法识别的字符，显示为“\uFFFD”；"
+                                   "修改任务时这些字节保持原样。")
+                        .arg(m_chooser->currentText()));
+    }
+    const bool exists = loaded.fileExists;
+    m_engine.applyTimetable(std::move(loaded));
     m_grid->setFocus();
-    if (config.timetable.fileExists) {
+    if (exists) {
         restoreLocation();
     }
 }
@@ -310,13 +321,7 @@ void MainWindow::drawWeather(const QString& county, const QString& weather)
 
 void MainWindow::reloadTimetable()
 {
-    LoadedTimetable loaded = loadTimetable(m_programDir, m_chooser->currentText());
-    const bool exists = loaded.fileExists;
-    m_engine.applyTimetable(std::move(loaded));
-    m_grid->setFocus();
-    if (exists) {
-        restoreLocation();
-    }
+    applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
 }
 
 int MainWindow::tempPlayWeekdayIndex() const

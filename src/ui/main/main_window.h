@@ -44,6 +44,7 @@ class TaskMenu;
 class TransportBar;
 class UserDialogs;
 struct LoadedConfiguration;
+struct LoadedTimetable;
 
 // What the main window is given: the program directory and the facilities that touch the
 // machine, so tests can hand in fakes.
@@ -132,6 +133,8 @@ private:
     void deleteCurrentTask();
     void clearTimetable();
     void forcedExit();
+    // The timetable part of a load, with a word when the file holds undecodable bytes.
+    void applyTimetable(LoadedTimetable loaded);
     void restoreLocation();
     void drawWeather(const QString& county, const QString& weather);
 
