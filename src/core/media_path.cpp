@@ -26,6 +26,11 @@ bool isFolderPath(QStringView path)
     return path.endsWith(u'\\') || path.endsWith(u'/');
 }
 
+bool hasPathItems(QStringView pathList)
+{
+    return pathList.contains(u"<pathend>");
+}
+
 QString firstEntryName(QStringView pathList)
 {
     const qsizetype end = pathList.indexOf(u"<pathend>");

@@ -14,6 +14,9 @@ QString toStoredPath(const QString& programDir, const QString& local);
 
 bool isFolderPath(QStringView path);
 
+// True when a path list text holds at least one item.
+bool hasPathItems(QStringView pathList);
+
 // Last component of the first item of a path list text, a folder keeping its trailing
 // separator ("音乐\\"); empty when the list holds no item.
 QString firstEntryName(QStringView pathList);

@@ -36,7 +36,7 @@ QString mediaCaption(const Task& task)
 {
     constexpr QStringView kPathEnd = u"<pathend>";
     // A task whose items all went to the rain list is named after its first rain item.
-    const QString& paths = task.paths.contains(kPathEnd) ? task.paths : task.rainPaths;
+    const QString& paths = hasPathItems(task.paths) ? task.paths : task.rainPaths;
     QString caption = firstEntryName(paths);
     if ((task.paths + task.rainPaths).count(kPathEnd) > 1) {
         caption += QStringLiteral("... （多个文件）");

@@ -1,6 +1,8 @@
 #include "day_plan.h"
 
 #include "clock.h"
+#include "core/clock_text.h"
+#include "core/media_path.h"
 #include "quiet_edges.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
@@ -34,12 +36,10 @@ public:
         const Task& task = m_table.task(taskIndex);
         PlannedFiring::List list = PlannedFiring::List::Primary;
         if (useRainList) {
-            list = task.rainPaths.contains(QStringLiteral("<pathend>")) ? PlannedFiring::List::Rain
-                                                                        : PlannedFiring::List::None;
+            list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
+                                                : PlannedFiring::List::None;
         }
-        const QTime t = at.time();
-        firings.push_back(
-            {t.hour() * 3600 + t.minute() * 60 + t.second(), taskIndex, list, task.name});
+        firings.push_back({secondsOfDay(at.time()), taskIndex, list, task.name});
     }
 
 private:

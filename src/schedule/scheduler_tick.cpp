@@ -1,6 +1,7 @@
 #include "scheduler_tick.h"
 
 #include "clock.h"
+#include "core/clock_text.h"
 #include "core/media_path.h"
 #include "core/task.h"
 #include "media_player.h"
@@ -13,22 +14,6 @@ namespace {
 
 // Seconds a stall may skip and still have its bells rung late rather than never.
 constexpr qint64 kCatchUpSeconds = 5;
-
-int secondsOfDay(const QTime& time)
-{
-    return time.hour() * 3600 + time.minute() * 60 + time.second();
-}
-
-// 1 = Sunday … 7 = Saturday.
-int weekdayNumber(const QDate& date)
-{
-    return date.dayOfWeek() % 7 + 1;
-}
-
-bool hasItems(const QString& pathList)
-{
-    return pathList.contains(QStringLiteral("<pathend>"));
-}
 
 } // namespace
 
@@ -169,7 +154,7 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_edges.grid.setCurrentCell(taskIndex, 0);
     const Task& task = m_table.task(taskIndex);
     if (task.weatherRule == 1 && !m_weatherPermitsPlay.load()) {
-        m_edges.panel.ShowWeatherSkip(!hasItems(task.rainPaths));
+        m_edges.panel.ShowWeatherSkip(!hasPathItems(task.rainPaths));
         m_edges.starter.PlayTask(taskIndex, true);
     } else {
         m_edges.starter.PlayTask(taskIndex, false);

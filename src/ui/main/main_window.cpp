@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "context_help.h"
+#include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/settings_keys.h"
 #include "core/stored_number.h"
@@ -352,11 +353,11 @@ void MainWindow::onTempPlayToggled(bool ticked)
     if (ticked) {
         m_panel->ClearMessage();
         const QTime now = m_services.clock.now().time();
-        state.nextTaskTime = now.msecsSinceStartOfDay() / 1000 + 60;
+        state.nextTaskTime = secondsOfDay(now) + 60;
         return;
     }
     const TaskTable& table = m_engine.table();
-    const int today = m_services.clock.now().date().dayOfWeek() % 7 + 1;
+    const int today = weekdayNumber(m_services.clock.now().date());
     if (!table.empty() && table.task(1).weekdays[std::size_t(today)] != 1) {
         m_services.player.stop();
         state.nextTaskTime = 0;
