@@ -1,3 +1,4 @@
+#include "core/atomic_file.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/task_grid_text.h"
@@ -49,6 +50,15 @@ QString listLine(QStringList cells)
         cell.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
     }
     return cells.join(u'\t');
+}
+
+// A save cut short by a kill or a power cut leaves its temporary copy beside the file.
+void removeInterruptedSaves(const QString& programDir)
+{
+    for (const QString& name :
+         quorlin::removeStaleTemporaryCopies(programDir, QDateTime::currentDateTime())) {
+        qInfo("Removed %s, left by an interrupted save", qUtf8Printable(name));
+    }
 }
 
 int listTimetable(const QString& programDir, const QString& name)
@@ -125,6 +135,7 @@ int runCommandLine(int argc, char* argv[], const QStringList& arguments)
 
     if (modes == 0 && !parser.isSet(QStringLiteral("help"))) {
         QApplication app(argc, argv);
+        removeInterruptedSaves(programDirectory(parser));
         return quorlin::runDesktop(programDirectory(parser));
     }
     QCoreApplication app(argc, argv);
@@ -136,6 +147,7 @@ int runCommandLine(int argc, char* argv[], const QStringList& arguments)
         return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
     }
     if (parser.isSet(QStringLiteral("headless"))) {
+        removeInterruptedSaves(programDir);
         return quorlin::runHeadless(programDir);
     }
     const QString name = names.value(0);

@@ -104,16 +104,24 @@ qsizetype gbkByteLength(QStringView text)
 
 QString cutToGbkBytes(const QString& text, qsizetype maxBytes)
 {
+    const auto pairAt = [&](qsizetype i) {
+        return i + 1 < text.size() && text.at(i).isHighSurrogate() &&
+               text.at(i + 1).isLowSurrogate();
+    };
     qsizetype used = 0;
     qsizetype end = 0;
     while (end < text.size()) {
-        const qsizetype step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const qsizetype step = pairAt(end) ? 2 : 1;
         const qsizetype bytes = gbkByteLength(QStringView(text).sliced(end, step));
         if (used + bytes > maxBytes) {
             break;
         }
         used += bytes;
         end += step;
+    }
+    // Lone surrogates do not encode one by one as they do together; the whole prefix decides.
+    while (end > 0 && gbkByteLength(QStringView(text).first(end)) > maxBytes) {
+        end -= end >= 2 && pairAt(end - 2) ? 2 : 1;
     }
     return text.left(end);
 }

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace quorlin {
 namespace {
 
@@ -55,8 +57,11 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
     QString record = QStringLiteral("<start %1>").arg(recordNumber) + kCrLf;
     record += QStringLiteral("循环=") +
               (storedInt(state.loopCount) >= 1 ? state.loopCount : QStringLiteral("1")) + kCrLf;
-    const int limit =
-        state.limitTicked ? storedInt(state.limitMinutes) * 60 + storedInt(state.limitSeconds) : 0;
+    const long long limit =
+        state.limitTicked
+            ? std::min<long long>(storedInt(state.limitMinutes) * 60LL + storedInt(state.limitSeconds),
+                                  std::numeric_limits<int>::max())
+            : 0;
     record += QStringLiteral("时长=%1").arg(limit) + kCrLf;
     record += QStringLiteral("天气=") + (state.weatherTicked ? u'1' : u'0') + kCrLf;
     record += QStringLiteral("星期=");

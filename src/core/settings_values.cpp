@@ -5,6 +5,9 @@
 #include "settings_keys.h"
 #include "stored_number.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace quorlin {
 
 SettingsValues readSettingsValues(const SettingsFile& file)
@@ -91,7 +94,10 @@ ClockParts clockParts(int seconds)
 
 int secondsFromParts(const ClockParts& parts)
 {
-    return storedInt(parts.hours) * 3600 + storedInt(parts.minutes) * 60 + storedInt(parts.seconds);
+    const long long seconds = storedInt(parts.hours) * 3600LL + storedInt(parts.minutes) * 60LL +
+                              storedInt(parts.seconds);
+    return int(std::clamp<long long>(seconds, std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()));
 }
 
 } // namespace quorlin

@@ -51,8 +51,8 @@ QString NormaliseTimeText(const QString& text)
     }
     parts = parts.mid(0, 3);
     for (QString& part : parts) {
-        // Only digits make a time; letters would pass the number checks as 0.
-        if (!allDigits(part)) {
+        // Only digits make a time; letters, or nothing at all, would pass the checks as 0.
+        if (part.isEmpty() || !allDigits(part)) {
             return {};
         }
         part = padded(part);

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace quorlin {
 namespace {
 
@@ -52,14 +54,16 @@ std::array<int, 8> parseWeekdays(QStringView text)
     return days;
 }
 
+// A sum beyond the 32-bit range is no time of day, like any other result that is not above 0.
 int pieceSeconds(QStringView piece)
 {
-    const auto part = [&](qsizetype from, qsizetype length) {
+    const auto part = [&](qsizetype from, qsizetype length) -> long long {
         return storedInt(from < piece.size()
                              ? piece.sliced(from).first(std::min(length, piece.size() - from))
                              : QStringView());
     };
-    return part(0, 2) * 3600 + part(3, 2) * 60 + part(6, piece.size());
+    const long long seconds = part(0, 2) * 3600 + part(3, 2) * 60 + part(6, piece.size());
+    return seconds > std::numeric_limits<int>::max() ? 0 : int(seconds);
 }
 
 void parseTimes(QStringView text, Task& task, QList<ListedTime>& listed)

@@ -65,4 +65,17 @@ TEST(GbkText, LengthAndCutCountStoredBytes)
         EXPECT_EQ(cutToGbkBytes(QString::fromUtf8(c.text), c.max), QString::fromUtf8(c.cut))
             << c.text << " " << c.max;
     }
+
+    // Lone and paired surrogates in every order: the cut never exceeds its limit.
+    const char16_t hi = 0xd83d, lo = 0xde00;
+    const std::u16string damaged[] = {{hi, hi, lo, u'A'}, {lo, hi, u'上', hi},
+                                      {hi, lo, lo, hi, lo}, {u'A', hi}};
+    for (const std::u16string& units : damaged) {
+        const QString text = QString::fromStdU16String(units);
+        for (int max = 0; max <= 12; ++max) {
+            const QString cut = cutToGbkBytes(text, max);
+            EXPECT_LE(gbkByteLength(cut), max);
+            EXPECT_TRUE(text.startsWith(cut));
+        }
+    }
 }

@@ -36,6 +36,10 @@ TEST(TimeText, NormaliseTimeText)
         {"0:0", "00:00:00"},
         {"9：00", "09:00:00"},
         {"10 :30", ""},
+        {" 0030", ""}, // a stray blank is an empty part, not a night bell
+        {":30", ""},
+        {"8::", ""},
+        {"8:30: 5", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormaliseTimeText(QString::fromUtf8(c.input)), QString::fromUtf8(c.result))

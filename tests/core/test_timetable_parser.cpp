@@ -68,6 +68,10 @@ TEST(ParseTimetable, TimeRules)
     EXPECT_EQ(timesOf("99:99:99;"), (QList<int>{362439})); // kept; it can never be due
     EXPECT_EQ(timesOf("08:00:00;08:00:00;"), (QList<int>{28800, 28800}));
     EXPECT_EQ(timesOf(""), (QList<int>{0}));
+    // Parts beyond the 32-bit range make no time instead of overflowing.
+    EXPECT_EQ(timesOf("08:00:2147483647;09:00:00;"), (QList<int>{0, 32400}));
+    EXPECT_EQ(timesOf("99:99:99999999999;"), (QList<int>{0}));
+    EXPECT_EQ(timesOf("-9:00:00;"), (QList<int>{0}));
 
     const auto records = ParseTimetable(record("ab;00:00:00;07:00:00;"));
     EXPECT_EQ(records[0].listedTimes, (QList<ListedTime>{{3, 25200}}));

@@ -37,7 +37,11 @@ TEST(WebTime, ParseTimePage)
     const QDateTime expected(QDate(2026, 12, 13), QTime(15, 5, 9));
     EXPECT_EQ(parseTimePage(page("2026")), expected);
     EXPECT_EQ(parseTimePage(page("2026", "\r\n  ")), expected); // line breaks between elements
-    EXPECT_EQ(parseTimePage(page("2010")).date().year(), 2010);
+    for (const char* year : {"2010", "2100", "175161708", "-2026"}) {
+        EXPECT_EQ(parseTimePage(page(year)), NoWebTime()) << year; // no clock set decades away
+    }
+    EXPECT_EQ(parseTimePage(page("2011")).date().year(), 2011);
+    EXPECT_EQ(parseTimePage(page("2099")).date().year(), 2099);
     EXPECT_EQ(parseTimePage(page("2026").toUpper()), NoWebTime()); // capital tags
     EXPECT_EQ(parseTimePage("<year>2026</year><month>12</month>"), NoWebTime());
     EXPECT_EQ(parseTimePage(page("2026").replace("<month>12", "<month>13")), NoWebTime());

@@ -32,7 +32,8 @@ QDateTime parseTimePage(const QString& page)
     }
     const QDate date(values[0], values[1], values[2]);
     const QTime time(values[3], values[4], values[5]);
-    if (!date.isValid() || !time.isValid()) {
+    // A broken page must not set the clock decades away.
+    if (!date.isValid() || !time.isValid() || date.year() < 2011 || date.year() > 2099) {
         return NoWebTime();
     }
     return QDateTime(date, time);

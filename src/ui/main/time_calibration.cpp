@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 namespace quorlin {
 
 TimeCalibration::TimeCalibration(const SettingsFile& settings, ClockSetter& setter,
@@ -19,7 +21,9 @@ TimeCalibration::TimeCalibration(const SettingsFile& settings, ClockSetter& sett
     connect(m_fetcher, &TimeFetcher::finished, this, [this](const QDateTime& time) {
         QGuiApplication::restoreOverrideCursor();
         // A failed fetch (year 100) or an implausible answer changes nothing and says nothing.
-        if (time.date().year() <= 2010) {
+        constexpr qint64 kTenYears = 3653LL * 86400;
+        if (time.date().year() <= 2010 ||
+            std::abs(QDateTime::currentDateTime().secsTo(time)) >= kTenYears) {
             m_busy = false;
             emit finished();
             return;
