@@ -30,6 +30,12 @@ public:
     virtual bool isPlaying() const = 0;
 
     void setPlayStateHandler(std::function<void(int)> handler) { m_handler = std::move(handler); }
+    // Called when an item could not be played (undecodable, unreadable, no audio device), before
+    // the player goes on with the next item.
+    void setErrorHandler(std::function<void(const QString& item, const QString& reason)> handler)
+    {
+        m_errorHandler = std::move(handler);
+    }
 
 protected:
     void reportPlayState(int state)
@@ -38,9 +44,16 @@ protected:
             m_handler(state);
         }
     }
+    void reportError(const QString& item, const QString& reason)
+    {
+        if (m_errorHandler) {
+            m_errorHandler(item, reason);
+        }
+    }
 
 private:
     std::function<void(int)> m_handler;
+    std::function<void(const QString&, const QString&)> m_errorHandler;
 };
 
 // The transport controls of the player's bar on the main window.
