@@ -1,6 +1,5 @@
 #pragma once
 
-#include "schedule/edges.h"
 #include "schedule/status_panel.h"
 
 #include <QTextStream>
@@ -11,7 +10,7 @@ class Clock;
 
 // The status panel of the headless mode: each operation that paints a text prints it as a line
 // "HH:MM:SS.mmm<TAB>text". Countdowns print only when their minute changes or they reach zero.
-class ConsolePanel : public StatusPanel, public Notifier
+class ConsolePanel : public StatusPanel
 {
 public:
     ConsolePanel(const Clock& clock, FILE* out);
@@ -31,7 +30,8 @@ public:
     void ClearMessageAfterStop() override {}
     void ClearMessage() override {}
 
-    void showBalloon(const QString& text) override;
+    // A message for the user, printed as its own line.
+    void showBalloon(const QString& text);
 
 private:
     void print(const QString& text);

@@ -2,8 +2,7 @@
 
 #include "console_panel.h"
 #include "core/configuration.h"
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
+#include "core/settings_model.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -18,33 +17,6 @@
 #include <QTextStream>
 
 namespace quorlin {
-namespace {
-
-// The controls a window would have: the grid cursor is remembered, the rest is fixed by the
-// stored settings.
-class HeadlessControls : public TaskGrid, public SchedulerControls
-{
-public:
-    int tempIndex = -1;
-    bool autoShutdown = false;
-
-    void ResetTaskGrid() override { m_row = -1; }
-    void ShowTaskRow(int, const TimetableRecord&) override {}
-    void setCurrentCell(int row, int) override { m_row = row; }
-    int currentRow() const override { return m_row; }
-    void markRowMissing(int) override {}
-
-    int tempPlayWeekdayIndex() const override { return tempIndex; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return autoShutdown; }
-    void showRunButton(bool) override {}
-    void setRunButtonImage(int) override {}
-
-private:
-    int m_row = -1;
-};
-
-} // namespace
 
 int runHeadless(const QString& programDir)
 {
@@ -58,12 +30,9 @@ int runHeadless(const QString& programDir)
     MpvBeeper beeper(config.settings.audioDevice, mpvOptions);
     SystemClock clock;
     ConsolePanel panel(clock, stdout);
-    HeadlessControls controls;
-    controls.tempIndex = config.settings.tempPlayWeekdayIndex;
-    controls.autoShutdown = config.shutdownTime > 0;
     LogindPower power;
     const SettingsValues& settings = config.settings;
-    const QString site = SettingsFile(programDir).read(keys::WeatherSite);
+    const QString site = SettingsModel(programDir).weatherSite();
     const auto county =
         savedCounty(readPlaceCodes(programDir), settings.province, settings.city, settings.county);
     WeatherService weather([&] {
@@ -77,15 +46,16 @@ int runHeadless(const QString& programDir)
     QObject::connect(&weather, &WeatherService::refreshFailed, &weather,
                      [&panel] { panel.showBalloon(QStringLiteral("您的网线被风刮断了")); });
 
-    Engine engine(programDir,
-                  {clock, panel, controls, controls, player, panel, power, beeper, weather},
+    Engine engine(programDir, {clock, player, power, beeper, weather},
                   weather.weatherPermitsPlay());
-    engine.applySettings(config);
-    const bool timetableFound = config.timetable.fileExists;
+    engine.attachPanel(panel);
+    QObject::connect(&engine, &Engine::notice, &engine,
+                     [&panel](const QString& text) { panel.showBalloon(text); });
     if (config.timetable.hadInvalidBytes) {
         panel.showBalloon(QStringLiteral("作息表中有无法识别的字符，显示为\uFFFD"));
     }
-    engine.applyTimetable(config.timetable);
+    const bool timetableFound = config.timetable.fileExists;
+    engine.applyConfiguration(config);
     if (timetableFound && county) {
         weather.SetWeatherLocation(county->name, county->code);
         weather.RestartWeatherRefresh();

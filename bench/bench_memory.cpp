@@ -48,10 +48,9 @@ int main(int argc, char** argv)
     SimulatedClock clock;
     Quiet quiet;
     const std::atomic<bool> weather(true);
-    Engine engine(home, {clock, quiet, quiet, quiet, player, quiet, quiet, quiet, quiet}, weather);
-    const LoadedConfiguration config = LoadConfiguration(home);
-    engine.applySettings(config);
-    engine.applyTimetable(config.timetable);
+    Engine engine(home, {clock, player, quiet, quiet, quiet}, weather);
+    engine.attachPanel(quiet);
+    engine.reloadConfiguration();
 
     QTextStream out(stdout);
     out << "day\titems started\tresident memory\n";

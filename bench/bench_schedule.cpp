@@ -30,7 +30,6 @@ class Quiet : public QuietEdges, public TaskStarter
 {
 public:
     QStringList playlist;
-    int currentRow() const override { return 1; }
     void setPlaylist(const QStringList& items, int) override { playlist = items; }
     void PlayTask(int, bool) override {}
 };
@@ -63,7 +62,7 @@ void SchedulerTickLargeTable(benchmark::State& state)
     PlaybackSession session;
     const std::atomic<bool> weather(true);
     Scheduler scheduler(table, s, session, weather,
-                        {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
+                        {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
     scheduler.tableChanged();
     s.running = true;
     for (auto _ : state) {
@@ -92,7 +91,7 @@ void PlayTaskBigFolder(benchmark::State& state)
     Quiet quiet;
     SchedulerState s;
     PlaybackSession session;
-    TaskPlayback playback(home.path(), table, s, session, {quiet, quiet, quiet, quiet},
+    TaskPlayback playback(home.path(), table, s, session, {quiet, quiet, quiet},
                           *QRandomGenerator::global());
     for (auto _ : state) {
         playback.PlayTask(1, false);

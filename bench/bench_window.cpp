@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -60,14 +60,14 @@ int main(int argc, char** argv)
     auto window = std::make_unique<MainWindow>(MainServices{demo, clock, quiet, quiet, quiet, quiet,
                                                             platform, platform, platform, nullptr,
                                                             nullptr, nullptr, "ao=null"});
-    auto* grid = window->findChild<QTableWidget*>(QStringLiteral("高级表格"));
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
     window->show();
     window->start();
-    while (!(paint.painted && grid->rowCount() > 1)) {
+    while (!(paint.painted && grid->model()->rowCount() > 1)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (grid->rowCount() > 1) {
+        if (grid->model()->rowCount() > 1) {
             paint.painted = false;
             grid->viewport()->repaint();
             QCoreApplication::processEvents();

@@ -31,7 +31,6 @@ LoadedConfiguration LoadConfiguration(const QString& programDir)
     config.settings = readSettingsValues(SettingsFile(programDir));
     config.names = timetableNamesFromSettings(config.settings);
     config.weatherPeriodSeconds = weatherPeriodSeconds(config.settings.updateCycleIndex);
-    config.shutdownTime = config.settings.blockShutdown ? 0 : config.settings.shutdownTime;
     config.timetable = loadTimetable(programDir, config.names.activeName());
     return config;
 }

@@ -24,7 +24,6 @@ struct LoadedConfiguration
     SettingsValues settings;
     TimetableNameLists names;
     int weatherPeriodSeconds = 0;
-    int shutdownTime = 0; // 0 while the shutdown block is on: blocking wins
     LoadedTimetable timetable;
 };
 

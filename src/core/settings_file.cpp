@@ -125,21 +125,28 @@ QString SettingsFile::read(QStringView key) const
 
 WriteResult SettingsFile::write(QStringView key, QStringView value) const
 {
+    return write({{key, value}});
+}
+
+WriteResult SettingsFile::write(std::initializer_list<Entry> entries) const
+{
     QMutexLocker locker(&writeLock());
     const QByteArray old = readWholeFile(m_path).value_or(QByteArray());
     QByteArrayList lines = splitLines(old);
     // Keep the file's own line ends; a new file gets CR LF.
     const bool crlf = old.isEmpty() || old.contains("\r\n");
-    const QByteArray entry = encodeStored(key) + '=' + encodeStored(value) + (crlf ? "\r" : "");
-
-    const Location at = locate(lines, key);
-    if (at.keyLine >= 0) {
-        lines[at.keyLine] = entry;
-    } else if (at.sectionLine >= 0) {
-        lines.insert(at.lastEntry + 1, entry);
-    } else {
-        lines.append(QByteArray("[SYSTEM]") + (crlf ? "\r" : ""));
-        lines.append(entry);
+    for (const Entry& e : entries) {
+        const QByteArray entry =
+            encodeStored(e.key) + '=' + encodeStored(e.value) + (crlf ? "\r" : "");
+        const Location at = locate(lines, e.key);
+        if (at.keyLine >= 0) {
+            lines[at.keyLine] = entry;
+        } else if (at.sectionLine >= 0) {
+            lines.insert(at.lastEntry + 1, entry);
+        } else {
+            lines.append(QByteArray("[SYSTEM]") + (crlf ? "\r" : ""));
+            lines.append(entry);
+        }
     }
     return writeFileAtomically(m_path, lines.join('\n') + '\n');
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 namespace quorlin {
 
 // The settings file: INI syntax, one section "SYSTEM", read and written key by key with the
@@ -21,6 +23,13 @@ public:
     QString read(QStringView key) const;
     // Creates the file when needed; other keys, comments and sections are kept byte for byte.
     WriteResult write(QStringView key, QStringView value) const;
+    // Several keys in one write: all of them change, or none.
+    struct Entry
+    {
+        QStringView key;
+        QStringView value;
+    };
+    WriteResult write(std::initializer_list<Entry> entries) const;
 
 private:
     QString m_path;

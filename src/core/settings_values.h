@@ -22,6 +22,8 @@ struct SettingsValues
     bool toTray = false;
     int shutdownTime = 0; // seconds of day; 0 = off
     bool blockShutdown = false;
+    // The shutdown time that counts: blocking shutdown wins over it.
+    int effectiveShutdownTime() const { return blockShutdown ? 0 : shutdownTime; }
     bool signalTicked = false; // ticked unless the stored text is exactly "0"
     int signalLeadSeconds = 0;
     bool statutoryHoliday = false;

@@ -15,21 +15,34 @@ bool leadsOutOfDirectory(const QString& name)
                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// The stored record that begins with header, from the header to the end of the first "<End>"
-// after it; empty when there is none.
-QByteArray findRecord(const QByteArray& file, const QString& header)
+struct Span
+{
+    qsizetype start = -1;
+    qsizetype length = 0;
+};
+
+// The stored record that begins with the occurrence-th copy of header (from 0), from the header
+// to the end of the first "<End>" after it; start −1 when there is none.
+Span findRecord(const QByteArray& file, const QString& header, int occurrence = 0)
 {
     const QByteArray key = encodeStored(header).toLower();
-    const qsizetype start = file.toLower().indexOf(key);
-    if (key.isEmpty() || start < 0) {
+    const QByteArray lower = file.toLower();
+    if (key.isEmpty()) {
         return {};
+    }
+    qsizetype start = -1;
+    for (int n = 0; n <= occurrence; ++n) {
+        start = lower.indexOf(key, start + 1);
+        if (start < 0) {
+            return {};
+        }
     }
     constexpr QByteArrayView kEnd = "<End>";
     const qsizetype end = file.indexOf(kEnd, start);
     if (end < 0) {
         return {};
     }
-    return file.sliced(start, end + kEnd.size() - start);
+    return {start, end + kEnd.size() - start};
 }
 
 } // namespace
@@ -61,21 +74,33 @@ WriteResult TimetableFile::AppendTaskRecord(const QString& record) const
 WriteResult TimetableFile::ReplaceTaskRecord(const QString& header, const QString& record) const
 {
     QByteArray file = readWholeFile(m_path).value_or(QByteArray());
-    const QByteArray old = findRecord(file, header);
-    if (old.isEmpty()) {
+    const Span found = findRecord(file, header);
+    if (found.start < 0) {
         return {QStringLiteral("在作息表中找不到要修改的任务，请重新载入配置后再试。")};
     }
-    return writeFileAtomically(m_path, file.replace(old, encodeStored(record)));
+    return writeFileAtomically(m_path,
+                               file.replace(file.sliced(found.start, found.length),
+                                            encodeStored(record)));
 }
 
-WriteResult TimetableFile::RemoveTaskRecord(const QString& header) const
+WriteResult TimetableFile::RemoveTaskRecord(const QString& header, int occurrence) const
 {
     QByteArray file = readWholeFile(m_path).value_or(QByteArray());
-    const QByteArray old = findRecord(file, header);
-    if (old.isEmpty()) {
+    const Span found = findRecord(file, header, occurrence);
+    if (found.start < 0) {
         return {QStringLiteral("在作息表中找不到要删除的任务，请重新载入配置后再试。")};
     }
-    return writeFileAtomically(m_path, file.replace(old, QByteArray()));
+    return writeFileAtomically(m_path, file.remove(found.start, found.length));
+}
+
+int recordOccurrence(const TaskTable& table, int task)
+{
+    const QString& header = table.records[std::size_t(task - 1)].header;
+    int earlier = 0;
+    for (int k = 1; k < task; ++k) {
+        earlier += table.records[std::size_t(k - 1)].header.compare(header, Qt::CaseInsensitive) == 0;
+    }
+    return earlier;
 }
 
 WriteResult TimetableFile::ClearTimetable() const

@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "gbk_text.h"
+#include "task.h"
 
 #include <QString>
 
@@ -28,12 +29,16 @@ public:
     WriteResult AppendTaskRecord(const QString& record) const;
     // Replaces every copy of the record that begins with header (letter case ignored).
     WriteResult ReplaceTaskRecord(const QString& header, const QString& record) const;
-    // Removes every copy of the record that begins with header; the line break after it stays.
-    WriteResult RemoveTaskRecord(const QString& header) const;
+    // Removes the record that begins with the occurrence-th copy of header (from 0), so of two
+    // records alike only the one meant goes; the line break after it stays.
+    WriteResult RemoveTaskRecord(const QString& header, int occurrence) const;
     WriteResult ClearTimetable() const;
 
 private:
     QString m_path;
 };
+
+// How many records before task k (from 1) begin with the same header as it.
+int recordOccurrence(const TaskTable& table, int task);
 
 } // namespace quorlin

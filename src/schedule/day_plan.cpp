@@ -59,7 +59,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bo
     PlaybackSession session;
     const std::atomic<bool> weatherPermitsPlay(!badWeather);
     Scheduler scheduler(table, state, session, weatherPermitsPlay,
-                        {clock, quiet, quiet, quiet, quiet, recorder, quiet, quiet, quiet});
+                        {clock, quiet, quiet, quiet, recorder, quiet, quiet, quiet});
     scheduler.tableChanged();
     // As after a configuration load, a few seconds before the day begins.
     state.running = !table.empty();

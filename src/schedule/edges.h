@@ -4,45 +4,27 @@
 
 namespace quorlin {
 
-struct TimetableRecord;
-
 // The engine's other edges, each small enough for a test to fake.
 
-// The task grid of the main window.
-class TaskGrid
+// What the scheduler and the playback tell the engine, which passes it on to whoever listens
+// (the window, the headless mode, tests).
+class EngineEvents
 {
 public:
-    virtual ~TaskGrid() = default;
-    virtual void ResetTaskGrid() = 0;
-    virtual void ShowTaskRow(int k, const TimetableRecord& record) = 0;
-    // (-1, -1) clears the cursor.
-    virtual void setCurrentCell(int row, int column) = 0;
-    virtual int currentRow() const = 0;
-    // Greys the row of a task whose media files are missing.
-    virtual void markRowMissing(int row) = 0;
-};
-
-// Main-window controls the tick reads or sets.
-class SchedulerControls
-{
-public:
-    virtual ~SchedulerControls() = default;
-    // Selected index of the temporary-play weekday list: 0 = Sunday … 6 = Saturday, -1 = none.
-    virtual int tempPlayWeekdayIndex() const = 0;
-    // Unticks the temporary-play box without running its handler.
-    virtual void untickTempPlay() = 0;
-    virtual bool autoShutdownTicked() const = 0;
-    // The run button: pressed state and the image the animation shows.
-    virtual void showRunButton(bool pressed) = 0;
-    virtual void setRunButtonImage(int image) = 0;
-};
-
-// Balloon tips of the main window.
-class Notifier
-{
-public:
-    virtual ~Notifier() = default;
-    virtual void showBalloon(const QString& text) = 0;
+    virtual ~EngineEvents() = default;
+    // The task now current (from 1), as a firing or a day change moves the grid's cursor;
+    // -1 = none.
+    virtual void onTaskSelected(int task) = 0;
+    // A task fired at its scheduled second of the day.
+    virtual void onTaskFired(int task, int secondOfDay) = 0;
+    // Some media files of the task do not exist.
+    virtual void onTaskFilesMissing(int task) = 0;
+    // A message for the user (a balloon in the window, a line in headless mode).
+    virtual void onNotice(const QString& text) = 0;
+    // The frame the run button's animation shows now.
+    virtual void onRunImage(int image) = 0;
+    // The day changed and temporary play ended with it.
+    virtual void onTemporaryPlayEnded() = 0;
 };
 
 class Power

@@ -1,65 +1,269 @@
 #include "engine.h"
 
+#include "clock.h"
+#include "core/clock_text.h"
 #include "core/configuration.h"
 #include "media_player.h"
-#include "status_panel.h"
 
 #include <QRandomGenerator>
 
 namespace quorlin {
 
-Engine::Engine(const QString& programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay)
-    : m_edges(edges), m_playback(programDir, m_table, m_state, m_session,
-                                 {edges.player, edges.panel, edges.grid, edges.notifier},
-                                 *QRandomGenerator::global()),
+Engine::Engine(QString programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay,
+               QObject* parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_edges(edges),
+      m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},
+                 *QRandomGenerator::global()),
       m_scheduler(m_table, m_state, m_session, weatherPermitsPlay,
-                  {edges.clock, edges.panel, edges.grid, edges.controls, edges.player, m_playback,
-                   edges.power, edges.beeper, edges.weather})
+                  {edges.clock, *this, *this, edges.player, m_playback, edges.power, edges.beeper,
+                   edges.weather})
 {
-    m_edges.player.setPlayStateHandler([this](int state) { m_playback.OnPlayStateChange(state); });
+    m_edges.player.setPlayStateHandler([this](int state) {
+        m_playback.OnPlayStateChange(state);
+        emit playStateChanged(state);
+    });
+    m_edges.player.setErrorHandler([this](const QString& item, const QString& reason) {
+        emit playFailed(item, reason);
+    });
 }
 
 Engine::~Engine()
 {
     m_edges.player.setPlayStateHandler({});
+    m_edges.player.setErrorHandler({});
+}
+
+void Engine::attachPanel(StatusPanel& panel)
+{
+    m_panels.push_back(&panel);
+}
+
+void Engine::applyConfiguration(const LoadedConfiguration& config)
+{
+    applySettings(config);
+    applyTimetable(config.timetable);
+}
+
+void Engine::reloadConfiguration()
+{
+    applyConfiguration(LoadConfiguration(m_programDir));
 }
 
 void Engine::applySettings(const LoadedConfiguration& config)
 {
-    m_state.shutdownTime = config.shutdownTime;
+    m_state.shutdownTime = config.settings.effectiveShutdownTime();
+    m_state.shutdownOn = m_state.shutdownTime > 0;
     m_state.signalLeadSeconds = config.settings.signalLeadSeconds;
     m_state.weatherPeriodSeconds = config.weatherPeriodSeconds;
+    m_state.tempPlayWeekday = config.settings.tempPlayWeekdayIndex;
 }
 
 void Engine::applyTimetable(LoadedTimetable loaded)
 {
     m_edges.player.stop();
-    m_edges.grid.ResetTaskGrid();
     m_table.records.clear();
+    if (loaded.fileExists) {
+        m_table.records = std::move(loaded.table.records);
+    }
     m_scheduler.tableChanged();
     m_state.nextTaskTime = 0;
     m_state.nextTaskContent.clear();
-    m_edges.panel.DrawPanelFrame();
-    if (!loaded.fileExists) {
-        m_state.refreshPending = true;
-        return;
-    }
-    m_table.records = std::move(loaded.table.records);
-    m_scheduler.tableChanged();
-    for (int k = 1; k <= m_table.size(); ++k) {
-        m_edges.grid.ShowTaskRow(k, m_table.records[std::size_t(k - 1)]);
-    }
     m_state.refreshPending = true;
+    emit tableChanged();
+    DrawPanelFrame();
+    if (!loaded.fileExists) {
+        return; // scheduling stays as it was
+    }
     m_state.running = !m_table.empty();
-    m_edges.controls.showRunButton(m_state.running);
-    m_edges.panel.ShowRunState(m_state.running, true);
+    emit runningChanged(m_state.running);
+    ShowRunState(m_state.running, true);
 }
 
 void Engine::clearTimetable()
 {
+    m_edges.player.stop();
     m_table.records.clear();
     m_scheduler.tableChanged();
     m_state.running = false;
+    emit tableChanged();
+    ClearMessageAfterStop();
+    emit runningChanged(false);
+    ShowRunState(false, false);
+}
+
+void Engine::setRunning(bool running)
+{
+    m_state.running = running;
+    emit runningChanged(running);
+    ShowRunState(running, false);
+}
+
+void Engine::setTemporaryPlay(bool on)
+{
+    m_state.tempPlay = on;
+    emit temporaryPlayChanged(on);
+    const QDateTime now = m_edges.clock.now();
+    if (on) {
+        ClearMessage();
+        m_state.nextTaskTime = secondsOfDay(now.time()) + 60;
+        return;
+    }
+    // Back to the normal rule on a day off: whatever temporary play started stops.
+    const int today = weekdayNumber(now.date());
+    if (!m_table.empty() && m_table.task(1).weekdays[std::size_t(today)] != 1) {
+        m_edges.player.stop();
+        m_state.nextTaskTime = 0;
+        ShowHoliday();
+    }
+}
+
+void Engine::setTemporaryWeekday(int weekdayIndex)
+{
+    m_state.tempPlayWeekday = weekdayIndex;
+}
+
+void Engine::setTimedShutdown(int secondsOfDay, bool on)
+{
+    m_state.shutdownTime = secondsOfDay;
+    m_state.shutdownOn = on;
+}
+
+void Engine::setSignalLead(int seconds)
+{
+    m_state.signalLeadSeconds = seconds;
+}
+
+void Engine::setWeatherPeriod(int seconds)
+{
+    m_state.weatherPeriodSeconds = seconds;
+}
+
+void Engine::playNow(int task)
+{
+    if (task >= 1 && task <= m_table.size()) {
+        m_playback.PlayTask(task, false);
+    }
+}
+
+void Engine::stopPlaying(AfterStop after)
+{
+    m_edges.player.stop();
+    if (after == AfterStop::ClearPlayLine) {
+        ClearPlayLine();
+    } else {
+        ClearMessageAfterStop();
+    }
+}
+
+template <typename Draw>
+void Engine::draw(Draw drawing)
+{
+    for (StatusPanel* panel : m_panels) {
+        drawing(*panel);
+    }
+}
+
+void Engine::DrawPanelFrame()
+{
+    draw([](StatusPanel& p) { p.DrawPanelFrame(); });
+}
+
+void Engine::ShowRunState(bool running, bool fromLoad)
+{
+    draw([&](StatusPanel& p) { p.ShowRunState(running, fromLoad); });
+}
+
+void Engine::ShowBanner()
+{
+    draw([](StatusPanel& p) { p.ShowBanner(); });
+}
+
+void Engine::ShowClock(int secondsOfDay)
+{
+    draw([&](StatusPanel& p) { p.ShowClock(secondsOfDay); });
+}
+
+void Engine::ShowCountdown(int seconds)
+{
+    draw([&](StatusPanel& p) { p.ShowCountdown(seconds); });
+}
+
+void Engine::ShowNextTask(int time, const QString& content)
+{
+    draw([&](StatusPanel& p) { p.ShowNextTask(time, content); });
+    emit nextTaskChanged(time, content);
+}
+
+void Engine::ShowAllDone()
+{
+    draw([](StatusPanel& p) { p.ShowAllDone(); });
+    emit nextTaskChanged(0, QString());
+}
+
+void Engine::ShowHoliday()
+{
+    draw([](StatusPanel& p) { p.ShowHoliday(); });
+    emit dayOffShown();
+}
+
+void Engine::ShowWeatherSkip(bool noAlternative)
+{
+    draw([&](StatusPanel& p) { p.ShowWeatherSkip(noAlternative); });
+}
+
+void Engine::ClearDayRows()
+{
+    draw([](StatusPanel& p) { p.ClearDayRows(); });
+}
+
+void Engine::ShowPlayState(const QString& text)
+{
+    draw([&](StatusPanel& p) { p.ShowPlayState(text); });
+}
+
+void Engine::ClearPlayLine()
+{
+    draw([](StatusPanel& p) { p.ClearPlayLine(); });
+}
+
+void Engine::ClearMessageAfterStop()
+{
+    draw([](StatusPanel& p) { p.ClearMessageAfterStop(); });
+}
+
+void Engine::ClearMessage()
+{
+    draw([](StatusPanel& p) { p.ClearMessage(); });
+}
+
+void Engine::onTaskSelected(int task)
+{
+    emit taskSelected(task);
+}
+
+void Engine::onTaskFired(int task, int secondOfDay)
+{
+    emit taskFired(task, secondOfDay, m_edges.clock.now());
+}
+
+void Engine::onTaskFilesMissing(int task)
+{
+    emit taskFilesMissing(task);
+}
+
+void Engine::onNotice(const QString& text)
+{
+    emit notice(text);
+}
+
+void Engine::onRunImage(int image)
+{
+    emit runImageChanged(image);
+}
+
+void Engine::onTemporaryPlayEnded()
+{
+    emit temporaryPlayChanged(false);
 }
 
 } // namespace quorlin

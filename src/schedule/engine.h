@@ -3,54 +3,124 @@
 #include "core/task.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
+#include "status_panel.h"
 #include "task_playback.h"
 
+#include <QDateTime>
+#include <QObject>
+
 #include <atomic>
+#include <vector>
 
 namespace quorlin {
 
 struct LoadedConfiguration;
 struct LoadedTimetable;
 
-// The scheduling engine: the task table, the scheduler state, playback and the tick, wired to
-// the edges the window, the headless mode or a test supplies. UI thread only.
-class Engine
+// The scheduling engine: it owns the task table, the scheduler state and playback, and runs the
+// tick. The window, the headless mode and tests change it only through its commands and learn
+// what it does from its signals and the status panels attached to it. UI thread only.
+class Engine : public QObject, private StatusPanel, private EngineEvents
 {
+    Q_OBJECT
+
 public:
+    // What the engine needs of the machine.
     struct Edges
     {
         const Clock& clock;
-        StatusPanel& panel;
-        TaskGrid& grid;
-        SchedulerControls& controls;
         MediaPlayer& player;
-        Notifier& notifier;
         Power& power;
         Beeper& beeper;
         WeatherStarter& weather;
     };
 
-    Engine(const QString& programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay);
-    ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    Engine(QString programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay,
+           QObject* parent = nullptr);
+    ~Engine() override;
 
+    // Every drawing of the status panel reaches each attached panel, in the order attached.
+    void attachPanel(StatusPanel& panel);
+
+    // A full load: the settings the engine uses, then the timetable.
+    void applyConfiguration(const LoadedConfiguration& config);
+    // Reads the program directory's settings and active timetable again and applies them.
+    void reloadConfiguration();
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
     // The timetable part of a load: the new table replaces the old one in one step.
     void applyTimetable(LoadedTimetable loaded);
-
-    // Empties the task table and stops scheduling, without a reload (the Clear command).
+    // Empties the task table, stops playing and stops scheduling, without a reload.
     void clearTimetable();
+
+    // Commands.
+    void setRunning(bool running);
+    void setTemporaryPlay(bool on);
+    void setTemporaryWeekday(int weekdayIndex); // 0 = Sunday … 6 = Saturday; -1 = none
+    void setTimedShutdown(int secondsOfDay, bool on);
+    void setSignalLead(int seconds);
+    void setWeatherPeriod(int seconds);
+    // Plays task k (from 1) now from its primary list, as a firing would.
+    void playNow(int task);
+    // Stops the player. The toolbar's stop clears the play line; the task menu's clears the
+    // message cell.
+    enum class AfterStop { ClearPlayLine, ClearMessage };
+    void stopPlaying(AfterStop after);
 
     void tick() { m_scheduler.SchedulerTick(); }
 
-    SchedulerState& state() { return m_state; }
+    const SchedulerState& state() const { return m_state; }
     const TaskTable& table() const { return m_table; }
-    TaskPlayback& playback() { return m_playback; }
+    const QString& programDir() const { return m_programDir; }
+
+signals:
+    void runningChanged(bool running);
+    void runImageChanged(int image);
+    void temporaryPlayChanged(bool on);
+    // The task table was replaced or emptied.
+    void tableChanged();
+    void taskSelected(int task);
+    void taskFired(int task, int secondOfDay, const QDateTime& started);
+    void taskFilesMissing(int task);
+    void playStateChanged(int state);
+    // An item could not be played; the player goes on with the next one.
+    void playFailed(const QString& item, const QString& reason);
+    // The next task's time and content; time 0 when none is left today.
+    void nextTaskChanged(int time, const QString& content);
+    void dayOffShown();
+    void notice(const QString& text);
 
 private:
+    // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
+    void DrawPanelFrame() override;
+    void ShowRunState(bool running, bool fromLoad) override;
+    void ShowBanner() override;
+    void ShowClock(int secondsOfDay) override;
+    void ShowCountdown(int seconds) override;
+    void ShowNextTask(int time, const QString& content) override;
+    void ShowAllDone() override;
+    void ShowHoliday() override;
+    void ShowWeatherSkip(bool noAlternative) override;
+    void ClearDayRows() override;
+    void ShowPlayState(const QString& text) override;
+    void ClearPlayLine() override;
+    void ClearMessageAfterStop() override;
+    void ClearMessage() override;
+
+    // EngineEvents
+    void onTaskSelected(int task) override;
+    void onTaskFired(int task, int secondOfDay) override;
+    void onTaskFilesMissing(int task) override;
+    void onNotice(const QString& text) override;
+    void onRunImage(int image) override;
+    void onTemporaryPlayEnded() override;
+
+    template <typename Draw>
+    void draw(Draw drawing);
+
+    QString m_programDir;
     Edges m_edges;
+    std::vector<StatusPanel*> m_panels;
     TaskTable m_table;
     SchedulerState m_state;
     PlaybackSession m_session;

@@ -9,11 +9,9 @@ namespace quorlin {
 // Every edge of the engine doing nothing: for runs that watch only part of what the engine does
 // (the day plan, benchmarks). Override what is to be watched.
 class QuietEdges : public StatusPanel,
-                   public TaskGrid,
-                   public SchedulerControls,
+                   public EngineEvents,
                    public MediaPlayer,
                    public PlayerTransport,
-                   public Notifier,
                    public Power,
                    public Beeper,
                    public WeatherStarter
@@ -34,17 +32,12 @@ public:
     void ClearMessageAfterStop() override {}
     void ClearMessage() override {}
 
-    void ResetTaskGrid() override {}
-    void ShowTaskRow(int, const TimetableRecord&) override {}
-    void setCurrentCell(int, int) override {}
-    int currentRow() const override { return -1; }
-    void markRowMissing(int) override {}
-
-    int tempPlayWeekdayIndex() const override { return -1; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return false; }
-    void showRunButton(bool) override {}
-    void setRunButtonImage(int) override {}
+    void onTaskSelected(int) override {}
+    void onTaskFired(int, int) override {}
+    void onTaskFilesMissing(int) override {}
+    void onNotice(const QString&) override {}
+    void onRunImage(int) override {}
+    void onTemporaryPlayEnded() override {}
 
     void stop() override {}
     void setPlaylist(const QStringList&, int) override {}
@@ -60,7 +53,6 @@ public:
     int volume() const override { return 100; }
     void setVolume(int) override {}
 
-    void showBalloon(const QString&) override {}
     void shutdownNow() override {}
     void beep() override {}
     void StartWeatherRefresh() override {}

@@ -4,7 +4,8 @@
 
 namespace quorlin {
 
-// The scheduler's state, owned by the engine and read and written on the UI thread only.
+// The scheduler's state, owned by the engine and changed only through its commands, on the UI
+// thread.
 struct SchedulerState
 {
     bool running = false;
@@ -17,7 +18,9 @@ struct SchedulerState
     bool signalGiven = false;
     int bannerTick = 0;
     int bannerFrame = 0;
-    int shutdownTime = 0; // seconds of day; 0 = off
+    int tempPlayWeekday = -1; // the weekday temporary play follows: 0 = Sunday … 6; -1 = none
+    int shutdownTime = 0;     // seconds of day; 0 = none
+    bool shutdownOn = false;  // the timed shutdown is armed
     int signalLeadSeconds = 0;
     int weatherPeriodSeconds = 0; // 0 = no periodic weather request
 };

@@ -63,8 +63,7 @@ void Scheduler::SchedulerTick()
         if (m_state.nextTaskTime >= secs) {
             m_edges.panel.ShowCountdown(m_state.nextTaskTime - secs);
         }
-        if (m_state.shutdownTime > 0 && secs == m_state.shutdownTime &&
-            m_edges.controls.autoShutdownTicked()) {
+        if (m_state.shutdownOn && m_state.shutdownTime > 0 && secs == m_state.shutdownTime) {
             m_edges.power.shutdownNow();
         }
         if (!m_state.signalGiven && !m_state.refreshPending && m_state.nextTaskTime >= secs &&
@@ -92,10 +91,12 @@ void Scheduler::midnightReset()
         m_edges.panel.ClearDayRows();
     }
     m_state.holidayShown = false;
-    m_edges.controls.untickTempPlay();
-    m_state.tempPlay = false;
+    if (m_state.tempPlay) {
+        m_state.tempPlay = false;
+        m_edges.events.onTemporaryPlayEnded();
+    }
     m_state.refreshDelay = 5;
-    m_edges.grid.setCurrentCell(-1, -1);
+    m_edges.events.onTaskSelected(-1);
 }
 
 void Scheduler::scanSecond(const QDateTime& at)
@@ -119,7 +120,7 @@ void Scheduler::scanSecond(const QDateTime& at)
     if (m_firedSeconds.contains(secs)) {
         return; // the clock was set back: a second rings only once a day
     }
-    const int tempIndex = m_edges.controls.tempPlayWeekdayIndex();
+    const int tempIndex = m_state.tempPlayWeekday;
     const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
     for (int i : tasks->second) {
         const auto& weekdays = m_table.task(i).weekdays;
@@ -151,7 +152,8 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_firedDate = date;
     m_firedSeconds.insert(secs);
 
-    m_edges.grid.setCurrentCell(taskIndex, 0);
+    m_edges.events.onTaskSelected(taskIndex);
+    m_edges.events.onTaskFired(taskIndex, secs);
     const Task& task = m_table.task(taskIndex);
     if (task.weatherRule == 1 && !m_weatherPermitsPlay.load()) {
         m_edges.panel.ShowWeatherSkip(!hasPathItems(task.rainPaths));
@@ -170,7 +172,7 @@ void Scheduler::animateRunButton()
     m_state.bannerTick = 0;
     ++m_state.bannerFrame;
     if (m_state.bannerFrame >= 1 && m_state.bannerFrame <= 8) {
-        m_edges.controls.setRunButtonImage(kImages[m_state.bannerFrame - 1]);
+        m_edges.events.onRunImage(kImages[m_state.bannerFrame - 1]);
     }
     if (m_state.bannerFrame >= 8) {
         m_state.bannerFrame = 0;

@@ -26,8 +26,7 @@ public:
     {
         const Clock& clock;
         StatusPanel& panel;
-        TaskGrid& grid;
-        SchedulerControls& controls;
+        EngineEvents& events;
         MediaPlayer& player;
         TaskStarter& starter;
         Power& power;

@@ -78,9 +78,9 @@ void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
         }
     }
     if (!missing.isEmpty()) {
-        m_edges.notifier.showBalloon(QStringLiteral("您要播放的文件：\r\n") + missing +
-                                     QStringLiteral("\r\n不存在，请检查设置"));
-        m_edges.grid.markRowMissing(m_edges.grid.currentRow());
+        m_edges.events.onNotice(QStringLiteral("您要播放的文件：\r\n") + missing +
+                              QStringLiteral("\r\n不存在，请检查设置"));
+        m_edges.events.onTaskFilesMissing(taskIndex);
     }
 
     QStringList items;

@@ -30,8 +30,7 @@ public:
     {
         MediaPlayer& player;
         StatusPanel& panel;
-        TaskGrid& grid;
-        Notifier& notifier;
+        EngineEvents& events;
     };
 
     TaskPlayback(QString programDir, const TaskTable& table, const SchedulerState& state,

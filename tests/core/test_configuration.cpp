@@ -99,7 +99,7 @@ TEST_F(ConfigurationTest, BlockingShutdownWinsOverTheShutdownTime)
 {
     settings("禁止关机=1\r\n关机时间=3600\r\n");
     const LoadedConfiguration config = LoadConfiguration(dir());
-    EXPECT_EQ(config.shutdownTime, 0);
+    EXPECT_EQ(config.settings.effectiveShutdownTime(), 0);
     EXPECT_EQ(config.settings.shutdownTime, 3600);
     EXPECT_EQ(SettingsFile(dir()).read(u"关机时间"), u"3600");
 }

@@ -55,7 +55,7 @@ TEST_F(SaveTaskTest, NumbersFollowTheFile)
     ASSERT_EQ(save(), std::nullopt);
     ASSERT_EQ(save(), std::nullopt);
     EXPECT_TRUE(timetable.readText().text.contains("<start 3>"));
-    ASSERT_TRUE(timetable.RemoveTaskRecord("<start 1>").ok());
+    ASSERT_TRUE(timetable.RemoveTaskRecord("<start 1>", 0).ok());
     ASSERT_EQ(save(), std::nullopt);
     const QString text = timetable.readText().text;
     EXPECT_GT(text.indexOf("<start 1>"), text.indexOf("<start 3>")); // number 1 is free again

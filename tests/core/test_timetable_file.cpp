@@ -56,7 +56,7 @@ TEST_F(TimetableFileTest, RemoveFindsTheRecordByItsHeader)
 {
     // Two records alike but for their header: removing the second keeps the first.
     writeBytes(timetable.path(), encodeStored(rec(1, "同") + rec(2, "同")));
-    ASSERT_TRUE(timetable.RemoveTaskRecord("<start 2>\r\n").ok());
+    ASSERT_TRUE(timetable.RemoveTaskRecord("<start 2>\r\n", 0).ok());
     EXPECT_EQ(bytes(), encodeStored(rec(1, "同") + "\r\n")); // a blank line stays behind
 }
 
@@ -64,7 +64,7 @@ TEST_F(TimetableFileTest, MissingRecordIsReportedAndNothingWritten)
 {
     writeBytes(timetable.path(), encodeStored(rec(1, "A")));
     EXPECT_FALSE(timetable.ReplaceTaskRecord("<start 9>\r\n", rec(9, "X", false)).ok());
-    EXPECT_FALSE(timetable.RemoveTaskRecord("<start 9>\r\n").ok());
+    EXPECT_FALSE(timetable.RemoveTaskRecord("<start 9>\r\n", 0).ok());
     EXPECT_EQ(bytes(), encodeStored(rec(1, "A")));
 }
 

@@ -21,10 +21,8 @@ public:
 
 // Records every edge call as a short text, in order.
 class RecordingEdges : public StatusPanel,
-                       public TaskGrid,
-                       public SchedulerControls,
+                       public EngineEvents,
                        public MediaPlayer,
-                       public Notifier,
                        public Power,
                        public Beeper,
                        public WeatherStarter,
@@ -32,8 +30,6 @@ class RecordingEdges : public StatusPanel,
 {
 public:
     QStringList log;
-    int tempIndex = -1;
-    bool autoShutdown = false;
     bool playing = false;
     int row = -1;
     QString mediaName;
@@ -72,24 +68,16 @@ public:
     void ClearMessageAfterStop() override { say("clearafterstop"); }
     void ClearMessage() override { say("clearmessage"); }
 
-    void ResetTaskGrid() override { say("resetgrid"); }
-    void ShowTaskRow(int k, const TimetableRecord& r) override
+    void onTaskSelected(int task) override
     {
-        say(QStringLiteral("row %1 %2").arg(k).arg(r.task.name));
+        row = task;
+        say(QStringLiteral("select %1").arg(task));
     }
-    void setCurrentCell(int r, int c) override
-    {
-        row = r;
-        say(QStringLiteral("cursor %1 %2").arg(r).arg(c));
-    }
-    int currentRow() const override { return row; }
-    void markRowMissing(int r) override { say(QStringLiteral("grey %1").arg(r)); }
-
-    int tempPlayWeekdayIndex() const override { return tempIndex; }
-    void untickTempPlay() override {}
-    bool autoShutdownTicked() const override { return autoShutdown; }
-    void showRunButton(bool pressed) override { say(QStringLiteral("runbutton %1").arg(pressed)); }
-    void setRunButtonImage(int image) override { say(QStringLiteral("image %1").arg(image)); }
+    void onTaskFired(int, int) override {}
+    void onTaskFilesMissing(int task) override { say(QStringLiteral("grey %1").arg(task)); }
+    void onNotice(const QString& text) override { say("balloon " + text); }
+    void onRunImage(int image) override { say(QStringLiteral("image %1").arg(image)); }
+    void onTemporaryPlayEnded() override { say("temporary play ended"); }
 
     void stop() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override
@@ -104,8 +92,8 @@ public:
     QString currentMediaName() const override { return mediaName; }
     bool isPlaying() const override { return playing; }
     void playState(int state) { reportPlayState(state); }
+    void failPlaying(const QString& item, const QString& reason) { reportError(item, reason); }
 
-    void showBalloon(const QString& text) override { say("balloon " + text); }
     void shutdownNow() override { say("shutdown"); }
     void beep() override { say("beep"); }
     void StartWeatherRefresh() override { say("weather"); }

@@ -39,7 +39,7 @@ protected:
         table = tableOf(specs);
         scheduler = std::make_unique<Scheduler>(
             table, state, session, weatherPermitsPlay,
-            Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges, edges});
+            Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges});
         scheduler->tableChanged();
         state.running = !table.empty();
         state.refreshPending = true;
@@ -68,7 +68,7 @@ TEST_F(SchedulerTest, FiresOnTheFirstTickOfItsSecondOnce)
     load({{.times = "08:00:00;"}});
     run(at(kMonday, "07:59:50.250"), at(kMonday, "08:00:10.000"));
     EXPECT_EQ(fired(), QStringList{"08:00:00 fire 1 primary"});
-    EXPECT_EQ(edges.log.indexOf("08:00:00 cursor 1 0"),
+    EXPECT_EQ(edges.log.indexOf("08:00:00 select 1"),
               edges.log.indexOf("08:00:00 fire 1 primary") - 1);
 }
 
@@ -89,14 +89,14 @@ TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
     EXPECT_TRUE(fired().isEmpty()); // Tuesday
 
     // Temporary play with "按星期六作息" on a Wednesday adds Saturday's tasks to Wednesday's.
-    edges.tempIndex = 6;
+    state.tempPlayWeekday = 6;
     state.tempPlay = true;
     run(at(kWednesday, "08:59:58.000"), at(kWednesday, "10:00:03.000"));
     EXPECT_EQ(fired(), QStringList({"09:00:00 fire 2 primary", "10:00:00 fire 3 primary"}));
 
     // No weekday chosen: the temporary rule matches nothing.
     edges.log.clear();
-    edges.tempIndex = -1;
+    state.tempPlayWeekday = -1;
     run(at(kWednesday.addDays(1), "08:59:58.000"), at(kWednesday.addDays(1), "09:00:03.000"));
     EXPECT_TRUE(fired().isEmpty());
 }
@@ -192,7 +192,7 @@ TEST_F(SchedulerTest, TimedShutdownOnlyWhileRunningAndTicked)
     run(at(kMonday, "21:59:59.000"), at(kMonday, "22:00:01.000"));
     EXPECT_TRUE(edges.log.filter("shutdown").isEmpty()); // box not ticked
 
-    edges.autoShutdown = true;
+    state.shutdownOn = true;
     state.running = false;
     run(at(kMonday, "21:59:59.000"), at(kMonday, "22:00:01.000"));
     EXPECT_TRUE(edges.log.filter("shutdown").isEmpty());

@@ -33,7 +33,7 @@ protected:
     SchedulerState state;
     PlaybackSession session;
     QRandomGenerator random{42};
-    TaskPlayback playback{home.path(), table, state, session, {edges, edges, edges, edges}, random};
+    TaskPlayback playback{home.path(), table, state, session, {edges, edges, edges}, random};
 
     void touch(const QString& relative)
     {
@@ -170,8 +170,18 @@ protected:
     FakeClock clock;
     RecordingEdges edges;
     std::atomic<bool> weather{true};
-    Engine engine{
-        "/nowhere", {clock, edges, edges, edges, edges, edges, edges, edges, edges}, weather};
+    Engine engine{"/nowhere", {clock, edges, edges, edges, edges}, weather};
+
+    void SetUp() override
+    {
+        engine.attachPanel(edges);
+        QObject::connect(&engine, &Engine::tableChanged, [this] { edges.say("table"); });
+        QObject::connect(&engine, &Engine::runningChanged,
+                         [this](bool on) { edges.say(QStringLiteral("running %1").arg(on)); });
+        QObject::connect(&engine, &Engine::playFailed, [this](const QString& item, const QString& why) {
+            edges.say("failed " + item + ": " + why);
+        });
+    }
 
     static LoadedTimetable loaded(bool exists, const QList<RecordSpec>& specs)
     {
@@ -185,28 +195,63 @@ protected:
 TEST_F(EngineTest, TimetableLoad)
 {
     engine.applyTimetable(loaded(true, {{.name = "甲"}, {.name = "乙"}, {.name = "丙"}}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "resetgrid", "frame", "row 1 甲", "row 2 乙",
-                                      "row 3 丙", "runbutton 1", "runstate 1 1"}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "table", "frame", "running 1", "runstate 1 1"}));
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.state().refreshPending);
-    EXPECT_EQ(engine.table().size(), 3);
+    ASSERT_EQ(engine.table().size(), 3);
+    EXPECT_EQ(engine.table().task(3).name, u"丙");
 
     // A missing file empties the table but leaves `running` as it was.
     edges.log.clear();
     engine.applyTimetable(loaded(false, {}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "resetgrid", "frame"}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "table", "frame"}));
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.table().empty());
 
     edges.log.clear();
     engine.applyTimetable(loaded(true, {}));
-    EXPECT_EQ(edges.log.mid(3), QStringList({"runbutton 0", "runstate 0 1"}));
+    EXPECT_EQ(edges.log.mid(3), QStringList({"running 0", "runstate 0 1"}));
     EXPECT_FALSE(engine.state().running);
 }
 
-TEST_F(EngineTest, PlayerStatesReachThePanel)
+TEST_F(EngineTest, PlayerStatesAndFailuresReachThePanelAndTheSignals)
 {
+    QList<int> states;
+    QObject::connect(&engine, &Engine::playStateChanged, [&](int state) { states.append(state); });
     edges.mediaName = "上课.mp3";
     edges.playState(kPlaying);
-    EXPECT_EQ(edges.log, QStringList{"playstate 正在播放:上课.mp3"});
+    edges.failPlaying("/home/铃声/坏.mp3", "unrecognized file format");
+    EXPECT_EQ(edges.log, QStringList({"playstate 正在播放:上课.mp3",
+                                      "failed /home/铃声/坏.mp3: unrecognized file format"}));
+    EXPECT_EQ(states, QList<int>{kPlaying});
+}
+
+TEST_F(EngineTest, CommandsChangeTheStateTheTickReads)
+{
+    engine.applyTimetable(loaded(true, {{.name = "周六", .times = "09:00:00;",
+                                         .weekdays = "0;0;0;0;0;0;1;"}}));
+    clock.time = QDateTime(QDate(2026, 12, 16), QTime(8, 0)); // a Wednesday
+    engine.setTemporaryWeekday(6);
+    engine.setTemporaryPlay(true);
+    EXPECT_EQ(engine.state().nextTaskTime, 8 * 3600 + 60);
+    engine.setTimedShutdown(22 * 3600, true);
+    engine.setSignalLead(30);
+    EXPECT_TRUE(engine.state().shutdownOn);
+    EXPECT_EQ(engine.state().signalLeadSeconds, 30);
+
+    QStringList fired;
+    QObject::connect(&engine, &Engine::taskFired, [&](int task, int second, const QDateTime& at) {
+        fired.append(QStringLiteral("%1 %2 %3").arg(task).arg(second).arg(at.toString("HH:mm:ss.zzz")));
+    });
+    for (clock.time = clock.time.addSecs(3595); clock.time.time() < QTime(9, 0, 2);
+         clock.time = clock.time.addMSecs(500)) {
+        engine.tick();
+    }
+    EXPECT_EQ(fired, QStringList{"1 32400 09:00:00.000"});
+
+    // Stopping scheduling fires nothing; the day off returns when temporary play ends.
+    edges.log.clear();
+    engine.setRunning(false);
+    engine.setTemporaryPlay(false);
+    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0 0", "stop", "holiday"}));
 }

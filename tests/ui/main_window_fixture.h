@@ -15,7 +15,6 @@
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window.h"
 #include "ui/main/status_panel_widget.h"
-#include "ui/main/task_grid_widget.h"
 #include "ui/main/task_menu.h"
 
 #include <QApplication>
@@ -28,6 +27,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,13 +152,19 @@ protected:
     {
         return window->findChild<T*>(QString::fromUtf8(name));
     }
-    TaskGridWidget* grid() { return child<TaskGridWidget>("高级表格"); }
+    QTableView* grid() { return child<QTableView>("高级表格"); }
+    int gridRows() { return grid()->model()->rowCount(); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole)
+    {
+        return grid()->model()->index(row, column).data(role);
+    }
+    // Puts the cursor on Qt's row r, as a click would.
+    void selectRow(int r) { grid()->setCurrentIndex(grid()->model()->index(r, 0)); }
     QStringList gridNames()
     {
         QStringList names;
-        for (int r = 0; r < grid()->rowCount(); ++r) {
-            const QTableWidgetItem* item = grid()->item(r, 1);
-            names.append(item ? item->text() : QString());
+        for (int r = 0; r < gridRows(); ++r) {
+            names.append(cell(r, 1).toString());
         }
         return names;
     }

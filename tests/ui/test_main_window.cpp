@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "core/task_grid_text.h"
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -9,7 +10,7 @@ TEST_F(MainWindowTest, StartLoadsOnAWorkerAndShowsTheTimetable)
     EXPECT_EQ(window->windowTitle(), u"Quorlin V2.0       按F1获取帮助");
     window->start();
     QDeadlineTimer deadline(5000);
-    while (grid()->rowCount() < 4 && !deadline.hasExpired()) {
+    while (gridRows() < 4 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""}));
@@ -56,7 +57,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedRecord)
     write(home.filePath("春季作息表.INI"), record(1, "同") + record(2, "同"));
     open();
     load();
-    grid()->setCurrentCell(2, 0);
+    selectRow(1);
     command("删除");
     EXPECT_EQ(TimetableFile(home.filePath("春季作息表.INI")).readText().text,
               record(1, "同") + "\r\n");
@@ -65,10 +66,25 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedRecord)
     // On the trailing empty row it asks for the password and then does nothing.
     protect("pw");
     answers.passwords = {"pw"};
-    grid()->setCurrentCell(2, 0);
+    selectRow(1);
     command("删除");
     EXPECT_EQ(answers.asked, 1);
     EXPECT_EQ(gridNames(), QStringList({"同", ""}));
+}
+
+TEST_F(MainWindowTest, DeleteOfOneOfTwoIdenticalRecordsKeepsTheOther)
+{
+    // A record copied whole, header and all: deleting the copy keeps the first.
+    write(home.filePath("春季作息表.INI"), record(1, "甲") + record(1, "甲", "09:00:00;") +
+                                              record(2, "乙"));
+    open();
+    load();
+    selectRow(1);
+    command("删除");
+    EXPECT_EQ(TimetableFile(home.filePath("春季作息表.INI")).readText().text,
+              record(1, "甲") + "\r\n" + record(2, "乙"));
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", ""}));
+    EXPECT_EQ(cell(0, kFirstTimeColumn).toString(), u"08:00:00");
 }
 
 TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
@@ -83,7 +99,7 @@ TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
     command("清空");
     EXPECT_EQ(answers.questions.last(), u"真的要清空这套作息时间表吗？");
     EXPECT_EQ(QFile(home.filePath("春季作息表.INI")).size(), 0);
-    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(gridRows(), 1);
     EXPECT_FALSE(window->engine().state().running);
     EXPECT_TRUE(window->engine().table().empty());
     EXPECT_FALSE(child<MainToolbar>("工具条2")->button(MainToolbar::Run)->isChecked());
@@ -93,14 +109,14 @@ TEST_F(MainWindowTest, PlayNowPlaysThePrimaryList)
 {
     open();
     load();
-    grid()->setCurrentCell(2, 0);
+    selectRow(1);
     player.log.clear();
     command("立即播放");
     ASSERT_FALSE(player.log.isEmpty());
     EXPECT_EQ(player.log.first(), u"stop");
     EXPECT_TRUE(player.log.last().startsWith("play ") && player.log.last().endsWith("a.mp3"));
     // a.mp3 does not exist: the row turns grey and a balloon says so.
-    EXPECT_EQ(grid()->item(1, 1)->foreground().color(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(cell(1, 1, Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
     const auto* balloon = window->findChild<QLabel*>("balloon");
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->text().contains("不存在，请检查设置"));
@@ -191,7 +207,7 @@ TEST_F(MainWindowTest, StartsWithWhateverLoads)
     QDir(home.path()).mkdir("SystemConfiguration.DLL"); // a settings "file" that cannot be read
     open();
     load();
-    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(gridRows(), 1);
     EXPECT_FALSE(window->engine().state().running);
     EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().isEmpty());
     EXPECT_EQ(child<QComboBox>("组合框_作息")->count(), 17);

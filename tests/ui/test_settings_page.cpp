@@ -25,7 +25,7 @@ protected:
     }
     QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
     QString key(QStringView name) { return SettingsFile(home.path()).read(name); }
-    SchedulerState& state() { return window->engine().state(); }
+    const SchedulerState& state() { return window->engine().state(); }
     void edit(const char* name, const QString& text)
     {
         auto* field = child<QLineEdit>(name);
@@ -49,7 +49,7 @@ TEST_F(SettingsPageTest, TimedShutdownAndShutdownBlock)
     box("选择框_自动关机")->click(); // 16:30:00 as shown at first
     EXPECT_EQ(key(keys::ShutdownTime), u"59400");
     EXPECT_EQ(state().shutdownTime, 59400);
-    EXPECT_TRUE(window->autoShutdownTicked());
+    EXPECT_TRUE(state().shutdownOn);
 
     edit("编辑框2", "45"); // a new time counts only when ticked again
     EXPECT_FALSE(box("选择框_自动关机")->isChecked());
@@ -98,7 +98,7 @@ TEST_F(SettingsPageTest, SignalWeatherAndPeriod)
     weekday->setCurrentIndex(6);
     emit weekday->activated(6);
     EXPECT_EQ(key(keys::TempPlayWeekday), u"6");
-    EXPECT_EQ(window->tempPlayWeekdayIndex(), 6);
+    EXPECT_EQ(state().tempPlayWeekday, 6);
 
     box("选择框_开启法定班休")->click();
     EXPECT_EQ(key(keys::StatutoryHoliday), u"1");
@@ -210,7 +210,7 @@ TEST_F(SettingsPageTest, CustomTimetableNames)
     press("按钮2");
     EXPECT_TRUE(items("组合框_作息").isEmpty());
     EXPECT_EQ(key(keys::NameList), u"");
-    EXPECT_EQ(grid()->rowCount(), 1);                            // no timetable chosen
+    EXPECT_EQ(gridRows(), 1);                            // no timetable chosen
     EXPECT_TRUE(QFile::exists(home.filePath("春季作息表.INI"))); // no file is deleted
 
     box("选择框3")->click(); // back to the fixed names
@@ -292,4 +292,31 @@ TEST_F(SettingsPageTest, TimeCalibration)
     ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(platform.clockSet.size(), 2);
     EXPECT_EQ(answers.questions.size(), messages);
+}
+
+TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
+{
+    const QByteArray before = readBytes(SettingsFile::SettingsPath(home.path()));
+    const int period = child<QComboBox>("组合框_更新周期")->currentIndex();
+    const int county = child<QComboBox>("组合框_县")->currentIndex();
+    {
+        const FileSizeLimit full(1); // a full disk: no write gets through
+        box("选择框_到托盘")->click();
+        EXPECT_FALSE(box("选择框_到托盘")->isChecked());
+        box("选择框_自动关机")->click();
+        EXPECT_FALSE(box("选择框_自动关机")->isChecked());
+        EXPECT_FALSE(state().shutdownOn);
+        box("选择框3")->click(); // custom timetable names
+        EXPECT_FALSE(box("选择框3")->isChecked());
+        auto* cycle = child<QComboBox>("组合框_更新周期");
+        cycle->setCurrentIndex(5);
+        emit cycle->activated(5);
+        EXPECT_EQ(cycle->currentIndex(), period);
+        auto* counties = child<QComboBox>("组合框_县");
+        counties->setCurrentIndex(3);
+        emit counties->activated(3);
+        EXPECT_EQ(counties->currentIndex(), county);
+    }
+    EXPECT_EQ(answers.questions.filter(QStringLiteral("无法写入文件 ")).size(), 5);
+    EXPECT_EQ(readBytes(SettingsFile::SettingsPath(home.path())), before);
 }

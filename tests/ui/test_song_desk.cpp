@@ -55,6 +55,18 @@ TEST_F(SongDeskTest, AddedFilesAreStoredAtOnceProgramRelative)
     EXPECT_EQ(desk().entries(), (QList<SongEntry>{{false, "单次播放", "/srv/其它/歌.mp3"}}));
 }
 
+TEST_F(SongDeskTest, AnAddThatCannotBeStoredIsShownAndTakenBack)
+{
+    addFile("/srv/其它/歌.mp3");
+    {
+        const FileSizeLimit full(1);
+        addFile(home.filePath("铃声/警报.mp3"));
+    }
+    EXPECT_TRUE(answers.questions.last().startsWith(QStringLiteral("无法写入文件 ")));
+    EXPECT_EQ(desk().entries(), (QList<SongEntry>{{false, "单次播放", "/srv/其它/歌.mp3"}}));
+    EXPECT_EQ(loadSongList(songListPath(home.path())), desk().entries());
+}
+
 TEST_F(SongDeskTest, PlayQueuesEachFileOnce)
 {
     addFile(home.filePath("铃声/警报.mp3"));

@@ -123,7 +123,7 @@ TEST_F(TaskEditorTest, ModifyModeLoadsAndRewritesTheTask)
                          .weather = 0}) +
               record(2, "乙"));
     load();
-    grid()->setCurrentCell(1, 0);
+    selectRow(0);
     command("修改");
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->windowTitle(), u"修改打铃时间数据");
@@ -160,7 +160,7 @@ TEST_F(TaskEditorTest, ModifyModeLoadsAndRewritesTheTask)
 TEST_F(TaskEditorTest, WeatherOffHidesTheRainColumnAndCancelNeverWrites)
 {
     const QByteArray before = readBytes(home.filePath("春季作息表.INI"));
-    grid()->setCurrentCell(1, 0);
+    selectRow(0);
     command("修改");
     EXPECT_FALSE(in<QCheckBox>("选择框_天气")->isChecked());
     EXPECT_EQ(in<QComboBox>("组合框_天气")->currentIndex(), 0);

@@ -1,19 +1,19 @@
 #include "location_picker.h"
 
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
+#include "core/settings_model.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
+#include "ui/common/user_dialogs.h"
 
 #include <QComboBox>
 
 namespace quorlin {
 
 LocationPicker::LocationPicker(QComboBox* province, QComboBox* city, QComboBox* county,
-                               const SettingsFile& settings, WeatherService& weather,
-                               QString programDir, QObject* parent)
+                               SettingsModel& settings, WeatherService& weather,
+                               UserDialogs& dialogs, QString programDir, QObject* parent)
     : QObject(parent), m_province(province), m_city(city), m_county(county), m_settings(settings),
-      m_weather(weather), m_programDir(std::move(programDir))
+      m_weather(weather), m_dialogs(dialogs), m_programDir(std::move(programDir))
 {
     connect(province, &QComboBox::activated, this, &LocationPicker::OnProvinceChosen);
     connect(city, &QComboBox::activated, this, &LocationPicker::OnCityChosen);
@@ -34,25 +34,37 @@ void LocationPicker::LoadProvinces()
 
 void LocationPicker::RestoreLocation(int province, int city, int county)
 {
-    m_province->setCurrentIndex(province);
-    OnProvinceChosen();
-    m_city->setCurrentIndex(city);
-    OnCityChosen();
-    m_county->setCurrentIndex(county);
-    OnCountyChosen();
+    showPlace(province, city, county);
+    for (const WriteResult& written :
+         {m_settings.setProvince(m_province->currentIndex()),
+          m_settings.setCity(m_city->currentIndex()), m_settings.setCounty(m_county->currentIndex())}) {
+        if (!written.ok()) {
+            m_dialogs.showError(QStringLiteral("提示..."), written.error);
+            return;
+        }
+    }
 }
 
-void LocationPicker::OnProvinceChosen()
+void LocationPicker::showPlace(int province, int city, int county)
+{
+    m_province->setCurrentIndex(province);
+    showCities();
+    m_city->setCurrentIndex(city);
+    showCounties();
+    m_county->setCurrentIndex(county);
+    useCounty();
+}
+
+void LocationPicker::showCities()
 {
     m_provinceCode = m_province->currentData().toInt();
     m_city->clear();
     m_city->addItems(citiesOf(placeText(), m_provinceCode));
     m_city->setCurrentIndex(m_city->count() > 0 ? 0 : -1);
-    OnCityChosen();
-    m_settings.write(keys::Province, QString::number(m_province->currentIndex()));
+    showCounties();
 }
 
-void LocationPicker::OnCityChosen()
+void LocationPicker::showCounties()
 {
     m_county->clear();
     for (const County& c : countiesOf(placeText(), m_provinceCode, m_city->currentText())) {
@@ -61,17 +73,47 @@ void LocationPicker::OnCityChosen()
     if (m_county->currentIndex() < 0 && m_county->count() > 0) {
         m_county->setCurrentIndex(0);
     }
-    m_settings.write(keys::City, QString::number(m_city->currentIndex()));
 }
 
-void LocationPicker::OnCountyChosen()
+void LocationPicker::useCounty()
 {
     if (m_county->currentIndex() < 0 && m_county->count() > 0) {
         m_county->setCurrentIndex(0);
     }
     m_weather.SetWeatherLocation(m_county->currentText(), m_county->currentData().toInt());
-    m_settings.write(keys::County, QString::number(m_county->currentIndex()));
     m_weather.RestartWeatherRefresh();
+}
+
+bool LocationPicker::stored(const WriteResult& written)
+{
+    if (written.ok()) {
+        return true;
+    }
+    m_dialogs.showError(QStringLiteral("提示..."), written.error);
+    const SettingsValues v = m_settings.values();
+    showPlace(v.province, v.city, v.county);
+    return false;
+}
+
+void LocationPicker::OnProvinceChosen()
+{
+    showCities();
+    if (stored(m_settings.setCity(m_city->currentIndex()))) {
+        stored(m_settings.setProvince(m_province->currentIndex()));
+    }
+}
+
+void LocationPicker::OnCityChosen()
+{
+    showCounties();
+    stored(m_settings.setCity(m_city->currentIndex()));
+}
+
+void LocationPicker::OnCountyChosen()
+{
+    if (stored(m_settings.setCounty(m_county->currentIndex()))) {
+        useCounty();
+    }
 }
 
 } // namespace quorlin

@@ -3,8 +3,6 @@
 #include "context_help.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
-#include "core/settings_keys.h"
-#include "core/stored_number.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
@@ -17,6 +15,7 @@
 #include "services/weather/weather_service.h"
 #include "settings_page.h"
 #include "task_menu.h"
+#include "task_table_model.h"
 #include "time_calibration.h"
 #include "timetable_names_editor.h"
 #include "transport_bar.h"
@@ -57,25 +56,25 @@ MainWindow::MainWindow(const MainServices& services)
       m_ownDialogs(services.dialogs ? nullptr : std::make_unique<MessageBoxDialogs>(this)),
       m_dialogs(services.dialogs ? *services.dialogs : *m_ownDialogs),
       m_settings(services.programDir),
-      m_protection(m_settings, services.prompt ? *services.prompt : *m_ownPrompt),
+      m_protection(m_settings.file(), services.prompt ? *services.prompt : *m_ownPrompt),
       m_ownPicker(services.picker ? nullptr : std::make_unique<DialogMediaPicker>(this)),
       m_picker(services.picker ? *services.picker : *m_ownPicker),
       m_weather(new WeatherService(
           [this] {
               return WeatherService::Inputs{
                   m_settingsPage->weatherUpdateOn(), m_settingsPage->forbiddenWeather(),
-                  m_settingsPage->county()->currentText(), m_settings.read(keys::WeatherSite)};
+                  m_settingsPage->county()->currentText(), m_settings.weatherSite()};
           },
           this)),
       m_engine(services.programDir,
-               {services.clock, *m_panel, *m_grid, *this, services.player, *this, services.power,
-                services.beeper, *this},
+               {services.clock, services.player, services.power, services.beeper, *this},
                m_weather->weatherPermitsPlay()),
       m_timer(services.clock, [this] { m_engine.tick(); })
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.png")));
     buildWidgets();
+    connectEngine();
     setGeometry(50, 50, 1100, 600);
     setWindowTitle(kTitle);
 
@@ -129,7 +128,7 @@ void MainWindow::buildWidgets()
     connect(m_chooser, &QComboBox::currentIndexChanged, this, &MainWindow::onChooserChanged);
     m_tempPlay = new QCheckBox(QStringLiteral("临时播放"), this);
     m_tempPlay->setObjectName(QStringLiteral("选择框_临时播放"));
-    connect(m_tempPlay, &QCheckBox::clicked, this, &MainWindow::onTempPlayToggled);
+    connect(m_tempPlay, &QCheckBox::clicked, &m_engine, &Engine::setTemporaryPlay);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("选择夹_主"));
@@ -139,6 +138,8 @@ void MainWindow::buildWidgets()
         page->setObjectName(QStringLiteral("选择夹_主_") + QString::fromUtf8(caption));
         m_pages->addTab(page, QString::fromUtf8(caption));
     }
+    m_tasks = new TaskTableModel(m_engine.table(), this);
+    m_grid = new TaskGridWidget(m_tasks);
     // The grid fills its page but for a 10-pixel strip at the bottom.
     auto* gridLayout = new QVBoxLayout(m_pages->widget(kMainPage));
     gridLayout->setContentsMargins(0, 0, 0, 10);
@@ -155,16 +156,16 @@ void MainWindow::buildWidgets()
 
     QWidget* settings = m_pages->widget(kSettingsPage);
     m_settingsPage = new SettingsPage(
-        settings, {m_settings, m_engine.state(), m_protection, m_services.autostart,
+        settings, {m_settings, m_engine, m_protection, m_services.autostart,
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
                    [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
-    m_location =
-        new LocationPicker(m_settingsPage->province(), m_settingsPage->city(),
-                           m_settingsPage->county(), m_settings, *m_weather, m_programDir, this);
+    m_location = new LocationPicker(m_settingsPage->province(), m_settingsPage->city(),
+                                    m_settingsPage->county(), m_settings, *m_weather, m_dialogs,
+                                    m_programDir, this);
     connect(m_weather, &WeatherService::weatherFound, this, &MainWindow::drawWeather);
     connect(m_weather, &WeatherService::refreshFailed, this, [this] {
         BalloonTip::showText(QStringLiteral("您的网线被风刮断了"),
@@ -215,6 +216,24 @@ void MainWindow::buildWidgets()
     m_chooser->raise();
     m_clockLabel->raise();
     m_tempPlay->raise();
+}
+
+void MainWindow::connectEngine()
+{
+    m_engine.attachPanel(*m_panel);
+    connect(&m_engine, &Engine::tableChanged, m_tasks, &TaskTableModel::reset);
+    connect(&m_engine, &Engine::taskFilesMissing, m_tasks, &TaskTableModel::markMissing);
+    connect(&m_engine, &Engine::taskSelected, m_grid, &TaskGridWidget::selectTask);
+    connect(&m_engine, &Engine::notice, this, &MainWindow::showBalloon);
+    connect(&m_engine, &Engine::runImageChanged, m_toolbar, &MainToolbar::setRunImage);
+    connect(&m_engine, &Engine::runningChanged, this, [this](bool running) {
+        m_toolbar->button(MainToolbar::Run)->setChecked(running);
+        m_toolbar->setRunImage(running ? MainToolbar::kRunningImage : MainToolbar::kStoppedImage);
+    });
+    connect(&m_engine, &Engine::temporaryPlayChanged, this, [this](bool on) {
+        const QSignalBlocker block(m_tempPlay);
+        m_tempPlay->setChecked(on);
+    });
 }
 
 void MainWindow::layoutControls()
@@ -302,11 +321,8 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
 
 void MainWindow::restoreLocation()
 {
-    // All three are read first: restoring rewrites them.
-    const int province = storedInt(m_settings.read(keys::Province));
-    const int city = storedInt(m_settings.read(keys::City));
-    const int county = storedInt(m_settings.read(keys::County));
-    m_location->RestoreLocation(province, city, county);
+    const SettingsValues stored = m_settings.values();
+    m_location->RestoreLocation(stored.province, stored.city, stored.county);
 }
 
 void MainWindow::StartWeatherRefresh()
@@ -325,54 +341,9 @@ void MainWindow::reloadTimetable()
     applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
 }
 
-int MainWindow::tempPlayWeekdayIndex() const
-{
-    return m_settingsPage->tempPlayWeekday();
-}
-
-void MainWindow::untickTempPlay()
-{
-    const QSignalBlocker block(m_tempPlay);
-    m_tempPlay->setChecked(false);
-}
-
-bool MainWindow::autoShutdownTicked() const
-{
-    return m_settingsPage->autoShutdown();
-}
-
 bool MainWindow::hidesInsteadOfClosing() const
 {
     return m_settingsPage->toTray() || m_settingsPage->blockShutdown();
-}
-
-void MainWindow::onTempPlayToggled(bool ticked)
-{
-    SchedulerState& state = m_engine.state();
-    state.tempPlay = ticked;
-    if (ticked) {
-        m_panel->ClearMessage();
-        const QTime now = m_services.clock.now().time();
-        state.nextTaskTime = secondsOfDay(now) + 60;
-        return;
-    }
-    const TaskTable& table = m_engine.table();
-    const int today = weekdayNumber(m_services.clock.now().date());
-    if (!table.empty() && table.task(1).weekdays[std::size_t(today)] != 1) {
-        m_services.player.stop();
-        state.nextTaskTime = 0;
-        m_panel->ShowHoliday();
-    }
-}
-
-void MainWindow::showRunButton(bool pressed)
-{
-    m_toolbar->button(MainToolbar::Run)->setChecked(pressed);
-}
-
-void MainWindow::setRunButtonImage(int image)
-{
-    m_toolbar->setRunImage(image);
 }
 
 void MainWindow::showBalloon(const QString& text)
@@ -438,8 +409,7 @@ void MainWindow::onToolbarButton(int index)
         toggleRunning();
         break;
     case MainToolbar::Stop:
-        m_services.player.stop();
-        m_panel->ClearPlayLine();
+        m_engine.stopPlaying(Engine::AfterStop::ClearPlayLine);
         break;
     case MainToolbar::SongDesk:
     case MainToolbar::Settings:
@@ -457,8 +427,8 @@ void MainWindow::onToolbarButton(int index)
                 m_speech = std::make_unique<SpeechEngine>();
             }
             m_tools = new ToolsWindow(
-                this, {m_programDir, m_settings.read(keys::SpeechAppId),
-                       m_settings.read(keys::SpeechServer), m_settings.read(keys::AudioDevice),
+                this, {m_programDir, m_settings.speechAppId(), m_settings.speechServer(),
+                       m_settings.audioDevice(),
                        m_services.mpvOptions, *m_speech, m_picker, m_dialogs, m_cutterMarks});
             m_tools->show();
         }
@@ -474,21 +444,18 @@ void MainWindow::onToolbarButton(int index)
 
 void MainWindow::toggleRunning()
 {
-    SchedulerState& state = m_engine.state();
-    if (state.running && !m_protection.PasswordCheck()) {
-        showRunButton(true);
+    const bool running = m_engine.state().running;
+    if (running && !m_protection.PasswordCheck()) {
+        m_toolbar->button(MainToolbar::Run)->setChecked(true);
         return;
     }
-    state.running = !state.running;
     m_pages->setCurrentIndex(kMainPage);
     if (m_engine.table().empty()) {
-        showRunButton(false);
-        state.running = false;
+        m_engine.setRunning(false);
         OpenTaskEditor(EditorMode::Add, 0);
+        return;
     }
-    m_panel->ShowRunState(state.running, false);
-    showRunButton(state.running);
-    m_toolbar->setRunImage(state.running ? MainToolbar::kRunningImage : MainToolbar::kStoppedImage);
+    m_engine.setRunning(!running);
 }
 
 void MainWindow::exitFromToolbar()
@@ -536,8 +503,7 @@ void MainWindow::runChooserHandler()
     }
     const int index = m_chooser->currentIndex();
     m_chooserIndex = index;
-    if (const WriteResult written = m_settings.write(keys::Timetable, QString::number(index));
-        !written.ok()) {
+    if (const WriteResult written = m_settings.setTimetableIndex(index); !written.ok()) {
         showBalloon(written.error);
     }
     reloadTimetable();

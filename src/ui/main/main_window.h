@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/password_protection.h"
-#include "core/settings_file.h"
+#include "core/settings_model.h"
 #include "schedule/edges.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
@@ -41,6 +41,7 @@ class ShutdownBlock;
 class TimetableNamesEditor;
 class PlayerTransport;
 class TaskMenu;
+class TaskTableModel;
 class TransportBar;
 class UserDialogs;
 struct LoadedConfiguration;
@@ -66,8 +67,9 @@ struct MainServices
 };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
-// rules for closing; it owns the engine and feeds it the loaded configuration.
-class MainWindow : public QWidget, public SchedulerControls, public Notifier, public WeatherStarter
+// rules for closing. It owns the engine, feeds it the loaded configuration, commands it and
+// shows what it reports.
+class MainWindow : public QWidget, public WeatherStarter
 {
     Q_OBJECT
 
@@ -93,14 +95,7 @@ public:
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
-    // SchedulerControls
-    int tempPlayWeekdayIndex() const override;
-    void untickTempPlay() override;
-    bool autoShutdownTicked() const override;
-    void showRunButton(bool pressed) override;
-    void setRunButtonImage(int image) override;
-    // Notifier
-    void showBalloon(const QString& text) override;
+    void showBalloon(const QString& text);
     // WeatherStarter
     void StartWeatherRefresh() override;
     WeatherService& weather() { return *m_weather; }
@@ -117,6 +112,7 @@ protected:
 
 private:
     void buildWidgets();
+    void connectEngine();
     void layoutControls();
     void onToolbarButton(int index);
     void toggleRunning();
@@ -125,7 +121,6 @@ private:
     void quitNow();
     void onChooserChanged(int index);
     void runChooserHandler();
-    void onTempPlayToggled(bool ticked);
     void onTrayActivated(int reason);
     bool hidesInsteadOfClosing() const;
     bool hideToTray();
@@ -143,12 +138,12 @@ private:
     std::unique_ptr<PasswordPrompt> m_ownPrompt;
     std::unique_ptr<UserDialogs> m_ownDialogs;
     UserDialogs& m_dialogs;
-    SettingsFile m_settings;
+    SettingsModel m_settings;
     PasswordProtection m_protection;
 
-    // The engine draws on these two, so they exist before it.
     StatusPanelWidget* m_panel = new StatusPanelWidget(this);
-    TaskGridWidget* m_grid = new TaskGridWidget;
+    TaskTableModel* m_tasks = nullptr;
+    TaskGridWidget* m_grid = nullptr;
     MainToolbar* m_toolbar = nullptr;
     TransportBar* m_transportBar = nullptr;
     QLabel* m_weatherPicture = nullptr;

@@ -3,7 +3,7 @@
 
 #include "core/timetable_file.h"
 #include "main_toolbar.h"
-#include "schedule/media_player.h"
+#include "task_grid_widget.h"
 #include "task_menu.h"
 #include "ui/common/user_dialogs.h"
 
@@ -38,18 +38,16 @@ void MainWindow::connectTaskMenu()
     connect(m_menu, &TaskMenu::remove, this, &MainWindow::deleteCurrentTask);
     connect(m_menu, &TaskMenu::refresh, this, [this] {
         layoutControls();
-        m_grid->setCurrentCell(-1, -1);
+        m_grid->selectTask(-1);
     });
     connect(m_menu, &TaskMenu::playNow, this, [this] {
         const int row = m_grid->currentRow();
         if (m_grid->isTaskRow(row)) {
-            m_engine.playback().PlayTask(row, false);
+            m_engine.playNow(row);
         }
     });
-    connect(m_menu, &TaskMenu::stopPlaying, this, [this] {
-        m_services.player.stop();
-        m_panel->ClearMessageAfterStop();
-    });
+    connect(m_menu, &TaskMenu::stopPlaying, this,
+            [this] { m_engine.stopPlaying(Engine::AfterStop::ClearMessage); });
     connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
     connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
 }
@@ -67,8 +65,9 @@ void MainWindow::deleteCurrentTask()
     if (!path) {
         return;
     }
-    if (const WriteResult removed =
-            TimetableFile(*path).RemoveTaskRecord(m_grid->recordHeader(row));
+    const TaskTable& table = m_engine.table();
+    if (const WriteResult removed = TimetableFile(*path).RemoveTaskRecord(
+            table.records[std::size_t(row - 1)].header, recordOccurrence(table, row));
         !removed.ok()) {
         m_dialogs.showError(kPrompt, removed.error);
     }
@@ -81,16 +80,13 @@ void MainWindow::clearTimetable()
         !m_dialogs.askYesNo(kPrompt, QStringLiteral("真的要清空这套作息时间表吗？"))) {
         return;
     }
-    m_grid->ResetTaskGrid();
     if (const auto path = TimetablePath(m_programDir, m_chooser->currentText())) {
         if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
             m_dialogs.showError(kPrompt, cleared.error);
+            return; // the file still holds the tasks, so the bells go on
         }
     }
-    m_services.player.stop();
     m_engine.clearTimetable();
-    m_panel->ClearMessageAfterStop();
-    showRunButton(false);
 }
 
 void MainWindow::forcedExit()

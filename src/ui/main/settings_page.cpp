@@ -1,13 +1,11 @@
 #include "settings_page.h"
 
 #include "core/password_protection.h"
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
-#include "core/settings_values.h"
+#include "core/settings_model.h"
 #include "core/stored_number.h"
 #include "platform/autostart.h"
 #include "platform/shutdown_block.h"
-#include "schedule/scheduler_state.h"
+#include "schedule/engine.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCheckBox>
@@ -152,24 +150,38 @@ void SettingsPage::build(QWidget* page)
     column->addStretch();
 
     connect(m_autostart, &QCheckBox::clicked, this, &SettingsPage::onAutostart);
-    connect(m_toTray, &QCheckBox::clicked, this,
-            [this](bool ticked) { write(keys::ToTray, ticked ? "1" : "0"); });
+    connect(m_toTray, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (!stored(m_edges.settings.setToTray(ticked))) {
+            setTicked(m_toTray, !ticked);
+        }
+    });
     connect(m_blockShutdown, &QCheckBox::clicked, this, &SettingsPage::onBlockShutdown);
     connect(m_autoShutdown, &QCheckBox::clicked, this, &SettingsPage::onAutoShutdown);
     for (QLineEdit* edit : {m_hours, m_minutes, m_seconds}) {
         // A new time counts only once the box is ticked again.
-        connect(edit, &QLineEdit::textEdited, this, [this] { setTicked(m_autoShutdown, false); });
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            setTicked(m_autoShutdown, false);
+            m_edges.engine.setTimedShutdown(m_edges.engine.state().shutdownTime, false);
+        });
     }
     connect(m_signal, &QCheckBox::clicked, this, &SettingsPage::onSignal);
     connect(m_password, &QCheckBox::clicked, this, &SettingsPage::onPassword);
     connect(m_holiday, &QCheckBox::clicked, this, &SettingsPage::onStatutoryHoliday);
     connect(m_weatherUpdate, &QCheckBox::clicked, this, &SettingsPage::onWeatherUpdate);
     connect(m_period, &QComboBox::activated, this, [this](int index) {
-        write(keys::UpdateCycle, QString::number(index));
-        m_edges.state.weatherPeriodSeconds = weatherPeriodSeconds(index);
+        if (stored(m_edges.settings.setUpdateCycle(index))) {
+            m_edges.engine.setWeatherPeriod(weatherPeriodSeconds(index));
+        } else {
+            m_period->setCurrentIndex(m_edges.settings.values().updateCycleIndex);
+        }
     });
-    connect(m_tempWeekday, &QComboBox::activated, this,
-            [this](int index) { write(keys::TempPlayWeekday, QString::number(index)); });
+    connect(m_tempWeekday, &QComboBox::activated, this, [this](int index) {
+        if (stored(m_edges.settings.setTempPlayWeekday(index))) {
+            m_edges.engine.setTemporaryWeekday(index);
+        } else {
+            m_tempWeekday->setCurrentIndex(m_edges.settings.values().tempPlayWeekdayIndex);
+        }
+    });
 }
 
 void SettingsPage::applySettings(const SettingsValues& v)
@@ -212,11 +224,6 @@ bool SettingsPage::blockShutdown() const
     return m_blockShutdown->isChecked();
 }
 
-bool SettingsPage::autoShutdown() const
-{
-    return m_autoShutdown->isChecked();
-}
-
 bool SettingsPage::weatherUpdateOn() const
 {
     return m_weatherUpdate->isChecked();
@@ -231,30 +238,33 @@ WeatherWords SettingsPage::forbiddenWeather() const
     return words;
 }
 
-int SettingsPage::tempPlayWeekday() const
+bool SettingsPage::stored(const WriteResult& written)
 {
-    return m_tempWeekday->currentIndex();
-}
-
-void SettingsPage::write(QStringView key, const QString& value)
-{
-    if (const WriteResult written = m_edges.settings.write(key, value); !written.ok()) {
+    if (!written.ok()) {
         m_edges.dialogs.showError(kPrompt, written.error);
     }
+    return written.ok();
 }
 
 void SettingsPage::onAutostart(bool ticked)
 {
     if (!ticked) {
-        write(keys::AutoStart, QStringLiteral("0"));
+        if (!stored(m_edges.settings.setAutoStart(false))) {
+            setTicked(m_autostart, true);
+            return;
+        }
         m_edges.autostart.disable();
         return;
     }
     if (m_edges.autostart.enable(m_edges.program, m_edges.programDir)) {
-        write(keys::AutoStart, QStringLiteral("1"));
+        if (!stored(m_edges.settings.setAutoStart(true))) {
+            m_edges.autostart.disable();
+            setTicked(m_autostart, false);
+            return;
+        }
         m_edges.dialogs.inform(kPrompt, QStringLiteral("设置自启动成功！"));
     } else {
-        write(keys::AutoStart, QStringLiteral("0"));
+        stored(m_edges.settings.setAutoStart(false));
         m_edges.dialogs.showError(kPrompt,
                                   QStringLiteral("设置自启动失败，请检查是否被杀毒软件拦截了，\r\n"
                                                  "或者右击图标，选择 以管理员身份运行 再试一下"));
@@ -264,37 +274,42 @@ void SettingsPage::onAutostart(bool ticked)
 
 void SettingsPage::onBlockShutdown(bool ticked)
 {
+    if (!stored(m_edges.settings.setBlockShutdown(ticked))) {
+        setTicked(m_blockShutdown, !ticked);
+        return;
+    }
     if (ticked) {
         m_edges.shutdownBlock.block(m_edges.shutdownReason);
         setTicked(m_autoShutdown, false);
-        m_edges.state.shutdownTime = 0;
-        write(keys::BlockShutdown, QStringLiteral("1"));
+        m_edges.engine.setTimedShutdown(0, false);
     } else {
-        write(keys::BlockShutdown, QStringLiteral("0"));
         m_edges.shutdownBlock.release();
     }
 }
 
 void SettingsPage::onAutoShutdown(bool ticked)
 {
-    if (!ticked) {
-        m_edges.state.shutdownTime = 0;
-        write(keys::ShutdownTime, QStringLiteral("0"));
+    const int time =
+        ticked ? secondsFromParts({m_hours->text(), m_minutes->text(), m_seconds->text()}) : 0;
+    if (!stored(m_edges.settings.setShutdownTime(time))) {
+        setTicked(m_autoShutdown, !ticked);
         return;
     }
-    m_edges.state.shutdownTime =
-        secondsFromParts({m_hours->text(), m_minutes->text(), m_seconds->text()});
-    setTicked(m_blockShutdown, false);
-    m_edges.shutdownBlock.release();
-    write(keys::ShutdownTime, QString::number(m_edges.state.shutdownTime));
-    write(keys::BlockShutdown, QStringLiteral("0"));
+    m_edges.engine.setTimedShutdown(time, ticked);
+    if (ticked) {
+        setTicked(m_blockShutdown, false);
+        m_edges.shutdownBlock.release();
+    }
 }
 
 void SettingsPage::onSignal(bool ticked)
 {
     const QString text = ticked ? m_signalSeconds->text().trimmed() : QStringLiteral("0");
-    write(keys::SignalTime, text);
-    m_edges.state.signalLeadSeconds = storedInt(text);
+    if (!stored(m_edges.settings.setSignalTime(text))) {
+        setTicked(m_signal, !ticked);
+        return;
+    }
+    m_edges.engine.setSignalLead(storedInt(text));
 }
 
 void SettingsPage::onPassword(bool ticked)
@@ -308,12 +323,13 @@ void SettingsPage::onPassword(bool ticked)
 
 void SettingsPage::onStatutoryHoliday(bool ticked)
 {
-    write(keys::StatutoryHoliday, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (ticked) {
-        write(keys::WeatherUpdate, QStringLiteral("1"));
+    if (!stored(m_edges.settings.setStatutoryHoliday(ticked))) {
+        setTicked(m_holiday, !ticked);
+        return;
     }
+    const bool weatherOn = ticked && stored(m_edges.settings.setWeatherUpdate(true));
     m_edges.reloadTimetable();
-    if (ticked) {
+    if (weatherOn) {
         m_edges.startWeatherRefresh();
         setTicked(m_weatherUpdate, true);
     }
@@ -321,15 +337,23 @@ void SettingsPage::onStatutoryHoliday(bool ticked)
 
 void SettingsPage::onWeatherUpdate(bool ticked)
 {
+    if (!stored(m_edges.settings.setWeatherUpdate(ticked))) {
+        setTicked(m_weatherUpdate, !ticked);
+        return;
+    }
     if (ticked) {
         m_edges.startWeatherRefresh();
     }
-    write(keys::WeatherUpdate, ticked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void SettingsPage::onWeatherWords()
 {
-    write(keys::NoPlayWeather, weatherWordsText(forbiddenWeather()));
+    if (!stored(m_edges.settings.setNoPlayWeather(forbiddenWeather()))) {
+        const WeatherWords kept = m_edges.settings.values().noPlayWeather;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            setTicked(m_words[i], kept[i]);
+        }
+    }
 }
 
 } // namespace quorlin

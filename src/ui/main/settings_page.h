@@ -14,14 +14,16 @@ class QWidget;
 namespace quorlin {
 
 class Autostart;
+class Engine;
 class PasswordProtection;
-class SettingsFile;
+class SettingsModel;
 class ShutdownBlock;
 class UserDialogs;
-struct SchedulerState;
+struct WriteResult;
 
 // Page 3 "设置": the switches of the program. Each handler writes its key the moment the user
-// changes its control; putting the controls into their saved state runs no handler.
+// changes its control and tells the engine; a write that fails is shown and its control goes
+// back as it was. Putting the controls into their saved state runs no handler.
 class SettingsPage : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,8 @@ class SettingsPage : public QObject
 public:
     struct Edges
     {
-        const SettingsFile& settings;
-        SchedulerState& state;
+        SettingsModel& settings;
+        Engine& engine;
         PasswordProtection& protection;
         Autostart& autostart;
         ShutdownBlock& shutdownBlock;
@@ -49,8 +51,6 @@ public:
 
     bool toTray() const;
     bool blockShutdown() const;
-    bool autoShutdown() const;
-    int tempPlayWeekday() const;
     bool weatherUpdateOn() const;
     WeatherWords forbiddenWeather() const;
     // The location lists 组合框_省, 组合框_市, 组合框_县.
@@ -72,7 +72,8 @@ private:
     void onStatutoryHoliday(bool ticked);
     void onWeatherUpdate(bool ticked);
     void onWeatherWords();
-    void write(QStringView key, const QString& value);
+    // False, after telling the user, when the write failed.
+    bool stored(const WriteResult& written);
 
     Edges m_edges;
     QCheckBox* m_autostart = nullptr;

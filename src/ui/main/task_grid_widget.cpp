@@ -1,32 +1,30 @@
 #include "task_grid_widget.h"
 
-#include "core/task.h"
 #include "core/task_grid_text.h"
+#include "task_table_model.h"
 
 #include <QHeaderView>
 
 namespace quorlin {
 
-TaskGridWidget::TaskGridWidget(QWidget* parent) : QTableWidget(parent)
+TaskGridWidget::TaskGridWidget(TaskTableModel* model, QWidget* parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("高级表格"));
+    setModel(model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::CustomContextMenu);
     verticalHeader()->hide();
-    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit rowDoubleClicked(); });
+    connect(this, &QTableView::doubleClicked, this, [this] { emit rowDoubleClicked(); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(viewport()->mapToGlobal(pos)); });
-    ResetTaskGrid();
+    connect(model, &QAbstractItemModel::modelReset, this, &TaskGridWidget::setUpColumns);
+    setUpColumns();
 }
 
-void TaskGridWidget::ResetTaskGrid()
+void TaskGridWidget::setUpColumns()
 {
-    clear();
-    setColumnCount(kTaskGridColumns);
-    setRowCount(1);
-    setHorizontalHeaderLabels(taskGridHeaders());
     const QList<int> widths = taskGridWidths();
     for (int c = 0; c < kTaskGridColumns; ++c) {
         setColumnWidth(c, widths[c]);
@@ -34,59 +32,25 @@ void TaskGridWidget::ResetTaskGrid()
     setColumnHidden(kHeaderColumn, true);
 }
 
-void TaskGridWidget::ShowTaskRow(int k, const TimetableRecord& record)
+void TaskGridWidget::selectTask(int task)
 {
-    const QStringList cells = taskGridRow(k, record);
-    const int row = k - 1;
-    for (int c = 0; c < kTaskGridColumns; ++c) {
-        if (!cells[c].isEmpty()) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(c == 1 || c == 2 ? Qt::AlignLeft | Qt::AlignVCenter
-                                                    : Qt::AlignCenter);
-            setItem(row, c, item);
-        }
-    }
-    setRowCount(k + 1);
-}
-
-void TaskGridWidget::setCurrentCell(int row, int column)
-{
-    if (row < 1 || column < 0) {
-        setCurrentItem(nullptr);
+    if (task < 1 || task >= model()->rowCount()) {
         clearSelection();
-        QTableWidget::setCurrentCell(-1, -1);
+        setCurrentIndex(QModelIndex());
         return;
     }
-    QTableWidget::setCurrentCell(row - 1, column);
+    setCurrentIndex(model()->index(task - 1, 0));
 }
 
 int TaskGridWidget::currentRow() const
 {
-    const int row = QTableWidget::currentRow();
-    return row < 0 ? -1 : row + 1;
-}
-
-void TaskGridWidget::markRowMissing(int row)
-{
-    if (!isTaskRow(row)) {
-        return;
-    }
-    for (int c = 0; c < columnCount(); ++c) {
-        if (QTableWidgetItem* cell = item(row - 1, c)) {
-            cell->setForeground(QColor(0x80, 0x80, 0x80));
-        }
-    }
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() + 1 : -1;
 }
 
 bool TaskGridWidget::isTaskRow(int row) const
 {
-    return row >= 1 && row <= rowCount() - 1;
-}
-
-QString TaskGridWidget::recordHeader(int row) const
-{
-    const QTableWidgetItem* cell = item(row - 1, kHeaderColumn);
-    return cell ? cell->text() : QString();
+    return row >= 1 && row <= model()->rowCount() - 1;
 }
 
 } // namespace quorlin

@@ -1,34 +1,33 @@
 #pragma once
 
-#include "schedule/edges.h"
-
-#include <QTableWidget>
+#include <QTableView>
 
 namespace quorlin {
 
-// The task grid 高级表格: the header is row 0, task k is row k, and one empty row always ends
-// the grid. Rows are counted that way throughout; Qt's own row r is grid row r + 1.
-class TaskGridWidget : public QTableWidget, public TaskGrid
+class TaskTableModel;
+
+// The task grid 高级表格 over the task table's model. The header is row 0, task k is row k and
+// one empty row always ends the grid; rows are counted that way throughout.
+class TaskGridWidget : public QTableView
 {
     Q_OBJECT
 
 public:
-    explicit TaskGridWidget(QWidget* parent = nullptr);
+    explicit TaskGridWidget(TaskTableModel* model, QWidget* parent = nullptr);
 
-    void ResetTaskGrid() override;
-    void ShowTaskRow(int k, const TimetableRecord& record) override;
-    void setCurrentCell(int row, int column) override;
-    int currentRow() const override;
-    void markRowMissing(int row) override;
-
+    // Puts the cursor on task k's row; -1 clears it.
+    void selectTask(int task);
+    // The row under the cursor, or -1.
+    int currentRow() const;
     // Rows 1 … (rows − 2): neither the header nor the trailing empty row.
     bool isTaskRow(int row) const;
-    // The hidden record header of a row.
-    QString recordHeader(int row) const;
 
 signals:
     void rowDoubleClicked();
     void menuRequested(const QPoint& globalPos);
+
+private:
+    void setUpColumns();
 };
 
 } // namespace quorlin

@@ -1,7 +1,6 @@
 #include "time_calibration.h"
 
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
+#include "core/settings_model.h"
 #include "platform/clock_setter.h"
 #include "services/timecal/time_fetcher.h"
 #include "ui/common/user_dialogs.h"
@@ -13,7 +12,7 @@
 
 namespace quorlin {
 
-TimeCalibration::TimeCalibration(const SettingsFile& settings, ClockSetter& setter,
+TimeCalibration::TimeCalibration(const SettingsModel& settings, ClockSetter& setter,
                                  UserDialogs& dialogs, QObject* parent, int timeoutMs)
     : QObject(parent), m_settings(settings), m_setter(setter), m_dialogs(dialogs),
       m_fetcher(new TimeFetcher(this, timeoutMs))
@@ -44,11 +43,7 @@ void TimeCalibration::CalibrateClock()
     }
     m_busy = true;
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    QString ntp = m_settings.read(keys::NtpServer).trimmed();
-    if (ntp.isEmpty()) {
-        ntp = QStringLiteral("cn.pool.ntp.org");
-    }
-    m_fetcher->FetchWebTime(m_settings.read(keys::TimeSite), ntp);
+    m_fetcher->FetchWebTime(m_settings.timeSite(), m_settings.ntpServer());
 }
 
 } // namespace quorlin

@@ -5,7 +5,7 @@
 namespace quorlin {
 
 class ClockSetter;
-class SettingsFile;
+class SettingsModel;
 class TimeFetcher;
 class UserDialogs;
 
@@ -16,7 +16,7 @@ class TimeCalibration : public QObject
     Q_OBJECT
 
 public:
-    TimeCalibration(const SettingsFile& settings, ClockSetter& setter, UserDialogs& dialogs,
+    TimeCalibration(const SettingsModel& settings, ClockSetter& setter, UserDialogs& dialogs,
                     QObject* parent, int timeoutMs = 3000);
 
     void CalibrateClock();
@@ -26,7 +26,7 @@ signals:
     void finished();
 
 private:
-    const SettingsFile& m_settings;
+    const SettingsModel& m_settings;
     ClockSetter& m_setter;
     UserDialogs& m_dialogs;
     TimeFetcher* m_fetcher;

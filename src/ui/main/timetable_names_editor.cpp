@@ -1,10 +1,7 @@
 #include "timetable_names_editor.h"
 
 #include "core/atomic_file.h"
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
-#include "core/settings_values.h"
-#include "core/stored_number.h"
+#include "core/settings_model.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
 #include "ui/common/user_dialogs.h"
@@ -101,7 +98,7 @@ void TimetableNamesEditor::applyNames(const TimetableNameLists& names)
 
 void TimetableNamesEditor::selectStoredIndex()
 {
-    const int stored = storedInt(m_edges.settings.read(keys::Timetable));
+    const int stored = m_edges.settings.timetableIndex();
     {
         const QSignalBlocker block(&m_edges.chooser);
         m_edges.chooser.setCurrentIndex(stored);
@@ -113,9 +110,15 @@ void TimetableNamesEditor::selectStoredIndex()
 
 void TimetableNamesEditor::OnCustomNamesToggled(bool ticked)
 {
+    if (const WriteResult written = m_edges.settings.setCustomNames(ticked); !written.ok()) {
+        m_edges.dialogs.showError(kPrompt, written.error);
+        const QSignalBlocker block(m_custom);
+        m_custom->setChecked(!ticked);
+        return;
+    }
     if (ticked) {
         m_list->clear();
-        const QStringList names = parseNameList(m_edges.settings.read(keys::NameList));
+        const QStringList names = m_edges.settings.nameList();
         if (!names.isEmpty()) {
             setItems(&m_edges.chooser, names);
             fillCombos(names);
@@ -123,11 +126,9 @@ void TimetableNamesEditor::OnCustomNamesToggled(bool ticked)
         } else {
             m_list->addItems(chooserItems());
         }
-        m_edges.settings.write(keys::CustomNames, u"1");
     } else {
         m_list->clear();
         setItems(&m_edges.chooser, builtInTimetableNames());
-        m_edges.settings.write(keys::CustomNames, u"0");
         fillCombos(builtInTimetableNames());
     }
     selectStoredIndex();
@@ -189,8 +190,7 @@ void TimetableNamesEditor::SaveTimetableNames()
             kept.append(item);
         }
     }
-    if (const WriteResult written = m_edges.settings.write(keys::NameList, nameListText(kept));
-        !written.ok()) {
+    if (const WriteResult written = m_edges.settings.setNameList(kept); !written.ok()) {
         m_edges.dialogs.showError(kPrompt, written.error);
     }
 }

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace quorlin {
 
-class SettingsFile;
+class SettingsModel;
 class UserDialogs;
 struct TimetableNameLists;
 
@@ -24,7 +24,7 @@ class TimetableNamesEditor : public QObject
 public:
     struct Edges
     {
-        const SettingsFile& settings;
+        SettingsModel& settings;
         UserDialogs& dialogs;
         QString programDir;
         QComboBox& chooser; // the main window's timetable chooser

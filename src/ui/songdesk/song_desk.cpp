@@ -173,6 +173,7 @@ void SongDesk::save()
     if (const WriteResult written = saveSongList(songListPath(m_edges.programDir), entries());
         !written.ok()) {
         m_edges.dialogs.showError(QStringLiteral("提示..."), written.error);
+        load(); // the list shows what is stored, not a change that was lost
     }
 }
 

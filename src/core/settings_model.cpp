@@ -1,0 +1,163 @@
+#include "settings_model.h"
+
+#include "settings_keys.h"
+#include "stored_number.h"
+
+namespace quorlin {
+
+SettingsModel::SettingsModel(const QString& programDir, QObject* parent)
+    : QObject(parent), m_file(programDir)
+{
+}
+
+SettingsValues SettingsModel::values() const
+{
+    return readSettingsValues(m_file);
+}
+
+int SettingsModel::timetableIndex() const
+{
+    return storedInt(m_file.read(keys::Timetable));
+}
+
+QStringList SettingsModel::nameList() const
+{
+    return parseNameList(m_file.read(keys::NameList));
+}
+
+QString SettingsModel::weatherSite() const
+{
+    return m_file.read(keys::WeatherSite);
+}
+
+QString SettingsModel::ntpServer() const
+{
+    const QString server = m_file.read(keys::NtpServer).trimmed();
+    return server.isEmpty() ? QStringLiteral("cn.pool.ntp.org") : server;
+}
+
+QString SettingsModel::timeSite() const
+{
+    return m_file.read(keys::TimeSite);
+}
+
+QString SettingsModel::audioDevice() const
+{
+    return m_file.read(keys::AudioDevice);
+}
+
+QString SettingsModel::speechAppId() const
+{
+    return m_file.read(keys::SpeechAppId);
+}
+
+QString SettingsModel::speechServer() const
+{
+    return m_file.read(keys::SpeechServer);
+}
+
+WriteResult SettingsModel::store(QStringView key, const QString& value)
+{
+    const WriteResult written = m_file.write(key, value);
+    if (written.ok()) {
+        emit changed(key.toString());
+    }
+    return written;
+}
+
+WriteResult SettingsModel::storeOn(QStringView key, bool on)
+{
+    return store(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+WriteResult SettingsModel::setTimetableIndex(int index)
+{
+    return store(keys::Timetable, QString::number(index));
+}
+
+WriteResult SettingsModel::setCustomNames(bool on)
+{
+    return storeOn(keys::CustomNames, on);
+}
+
+WriteResult SettingsModel::setNameList(const QStringList& names)
+{
+    return store(keys::NameList, nameListText(names));
+}
+
+WriteResult SettingsModel::setAutoStart(bool on)
+{
+    return storeOn(keys::AutoStart, on);
+}
+
+WriteResult SettingsModel::setToTray(bool on)
+{
+    return storeOn(keys::ToTray, on);
+}
+
+WriteResult SettingsModel::setBlockShutdown(bool on)
+{
+    return storeOn(keys::BlockShutdown, on);
+}
+
+WriteResult SettingsModel::setShutdownTime(int secondsOfDay)
+{
+    const QString time = QString::number(secondsOfDay);
+    const WriteResult written =
+        secondsOfDay > 0 ? m_file.write({{keys::ShutdownTime, time}, {keys::BlockShutdown, u"0"}})
+                         : m_file.write(keys::ShutdownTime, time);
+    if (written.ok()) {
+        emit changed(keys::ShutdownTime.toString());
+        if (secondsOfDay > 0) {
+            emit changed(keys::BlockShutdown.toString());
+        }
+    }
+    return written;
+}
+
+WriteResult SettingsModel::setSignalTime(const QString& seconds)
+{
+    return store(keys::SignalTime, seconds);
+}
+
+WriteResult SettingsModel::setStatutoryHoliday(bool on)
+{
+    return storeOn(keys::StatutoryHoliday, on);
+}
+
+WriteResult SettingsModel::setWeatherUpdate(bool on)
+{
+    return storeOn(keys::WeatherUpdate, on);
+}
+
+WriteResult SettingsModel::setUpdateCycle(int index)
+{
+    return store(keys::UpdateCycle, QString::number(index));
+}
+
+WriteResult SettingsModel::setTempPlayWeekday(int index)
+{
+    return store(keys::TempPlayWeekday, QString::number(index));
+}
+
+WriteResult SettingsModel::setNoPlayWeather(const WeatherWords& words)
+{
+    return store(keys::NoPlayWeather, weatherWordsText(words));
+}
+
+WriteResult SettingsModel::setProvince(int index)
+{
+    return store(keys::Province, QString::number(index));
+}
+
+WriteResult SettingsModel::setCity(int index)
+{
+    return store(keys::City, QString::number(index));
+}
+
+WriteResult SettingsModel::setCounty(int index)
+{
+    return store(keys::County, QString::number(index));
+}
+
+} // namespace quorlin

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings_file.h"
+#include "settings_values.h"
+
+#include <QObject>
+
+namespace quorlin {
+
+// The settings as the windows use them: typed reads, and writes that reach the file at once and
+// say whether they did. The rules that tie keys together live here and nowhere else.
+class SettingsModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsModel(const QString& programDir, QObject* parent = nullptr);
+
+    const SettingsFile& file() const { return m_file; }
+
+    // Everything the full configuration load reads.
+    SettingsValues values() const;
+    int timetableIndex() const;
+    QStringList nameList() const;
+    QString weatherSite() const;
+    QString ntpServer() const; // cn.pool.ntp.org when none is set
+    QString timeSite() const;
+    QString audioDevice() const;
+    QString speechAppId() const;
+    QString speechServer() const;
+
+    WriteResult setTimetableIndex(int index);
+    WriteResult setCustomNames(bool on);
+    WriteResult setNameList(const QStringList& names);
+    WriteResult setAutoStart(bool on);
+    WriteResult setToTray(bool on);
+    // Blocking shutdown wins over the timed shutdown: while it is on, no shutdown time counts.
+    WriteResult setBlockShutdown(bool on);
+    // A time above 0 arms the timed shutdown and ends the block; 0 turns it off.
+    WriteResult setShutdownTime(int secondsOfDay);
+    // The lead of the pre-bell signal as typed; "0" = no signal.
+    WriteResult setSignalTime(const QString& seconds);
+    WriteResult setStatutoryHoliday(bool on);
+    WriteResult setWeatherUpdate(bool on);
+    WriteResult setUpdateCycle(int index);
+    WriteResult setTempPlayWeekday(int index);
+    WriteResult setNoPlayWeather(const WeatherWords& words);
+    WriteResult setProvince(int index);
+    WriteResult setCity(int index);
+    WriteResult setCounty(int index);
+
+signals:
+    // A key's value changed in the file (after a successful write only).
+    void changed(const QString& key);
+
+private:
+    WriteResult store(QStringView key, const QString& value);
+    WriteResult storeOn(QStringView key, bool on);
+
+    SettingsFile m_file;
+};
+
+} // namespace quorlin

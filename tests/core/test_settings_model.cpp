@@ -1,0 +1,65 @@
+#include "core/settings_model.h"
+#include "test_support.h"
+
+#include <QDir>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+namespace {
+
+class SettingsModelTest : public ProgramDirTest
+{
+protected:
+    SettingsModelTest()
+    {
+        QObject::connect(&model, &SettingsModel::changed,
+                         [this](const QString& key) { changes.append(key); });
+    }
+    SettingsModel model{dir()};
+    QStringList changes;
+};
+
+} // namespace
+
+TEST_F(SettingsModelTest, BlockingShutdownAndTheShutdownTimeExcludeEachOther)
+{
+    ASSERT_TRUE(model.setShutdownTime(16 * 3600 + 30 * 60).ok());
+    EXPECT_EQ(model.values().effectiveShutdownTime(), 59400);
+
+    ASSERT_TRUE(model.setBlockShutdown(true).ok());
+    EXPECT_EQ(model.values().effectiveShutdownTime(), 0); // the time is kept but does not count
+    EXPECT_EQ(model.values().shutdownTime, 59400);
+
+    // Arming the timed shutdown again ends the block, in one write.
+    ASSERT_TRUE(model.setShutdownTime(17 * 3600).ok());
+    EXPECT_FALSE(model.values().blockShutdown);
+    EXPECT_EQ(model.values().effectiveShutdownTime(), 61200);
+    EXPECT_EQ(changes, QStringList({"关机时间", "禁止关机", "禁止关机", "关机时间", "禁止关机"}));
+}
+
+TEST_F(SettingsModelTest, FailedWriteIsReportedAndAnnouncesNoChange)
+{
+    // A folder stands where the file should be: no write can replace it.
+    ASSERT_TRUE(QDir(dir()).mkpath("SystemConfiguration.DLL"));
+    const WriteResult written = model.setToTray(true);
+    EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error.startsWith(QStringLiteral("无法写入文件 "))) << written.error.toStdString();
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"SystemConfiguration.DLL"}); // no temporary copy left behind
+}
+
+TEST_F(SettingsModelTest, ValuesReadBackAsWritten)
+{
+    ASSERT_TRUE(model.setNoPlayWeather({true, false, false, true, false}).ok());
+    ASSERT_TRUE(model.setNameList({"春季", "夏季"}).ok());
+    ASSERT_TRUE(model.setTempPlayWeekday(6).ok());
+    ASSERT_TRUE(model.setSignalTime("45").ok());
+    const SettingsValues v = model.values();
+    EXPECT_EQ(v.noPlayWeather, (WeatherWords{true, false, false, true, false}));
+    EXPECT_EQ(model.nameList(), QStringList({"春季", "夏季"}));
+    EXPECT_EQ(v.tempPlayWeekdayIndex, 6);
+    EXPECT_EQ(v.signalLeadSeconds, 45);
+    EXPECT_EQ(model.ntpServer(), u"cn.pool.ntp.org");
+}
