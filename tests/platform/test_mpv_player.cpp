@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "log_folder.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 
@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -131,9 +130,7 @@ TEST_F(MpvPlayerTest, PauseAndResumeAreReported)
 
 TEST_F(MpvPlayerTest, BellsThatCannotBePlayedAreReportedAndLoggedAndTheNextOnePlays)
 {
-    QTemporaryDir logHome;
-    installLogging(logHome.path(), false);
-    const auto restoreLogging = qScopeGuard([] { qInstallMessageHandler(nullptr); });
+    const test::LogFolder log;
     const QString corrupt = dir.filePath("坏.mp3");
     QByteArray noise(4096, Qt::Uninitialized);
     QRandomGenerator(170).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
@@ -162,13 +159,11 @@ TEST_F(MpvPlayerTest, BellsThatCannotBePlayedAreReportedAndLoggedAndTheNextOnePl
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].first, corrupt);
     EXPECT_EQ(errors[1].first, missing);
-    QFile log(logHome.filePath("日志/quorlin.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
     for (const auto& [item, reason] : errors) {
         EXPECT_FALSE(reason.isEmpty());
-        EXPECT_TRUE(text.contains("\tquorlin.player\tcannot play " + item + ": " + reason + "\n"))
-            << text.toStdString();
+        EXPECT_TRUE(
+            log.text().contains("\tquorlin.player\tcannot play " + item + ": " + reason + "\n"))
+            << log.text().toStdString();
     }
 }
 
