@@ -2,17 +2,23 @@
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
 #include "platform/logind_power.h"
+#include "platform/shutdown_block.h"
 
 #include <QCoreApplication>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusServer>
+#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -32,13 +38,22 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
 
 const char* const kRefusal = "org.freedesktop.DBus.Error.AccessDenied";
 
-// logind as the adapters meet it: PowerOff is refused.
+// logind as the adapters meet it: Inhibit is answered when the test says so, PowerOff is refused.
 class FakeLogind : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
+public:
+    QList<QDBusMessage> inhibits;
+
 public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&)
+    {
+        setDelayedReply(true);
+        inhibits.append(message());
+        return {};
+    }
     void PowerOff(bool) { sendErrorReply(kRefusal, "not on this machine"); }
 };
 
@@ -80,12 +95,81 @@ protected:
     }
 
     void TearDown() override { QDBusConnection::disconnectFromPeer("system-services-test"); }
+
+    // Answers the oldest waiting Inhibit with `lock`, as logind hands out its inhibitor lock.
+    void grant(int lock)
+    {
+        ASSERT_TRUE(waitFor([this] { return !logind.inhibits.isEmpty(); }));
+        far.send(logind.inhibits.takeFirst().createReply(
+            QVariant::fromValue(QDBusUnixFileDescriptor(lock))));
+    }
+};
+
+// The two ends of a pipe: the write end stands for logind's lock, which holds while any copy of
+// it is open.
+class Lock
+{
+public:
+    Lock() { EXPECT_EQ(pipe2(m_ends, O_CLOEXEC), 0); }
+    ~Lock()
+    {
+        ::close(m_ends[0]);
+        closeHandedOut();
+    }
+    int handOut() const { return m_ends[1]; }
+    void closeHandedOut()
+    {
+        if (m_ends[1] >= 0) {
+            ::close(m_ends[1]);
+            m_ends[1] = -1;
+        }
+    }
+    bool released() const
+    {
+        pollfd end{m_ends[0], POLLIN, 0};
+        return poll(&end, 1, 0) == 1 && (end.revents & POLLHUP);
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
 };
 
 } // namespace
 
+TEST_F(SystemServicesTest, ShutdownBlockHoldsLogindsLockUntilReleased)
+{
+    LogindShutdownBlock block(bus);
+    block.block("正在上课");
+    Lock lock;
+    grant(lock.handOut());
+    lock.closeHandedOut();
+    waitFor([] { return false; }, 300); // long enough for the answer to arrive
+    EXPECT_FALSE(lock.released());
+    block.release();
+    EXPECT_TRUE(waitFor([&] { return lock.released(); }));
+}
+
+TEST_F(SystemServicesTest, ShutdownBlockReleasedBeforeLogindAnswersLetsTheLockGo)
+{
+    LogindShutdownBlock block(bus);
+    block.block("正在上课");
+    ASSERT_TRUE(waitFor([this] { return !logind.inhibits.isEmpty(); }));
+    const QVariantList arguments = logind.inhibits.first().arguments();
+    EXPECT_EQ(arguments, QVariantList({"shutdown:sleep", "Quorlin", "正在上课", "block"}));
+    block.release();
+    Lock lock;
+    grant(lock.handOut());
+    lock.closeHandedOut();
+    EXPECT_TRUE(waitFor([&] { return lock.released(); }));
+}
+
 TEST_F(SystemServicesTest, RefusalsAreLoggedWithTheServicesReason)
 {
+    LogindShutdownBlock block(bus);
+    block.block("正在上课");
+    ASSERT_TRUE(waitFor([this] { return !logind.inhibits.isEmpty(); }));
+    far.send(logind.inhibits.takeFirst().createErrorReply(kRefusal, "no lock today"));
+
     LogindPower(bus).shutdownNow();
 
     QList<bool> clockSet;
@@ -93,6 +177,7 @@ TEST_F(SystemServicesTest, RefusalsAreLoggedWithTheServicesReason)
                                       [&](bool set) { clockSet.append(set); });
 
     const QStringList expected = {
+        "cannot block shutdown: org.freedesktop.DBus.Error.AccessDenied: no lock today",
         "cannot power off: org.freedesktop.DBus.Error.AccessDenied: not on this machine",
         "cannot set the clock: org.freedesktop.DBus.Error.AccessDenied: the clock stays",
     };
