@@ -1,6 +1,7 @@
 #include "autostart.h"
 
 #include "core/atomic_file.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,8 @@ QString XdgAutostart::entryPath()
 bool XdgAutostart::enable(const QString& program, const QString& programDir)
 {
     const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).path())) {
-        return false;
-    }
+    // A folder that cannot be made fails the write below, which gives the system's reason.
+    QDir().mkpath(QFileInfo(path).path());
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Quorlin\n"
@@ -41,12 +41,20 @@ bool XdgAutostart::enable(const QString& program, const QString& programDir)
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quoted(program), quoted(programDir));
-    return writeFileAtomically(path, entry.toUtf8()).ok();
+    const WriteResult written = writeFileAtomically(path, entry.toUtf8());
+    if (!written.ok()) {
+        qCWarning(logPlatform).noquote() << "cannot enable autostart:" << written.error;
+    }
+    return written.ok();
 }
 
 void XdgAutostart::disable()
 {
-    QFile::remove(entryPath());
+    QFile entry(entryPath());
+    if (!entry.remove() && entry.exists()) {
+        qCWarning(logPlatform).noquote() << QStringLiteral("cannot disable autostart: %1: %2")
+                                                .arg(entry.fileName(), entry.errorString());
+    }
 }
 
 } // namespace quorlin

@@ -1,16 +1,21 @@
 #include "clock_setter.h"
 
-#include <QDBusConnection>
+#include "log_dbus_failure.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
 namespace quorlin {
 
+TimedatedClockSetter::TimedatedClockSetter(const QDBusConnection& bus) : m_bus(bus)
+{
+}
+
 void TimedatedClockSetter::setTime(const QDateTime& time, std::function<void(bool)> done)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
+        logDBusFailure("cannot set the clock", m_bus.lastError());
         done(false);
         return;
     }
@@ -19,11 +24,15 @@ void TimedatedClockSetter::setTime(const QDateTime& time, std::function<void(boo
         QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTime"));
     call << qint64(time.toMSecsSinceEpoch() * 1000) << false << true;
     // Interactive authorisation can take a while: wait for the answer without blocking.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 120000));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 120000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
-                         done(!QDBusPendingReply<>(*w).isError());
-                         w->deleteLater();
+                     [done = std::move(done)](QDBusPendingCallWatcher* answer) {
+                         answer->deleteLater();
+                         const QDBusPendingReply<> reply = *answer;
+                         if (reply.isError()) {
+                             logDBusFailure("cannot set the clock", reply.error());
+                         }
+                         done(!reply.isError());
                      });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDateTime>
 
 #include <functional>
@@ -16,11 +17,16 @@ public:
 };
 
 // systemd-timedated's SetTime over the system bus; interactive, so the desktop may ask the user
-// for the right to change the clock.
+// for the right to change the clock. A refusal is logged.
 class TimedatedClockSetter : public ClockSetter
 {
 public:
+    explicit TimedatedClockSetter(const QDBusConnection& bus = QDBusConnection::systemBus());
+
     void setTime(const QDateTime& time, std::function<void(bool)> done) override;
+
+private:
+    QDBusConnection m_bus;
 };
 
 } // namespace quorlin

@@ -1,5 +1,7 @@
 #include "mpv_player.h"
 
+#include "core/log.h"
+
 #include <QFileInfo>
 
 #include <mpv/client.h>
@@ -18,6 +20,7 @@ MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
         return;
     }
     mpv_observe_property(m_mpv.get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
+    mpv_request_log_messages(m_mpv.get(), "warn");
     // mpv calls this from its own thread: only queue the work for ours.
     mpv_set_wakeup_callback(
         m_mpv.get(),
@@ -61,14 +64,14 @@ void MpvPlayer::play()
     for (qsizetype i = 1; i < m_items.size(); ++i) {
         m_mpv.loadFile(m_items[i], "append");
     }
-    rememberEntryNames();
+    rememberEntryPaths();
 }
 
-// Events are read after the fact, when mpv may already play a later item, so the name of each
-// started item is looked up by its playlist entry id rather than asked for.
-void MpvPlayer::rememberEntryNames()
+// Events are read after the fact, when mpv may already play a later item, so the item an event
+// speaks of is looked up by its playlist entry id rather than asked for.
+void MpvPlayer::rememberEntryPaths()
 {
-    m_entryNames.clear();
+    m_entryPaths.clear();
     mpv_node playlist;
     if (mpv_get_property(m_mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
         return;
@@ -90,7 +93,7 @@ void MpvPlayer::rememberEntryNames()
                     file = QString::fromUtf8(value.u.string);
                 }
             }
-            m_entryNames.insert(id, QFileInfo(file).fileName());
+            m_entryPaths.insert(id, file);
         }
     }
     mpv_free_node_contents(&playlist);
@@ -139,10 +142,11 @@ void MpvPlayer::drainEvents()
         switch (event->event_id) {
         case MPV_EVENT_NONE:
             return;
-        case MPV_EVENT_START_FILE:
-            m_name = m_entryNames.value(
-                static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id);
+        case MPV_EVENT_START_FILE: {
+            const auto* start = static_cast<const mpv_event_start_file*>(event->data);
+            m_name = QFileInfo(m_entryPaths.value(start->playlist_entry_id)).fileName();
             break;
+        }
         case MPV_EVENT_FILE_LOADED:
             m_fileActive = true;
             reportPlayState(m_paused ? kPaused : kPlaying);
@@ -150,12 +154,29 @@ void MpvPlayer::drainEvents()
         case MPV_EVENT_END_FILE: {
             m_fileActive = false;
             const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                const QString item = m_entryPaths.value(end->playlist_entry_id);
+                const QString reason = QString::fromUtf8(mpv_error_string(end->error));
+                qCWarning(logPlayer).noquote()
+                    << QStringLiteral("cannot play %1: %2").arg(item, reason);
+                reportError(item, reason);
+            }
             if (end->reason == MPV_END_FILE_REASON_STOP) {
                 reportPlayState(kStopped);
             } else if (end->reason == MPV_END_FILE_REASON_EOF ||
                        end->reason == MPV_END_FILE_REASON_ERROR) {
                 reportPlayState(kMediaEnded);
             }
+            break;
+        }
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* message = static_cast<const mpv_event_log_message*>(event->data);
+            QString text = QString::fromUtf8(message->text);
+            if (text.endsWith(u'\n')) {
+                text.chop(1);
+            }
+            qCWarning(logPlayer).noquote()
+                << QStringLiteral("%1: %2").arg(QString::fromUtf8(message->prefix), text);
             break;
         }
         case MPV_EVENT_PROPERTY_CHANGE: {

@@ -36,7 +36,7 @@ public:
     void setVolume(int volume) override;
 
 private:
-    void rememberEntryNames();
+    void rememberEntryPaths();
     void drainEvents();
 
     MpvHandle m_mpv;
@@ -45,7 +45,7 @@ private:
     bool m_fileActive = false;
     bool m_paused = false;
     QString m_name;
-    QHash<qint64, QString> m_entryNames;
+    QHash<qint64, QString> m_entryPaths; // playlist entry id → the item as given
 };
 
 } // namespace quorlin

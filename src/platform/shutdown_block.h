@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
+#include <QObject>
 #include <QString>
+
+class QDBusPendingCallWatcher;
 
 namespace quorlin {
 
@@ -15,14 +19,19 @@ public:
 };
 
 // A logind inhibitor lock ("shutdown:sleep", mode "block") held as long as the block is on.
-// Without a system bus nothing happens and nothing is reported.
-class LogindShutdownBlock : public ShutdownBlock
+// logind is asked without waiting for its answer: the lock holds from the answer on, and a
+// release before the answer lets the lock go as it arrives. Failures are logged.
+class LogindShutdownBlock : public QObject, public ShutdownBlock
 {
 public:
+    explicit LogindShutdownBlock(const QDBusConnection& bus = QDBusConnection::systemBus());
+
     void block(const QString& reason) override;
     void release() override;
 
 private:
+    QDBusConnection m_bus;
+    const QDBusPendingCallWatcher* m_wanted = nullptr; // the request whose answer is awaited
     QDBusUnixFileDescriptor m_lock;
 };
 

@@ -1,3 +1,4 @@
+#include "log_folder.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 
@@ -5,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -124,6 +126,45 @@ TEST_F(MpvPlayerTest, PauseAndResumeAreReported)
     ASSERT_TRUE(waitFor([&] { return states.last() == kPlaying; }));
     timed.stop();
     ASSERT_TRUE(waitFor([&] { return states.last() == kStopped; }));
+}
+
+TEST_F(MpvPlayerTest, BellsThatCannotBePlayedAreReportedAndLoggedAndTheNextOnePlays)
+{
+    const test::LogFolder log;
+    const QString corrupt = dir.filePath("坏.mp3");
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator(170).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QFile file(corrupt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(noise);
+    file.close();
+    const QString missing = dir.filePath("不存在.mp3");
+
+    MpvPlayer silent({}, "ao=null");
+    QList<QPair<QString, QString>> errors;
+    silent.setErrorHandler([&](const QString& item, const QString& reason) {
+        errors.append({item, reason});
+    });
+    silent.setPlayStateHandler([&](int state) {
+        states.append(state);
+        if (state == kPlaying) {
+            playing.append(silent.currentMediaName());
+        }
+    });
+    silent.setPlaylist({corrupt, missing, dir.filePath("a.wav")}, 1);
+    silent.play();
+    ASSERT_TRUE(waitFor([&] { return states.count(kMediaEnded) == 3; }));
+
+    EXPECT_EQ(playing, QStringList({"a.wav"}));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].first, corrupt);
+    EXPECT_EQ(errors[1].first, missing);
+    for (const auto& [item, reason] : errors) {
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_TRUE(
+            log.text().contains("\tquorlin.player\tcannot play " + item + ": " + reason + "\n"))
+            << log.text().toStdString();
+    }
 }
 
 TEST(MpvBeeper, SoundsThroughTheConfiguredOutput)
