@@ -1,170 +1,21 @@
-#include "core/atomic_file.h"
-#include "core/clock_text.h"
-#include "core/configuration.h"
-#include "core/task_grid_text.h"
-#include "core/timetable_file.h"
+#include "command_line.h"
 #include "desktop_mode.h"
-#include "headless_mode.h"
-#include "schedule/day_plan.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
-constexpr int kUsageError = 2;
-
-int usageError(const QCommandLineParser& parser, const QString& message)
+int startDesktop(int& argc, char** argv, const QString& programDir,
+                 const std::function<void()>& prepare)
 {
-    QTextStream err(stderr);
-    err << "quorlin: " << message << "\n" << parser.helpText();
-    return kUsageError;
-}
-
-QString programDirectory(const QCommandLineParser& parser)
-{
-    QString dir = parser.value(QStringLiteral("home"));
-    if (dir.isEmpty()) {
-        dir = qEnvironmentVariable("QUORLIN_HOME");
-    }
-    if (dir.isEmpty()) {
-        dir = QCoreApplication::applicationDirPath();
-    }
-    return QDir::cleanPath(QDir(dir).absolutePath());
-}
-
-// A grid row as one tab-separated line: the hidden header column left out, trailing empty
-// cells trimmed.
-QString listLine(QStringList cells)
-{
-    cells.removeAt(quorlin::kHeaderColumn);
-    while (!cells.isEmpty() && cells.back().isEmpty()) {
-        cells.removeLast();
-    }
-    for (QString& cell : cells) {
-        cell.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
-    }
-    return cells.join(u'\t');
-}
-
-// A save cut short by a kill or a power cut leaves its temporary copy beside the file.
-void removeInterruptedSaves(const QString& programDir)
-{
-    for (const QString& name :
-         quorlin::removeStaleTemporaryCopies(programDir, QDateTime::currentDateTime())) {
-        qInfo("Removed %s, left by an interrupted save", qUtf8Printable(name));
-    }
-}
-
-int listTimetable(const QString& programDir, const QString& name)
-{
-    const QString active =
-        name.isEmpty() ? quorlin::LoadConfiguration(programDir).names.activeName() : name;
-    const quorlin::LoadedTimetable loaded = quorlin::loadTimetable(programDir, active);
-    QTextStream out(stdout);
-    out << listLine(quorlin::taskGridHeaders()) << '\n';
-    int k = 0;
-    for (const quorlin::TimetableRecord& record : loaded.table.records) {
-        out << listLine(quorlin::taskGridRow(++k, record)) << '\n';
-    }
-    return 0;
-}
-
-int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
-{
-    const quorlin::LoadedConfiguration config = quorlin::LoadConfiguration(programDir);
-    QTextStream out(stdout);
-    for (const auto& firing : quorlin::planDay(config.timetable.table, date, badWeather)) {
-        out << quorlin::FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
-            << quorlin::listName(firing.list) << '\t' << firing.name << '\n';
-    }
-    return 0;
-}
-
-// Everything but the desktop program runs without the widget application, so also where there
-// is no display.
-int runCommandLine(int argc, char* argv[], const QStringList& arguments)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quorlin school bell player"));
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("home"),
-                      QStringLiteral("Program directory (default: QUORLIN_HOME or the "
-                                     "executable's directory)."),
-                      QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("list"),
-                      QStringLiteral("Print the task grid of the active timetable, or of "
-                                     "timetable NAME, as tab-separated lines.")});
-    parser.addOption({QStringLiteral("plan"),
-                      QStringLiteral("Print the firings of the day DATE (YYYY-MM-DD) as the "
-                                     "scheduler would make them; plays nothing."),
-                      QStringLiteral("DATE")});
-    parser.addOption({QStringLiteral("bad-weather"),
-                      QStringLiteral("With --plan: the weather forbids weather-rule tasks.")});
-    parser.addOption({QStringLiteral("headless"),
-                      QStringLiteral("Run the engine without windows; the status panel prints on "
-                                     "stdout. Ends on SIGTERM or SIGINT.")});
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
-                                 QStringLiteral("[NAME]"));
-    if (!parser.parse(arguments)) {
-        return usageError(parser, parser.errorText());
-    }
-    const QStringList names = parser.positionalArguments();
-    if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")))) {
-        return usageError(parser, QStringLiteral("unexpected argument"));
-    }
-    const int modes = int(parser.isSet(QStringLiteral("list"))) +
-                      int(parser.isSet(QStringLiteral("plan"))) +
-                      int(parser.isSet(QStringLiteral("headless")));
-    if (modes > 1) {
-        return usageError(parser, QStringLiteral("choose one of --list, --plan and --headless"));
-    }
-    if (parser.isSet(QStringLiteral("bad-weather")) && !parser.isSet(QStringLiteral("plan"))) {
-        return usageError(parser, QStringLiteral("--bad-weather needs --plan"));
-    }
-    const QDate date =
-        QDate::fromString(parser.value(QStringLiteral("plan")), QStringLiteral("yyyy-MM-dd"));
-    if (parser.isSet(QStringLiteral("plan")) && !date.isValid()) {
-        return usageError(parser, QStringLiteral("not a date: ") + parser.value("plan"));
-    }
-
-    if (modes == 0 && !parser.isSet(QStringLiteral("help"))) {
-        QApplication app(argc, argv);
-        removeInterruptedSaves(programDirectory(parser));
-        return quorlin::runDesktop(programDirectory(parser));
-    }
-    QCoreApplication app(argc, argv);
-    if (parser.isSet(QStringLiteral("help"))) {
-        parser.showHelp(0);
-    }
-    const QString programDir = programDirectory(parser);
-    if (parser.isSet(QStringLiteral("plan"))) {
-        return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
-    }
-    if (parser.isSet(QStringLiteral("headless"))) {
-        removeInterruptedSaves(programDir);
-        return quorlin::runHeadless(programDir);
-    }
-    const QString name = names.value(0);
-    if (!name.isEmpty() && !quorlin::TimetablePath(programDir, name)) {
-        return usageError(parser, QStringLiteral("not a timetable name: ") + name);
-    }
-    return listTimetable(programDir, name);
+    QApplication app(argc, argv);
+    prepare();
+    return quorlin::runDesktop(programDir);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication::setApplicationName(QStringLiteral("quorlin"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    return runCommandLine(argc, argv, arguments);
+    return quorlin::runCommandLine(argc, argv, &startDesktop);
 }

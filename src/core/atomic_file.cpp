@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "log.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,9 @@ constexpr char kTemporaryMark[] = ".quorlin-";
 
 QString failure(const QString& path, int error)
 {
-    return QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    qCWarning(logCore, "Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    return QStringLiteral("无法写入文件 %1：%2").arg(path, reason);
 }
 
 bool writeAll(int fd, const QByteArray& bytes)

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
+#include "core/log.h"
 #include "media_player.h"
 
 #include <QRandomGenerator>
@@ -23,7 +24,7 @@ Engine::Engine(QString programDir, Edges edges, const std::atomic<bool>& weather
         emit playStateChanged(state);
     });
     m_edges.player.setErrorHandler([this](const QString& item, const QString& reason) {
-        emit playFailed(item, reason);
+        emit playFailed(item, reason); // the player has logged it
     });
 }
 
@@ -243,7 +244,11 @@ void Engine::onTaskSelected(int task)
 
 void Engine::onTaskFired(int task, int secondOfDay)
 {
-    emit taskFired(task, secondOfDay, m_edges.clock.now());
+    const QDateTime now = m_edges.clock.now();
+    qCInfo(logSchedule, "Task %d \"%s\" of %s fired at %s", task,
+           qUtf8Printable(m_table.task(task).name), qUtf8Printable(FormatClock(secondOfDay)),
+           qUtf8Printable(now.toString(QStringLiteral("HH:mm:ss.zzz"))));
+    emit taskFired(task, secondOfDay, now);
 }
 
 void Engine::onTaskFilesMissing(int task)

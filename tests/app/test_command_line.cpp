@@ -23,7 +23,8 @@ struct Outcome
     QString err;
 };
 
-Outcome runQuorlin(const QStringList& args, const QString& home = {})
+Outcome runQuorlin(const QStringList& args, const QString& home = {},
+                   const QString& program = QStringLiteral(QUORLIN_BIN))
 {
     QProcess process;
     if (!home.isEmpty()) {
@@ -31,7 +32,7 @@ Outcome runQuorlin(const QStringList& args, const QString& home = {})
         env.insert("QUORLIN_HOME", home);
         process.setProcessEnvironment(env);
     }
-    process.start(QStringLiteral(QUORLIN_BIN), args);
+    process.start(program, args);
     process.waitForFinished(10000);
     Outcome run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -41,6 +42,26 @@ Outcome runQuorlin(const QStringList& args, const QString& home = {})
 }
 
 const QString kDemo = QStringLiteral(QUORLIN_DEMO);
+
+// Writes a timetable whose one bell plays `item` (program-relative) a few seconds from now, every
+// day; returns its time, or "" when that would fall on tomorrow.
+QString writeBellSoon(const QTemporaryDir& home, const QString& item)
+{
+    const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+    if (due.date() != QDate::currentDate()) {
+        return {};
+    }
+    const QString dueText = due.toString("HH:mm:ss");
+    const QString record =
+        "<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间=" + dueText +
+        ";\r\n名称=上课铃声\r\n路径=<path>" + item + "<pathend>顺序" +
+        "<mode>\r\n路径2=\r\n<End>\r\n";
+    QFile file(home.filePath("春季作息表.INI"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(quorlin::encodeStored(record));
+    }
+    return dueText;
+}
 
 } // namespace
 
@@ -109,19 +130,10 @@ TEST(Headless, RingsTheDueBellOnceAtItsSecond)
     QTemporaryDir home;
     QDir(home.path()).mkpath("铃声");
     ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
-    const QDateTime due = QDateTime::currentDateTime().addSecs(3);
-    if (due.date() != QDate::currentDate()) {
+    const QString dueText = writeBellSoon(home, "\\铃声\\上课.mp3");
+    if (dueText.isEmpty()) {
         GTEST_SKIP() << "too close to midnight";
     }
-    const QString dueText = due.toString("HH:mm:ss");
-    const QString record =
-        "<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间=" + dueText +
-        ";\r\n名称=上课铃声\r\n路径=<path>\\铃声\\上课.mp3<pathend>顺序" +
-        "<mode>\r\n路径2=\r\n<End>\r\n";
-    QFile file(home.filePath("春季作息表.INI"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(quorlin::encodeStored(record));
-    file.close();
 
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -241,4 +253,56 @@ TEST(Headless, WeatherRuleFollowsTheFetchedWeather)
     process.waitForFinished(5000);
     EXPECT_TRUE(out.contains("\t天气 北京市 小雨")) << out.toStdString();
     EXPECT_TRUE(out.contains("\t正在播放:下课.mp3")) << out.toStdString(); // the rain list
+}
+
+TEST(HeadlessProgram, NeedsNoGuiLibraryAndPlansAsTheWindowProgramDoes)
+{
+    QProcess ldd;
+    ldd.start("ldd", {QStringLiteral(QUORLIN_HEADLESS_BIN)});
+    ASSERT_TRUE(ldd.waitForFinished(10000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Core")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Gui")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+
+    const QStringList args{"--home", kDemo, "--plan", "2027-03-01"};
+    const Outcome headless = runQuorlin(args, {}, QStringLiteral(QUORLIN_HEADLESS_BIN));
+    ASSERT_EQ(headless.status, 0) << headless.err.toStdString();
+    EXPECT_EQ(headless.lines.size(), 18);
+    EXPECT_EQ(headless.lines, runQuorlin(args).lines);
+}
+
+TEST(HeadlessProgram, ABellThatCannotBePlayedLeavesALogLineWithMpvsReason)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("铃声");
+    QFile broken(home.filePath("铃声/坏.mp3"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, '\x5a'));
+    broken.close();
+    if (writeBellSoon(home, "\\铃声\\坏.mp3").isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORLIN_HEADLESS_BIN), {"--home", home.path()});
+    QString out;
+    QDeadlineTimer deadline(15000);
+    while (!out.contains("今天任务已全部完成") && !deadline.hasExpired()) {
+        process.waitForReadyRead(200);
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QFile log(home.filePath("日志/quorlin.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << out.toStdString();
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+    const QStringList failed = lines.filter("quorlin.player").filter(home.filePath("铃声/坏.mp3"));
+    ASSERT_EQ(failed.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(failed[0].contains("unrecognized file format")) << failed[0].toStdString();
+    EXPECT_FALSE(lines.filter("quorlin.schedule").filter("fired").isEmpty());
+    EXPECT_TRUE(err.contains(home.filePath("铃声/坏.mp3"))); // stderr has the same lines
 }
