@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     }
     SimulatedClock clock;
     Quiet quiet;
-    const std::atomic<bool> weather(true);
+    const bool weather = true;
     Engine engine(home, {clock, player, quiet, quiet, quiet}, weather);
     engine.attachPanel(quiet);
     engine.reloadConfiguration();

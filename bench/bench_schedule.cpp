@@ -60,7 +60,7 @@ void SchedulerTickLargeTable(benchmark::State& state)
     Quiet quiet;
     SchedulerState s;
     PlaybackSession session;
-    const std::atomic<bool> weather(true);
+    const bool weather = true;
     Scheduler scheduler(table, s, session, weather,
                         {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
     scheduler.tableChanged();

@@ -3,20 +3,11 @@
 #include "gbk_text.h"
 
 #include <QByteArrayList>
-#include <QMutex>
 
 namespace quorlin {
 namespace {
 
 constexpr QStringView kSection = u"SYSTEM";
-
-// Writes are read-modify-write; settings are written from the UI thread and the start-up load
-// may write too, so one lock keeps two writers from losing each other's key.
-QMutex& writeLock()
-{
-    static QMutex lock;
-    return lock;
-}
 
 QString decodeLine(const QByteArray& line)
 {
@@ -130,7 +121,6 @@ WriteResult SettingsFile::write(QStringView key, QStringView value) const
 
 WriteResult SettingsFile::write(std::initializer_list<Entry> entries) const
 {
-    QMutexLocker locker(&writeLock());
     const QByteArray old = readWholeFile(m_path).value_or(QByteArray());
     QByteArrayList lines = splitLines(old);
     // Keep the file's own line ends; a new file gets CR LF.

@@ -57,7 +57,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bo
     recorder.date = date;
     SchedulerState state;
     PlaybackSession session;
-    const std::atomic<bool> weatherPermitsPlay(!badWeather);
+    const bool weatherPermitsPlay = !badWeather;
     Scheduler scheduler(table, state, session, weatherPermitsPlay,
                         {clock, quiet, quiet, quiet, recorder, quiet, quiet, quiet});
     scheduler.tableChanged();

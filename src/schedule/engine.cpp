@@ -10,7 +10,7 @@
 
 namespace quorlin {
 
-Engine::Engine(QString programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay,
+Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
                QObject* parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_edges(edges),
       m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},

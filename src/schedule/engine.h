@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QObject>
 
-#include <atomic>
 #include <vector>
 
 namespace quorlin {
@@ -35,7 +34,7 @@ public:
         WeatherStarter& weather;
     };
 
-    Engine(QString programDir, Edges edges, const std::atomic<bool>& weatherPermitsPlay,
+    Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
            QObject* parent = nullptr);
     ~Engine() override;
 

@@ -18,7 +18,7 @@ constexpr qint64 kCatchUpSeconds = 5;
 } // namespace
 
 Scheduler::Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
-                     const std::atomic<bool>& weatherPermitsPlay, Edges edges)
+                     const bool& weatherPermitsPlay, Edges edges)
     : m_table(table), m_state(state), m_session(session), m_weatherPermitsPlay(weatherPermitsPlay),
       m_edges(edges)
 {
@@ -155,7 +155,7 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_edges.events.onTaskSelected(taskIndex);
     m_edges.events.onTaskFired(taskIndex, secs);
     const Task& task = m_table.task(taskIndex);
-    if (task.weatherRule == 1 && !m_weatherPermitsPlay.load()) {
+    if (task.weatherRule == 1 && !m_weatherPermitsPlay) {
         m_edges.panel.ShowWeatherSkip(!hasPathItems(task.rainPaths));
         m_edges.starter.PlayTask(taskIndex, true);
     } else {

@@ -4,7 +4,6 @@
 
 #include <QDate>
 
-#include <atomic>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +34,7 @@ public:
     };
 
     Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
-              const std::atomic<bool>& weatherPermitsPlay, Edges edges);
+              const bool& weatherPermitsPlay, Edges edges);
 
     // Call after every change of the task table.
     void tableChanged();
@@ -55,7 +54,7 @@ private:
     const TaskTable& m_table;
     SchedulerState& m_state;
     PlaybackSession& m_session;
-    const std::atomic<bool>& m_weatherPermitsPlay;
+    const bool& m_weatherPermitsPlay;
     Edges m_edges;
 
     // Seconds of day → the tasks listing that time, in table order.

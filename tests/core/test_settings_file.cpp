@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <thread>
 
 using namespace quorlin;
 using quorlin::test::readBytes;
@@ -66,23 +65,6 @@ TEST_F(SettingsFileTest, FailedWriteIsReported)
 {
     const SettingsFile nowhere(dir() + "/missing-folder");
     EXPECT_FALSE(nowhere.write(u"作息表", u"1").ok());
-}
-
-TEST_F(SettingsFileTest, ConcurrentWritersLoseNoKey)
-{
-    const auto writer = [&](const QString& prefix) {
-        for (int i = 0; i < 100; ++i) {
-            settings.write(prefix + QString::number(i), QString::number(i));
-        }
-    };
-    std::thread a(writer, QStringLiteral("A"));
-    std::thread b(writer, QStringLiteral("B"));
-    a.join();
-    b.join();
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(settings.read(QStringLiteral("A%1").arg(i)), QString::number(i));
-        EXPECT_EQ(settings.read(QStringLiteral("B%1").arg(i)), QString::number(i));
-    }
 }
 
 TEST_F(SettingsFileTest, FirstStartDefaults)

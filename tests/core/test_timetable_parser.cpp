@@ -23,7 +23,7 @@ QList<int> timesOf(const QString& timeLine)
 
 } // namespace
 
-TEST(ParseTimetable, ReadsAFileOfTheWindowsProgram)
+TEST(ParseTimetable, ReadsATimetableWrittenOnWindows)
 {
     const auto bytes = quorlin::test::readBytes(quorlin::test::fixture("windows_timetable.INI"));
     const DecodedText text = decodeStored(bytes);

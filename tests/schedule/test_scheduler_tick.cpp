@@ -31,7 +31,7 @@ protected:
     TaskTable table;
     SchedulerState state;
     PlaybackSession session;
-    std::atomic<bool> weatherPermitsPlay{true};
+    bool weatherPermitsPlay = true;
     std::unique_ptr<Scheduler> scheduler;
 
     void load(const QList<RecordSpec>& specs)

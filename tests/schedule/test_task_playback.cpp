@@ -169,7 +169,7 @@ class EngineTest : public ::testing::Test
 protected:
     FakeClock clock;
     RecordingEdges edges;
-    std::atomic<bool> weather{true};
+    bool weather = true;
     Engine engine{"/nowhere", {clock, edges, edges, edges, edges}, weather};
 
     void SetUp() override

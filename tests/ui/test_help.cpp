@@ -15,7 +15,7 @@ protected:
         open();
         load();
     }
-    ContextHelp& help() { return window->contextHelp(); }
+    ContextHelp& help() { return *window->findChild<ContextHelp*>(); }
     void showPage(int page) { child<QTabWidget>("选择夹_主")->setCurrentIndex(page); }
 };
 
@@ -47,7 +47,7 @@ TEST_F(HelpTest, F1ExplainsThePageOrTheOpenEditor)
     showPage(3);
     window->ShowContextHelp();
     EXPECT_EQ(help().openBalloons(), 6);
-    const QPoint editor = window->editor()->mapToGlobal(QPoint(0, 0));
+    const QPoint editor = child<QWidget>("TaskEditorWindow")->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(help().balloonPositions().value(1), editor + QPoint(50, 50));
 }
 

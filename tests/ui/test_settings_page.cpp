@@ -268,7 +268,7 @@ TEST_F(SettingsPageTest, TimeCalibration)
     NtpServer ntp;
     ntp.aheadMs = 3600 * 1000;
     SettingsFile(home.path()).write(keys::NtpServer, ntp.address());
-    QSignalSpy done(&window->timeCalibration(), &TimeCalibration::finished);
+    QSignalSpy done(window->findChild<TimeCalibration*>(), &TimeCalibration::finished);
     press("按钮10");
     ASSERT_TRUE(done.wait(5000));
     ASSERT_EQ(platform.clockSet.size(), 1);

@@ -20,7 +20,7 @@ protected:
         open();
         load();
     }
-    SongDesk& desk() { return window->songDesk(); }
+    SongDesk& desk() { return *window->findChild<SongDesk*>(); }
     QTableWidget* grid() { return child<QTableWidget>("高级表格_点歌"); }
     void addFile(const QString& path)
     {

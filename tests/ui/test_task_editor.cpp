@@ -27,7 +27,7 @@ protected:
         load();
     }
 
-    TaskEditorWindow* editor() { return window->editor(); }
+    TaskEditorWindow* editor() { return child<TaskEditorWindow>("TaskEditorWindow"); }
     template <typename T> T* in(const char* name)
     {
         return editor()->findChild<T*>(QString::fromUtf8(name));

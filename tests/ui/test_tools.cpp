@@ -130,7 +130,7 @@ protected:
         open();
         load();
         child<MainToolbar>("工具条2")->button(MainToolbar::Tools)->trigger();
-        tools = window->tools();
+        tools = child<ToolsWindow>("ToolsWindow");
         ASSERT_NE(tools, nullptr);
     }
     template <typename T> T* in(const char* name)

@@ -16,6 +16,7 @@ protected:
         server.page = QStringLiteral("<span>今天</span><b>") + text + QStringLiteral("</b>");
     }
     QComboBox* combo(const char* name) { return child<QComboBox>(name); }
+    WeatherService& weather() { return *window->findChild<WeatherService*>(); }
     void choose(const char* name, int index)
     {
         combo(name)->setCurrentIndex(index);
@@ -30,14 +31,14 @@ TEST_F(WeatherUiTest, PickerFetchesTheChosenCountysWeather)
           "[SYSTEM]\r\n开启更新=1\r\n不播放天气词=10000\r\n县=99\r\nWeatherSite=" + server.url() +
               "/" + "\r\n");
     open();
-    QSignalSpy found(&window->weather(), &WeatherService::weatherFound);
+    QSignalSpy found(&weather(), &WeatherService::weatherFound);
     load();
     EXPECT_EQ(combo("组合框_省")->count(), 34);
     EXPECT_EQ(combo("组合框_市")->currentText(), u"北京市");
     EXPECT_EQ(combo("组合框_县")->currentIndex(), 0); // a saved index past the end: the first
     ASSERT_TRUE(found.wait(5000));
     EXPECT_TRUE(server.lastRequest.contains("GET /beijingshi/110100.htm "));
-    EXPECT_FALSE(window->weather().weatherPermitsPlay()); // 雨 is ticked
+    EXPECT_FALSE(weather().weatherPermitsPlay()); // 雨 is ticked
     EXPECT_FALSE(child<QLabel>("画板_天气图")->pixmap().isNull());
     EXPECT_EQ(SettingsFile(home.path()).read(keys::County), u"0");
 
@@ -45,12 +46,12 @@ TEST_F(WeatherUiTest, PickerFetchesTheChosenCountysWeather)
     choose("组合框_省", 1);
     EXPECT_EQ(combo("组合框_市")->currentText(), u"天津市");
     EXPECT_EQ(SettingsFile(home.path()).read(keys::Province), u"1");
-    EXPECT_TRUE(window->weather().weatherUrl("").startsWith("beijingshi/"));
+    EXPECT_TRUE(weather().weatherUrl("").startsWith("beijingshi/"));
     weather("晴");
     choose("组合框_县", 1);
     ASSERT_TRUE(found.wait(5000));
     EXPECT_TRUE(server.lastRequest.contains("GET /hepingqu/120101.htm "));
-    EXPECT_TRUE(window->weather().weatherPermitsPlay());
+    EXPECT_TRUE(weather().weatherPermitsPlay());
 }
 
 TEST_F(WeatherUiTest, NoSiteTellsTheUserOnce)

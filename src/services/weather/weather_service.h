@@ -5,7 +5,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -37,7 +36,7 @@ public:
     void RestartWeatherRefresh();
     void StartWeatherRefresh() override;
 
-    const std::atomic<bool>& weatherPermitsPlay() const { return m_permits; }
+    const bool& weatherPermitsPlay() const { return m_permits; }
     QString weatherUrl(const QString& site) const;
 
     static constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
@@ -56,7 +55,7 @@ private:
     int m_timeoutMs;
     QString m_county;
     int m_code = 0;
-    std::atomic<bool> m_permits{false};
+    bool m_permits = false;
     quint64 m_registered = 0; // 0 = no registered refresh
     quint64 m_nextId = 0;
 };

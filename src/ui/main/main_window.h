@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 class QCheckBox;
@@ -85,20 +84,14 @@ public:
     void reloadTimetable();
 
     void OpenTaskEditor(EditorMode mode, int page);
-    TaskEditorWindow* editor() const { return m_editor; }
-    ToolsWindow* tools() const { return m_tools; }
     void ShowContextHelp();
     void RegisterMainTooltips();
-    ContextHelp& contextHelp() { return *m_help; }
-    SongDesk& songDesk() { return *m_songDesk; }
-    TimeCalibration& timeCalibration() { return *m_calibration; }
 
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
     void showBalloon(const QString& text);
     // WeatherStarter
     void StartWeatherRefresh() override;
-    WeatherService& weather() { return *m_weather; }
 
 signals:
     // The program is to end now.
