@@ -1,7 +1,9 @@
 #include "headless_mode.h"
 
 #include "console_panel.h"
+#include "core/clock_text.h"
 #include "core/configuration.h"
+#include "core/configuration_watcher.h"
 #include "core/settings_model.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
@@ -51,6 +53,13 @@ int runHeadless(const QString& programDir)
     engine.attachPanel(panel);
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
+    QObject::connect(&engine, &Engine::bellsMissed, &engine,
+                     [&panel](const QList<MissedBell>& bells) {
+                         for (const MissedBell& bell : bells) {
+                             panel.showBalloon(QStringLiteral("已错过:") +
+                                               FormatClock(bell.secondOfDay) + u' ' + bell.caption);
+                         }
+                     });
     if (config.timetable.hadInvalidBytes) {
         panel.showBalloon(QStringLiteral("作息表中有无法识别的字符，显示为\uFFFD"));
     }
@@ -61,10 +70,34 @@ int runHeadless(const QString& programDir)
         weather.RestartWeatherRefresh();
     }
 
+    // Files edited while running (by hand, copied from a share) and SIGHUP reload them.
+    ConfigurationWatcher watcher(programDir, nullptr);
+    QString activeTimetable = config.timetable.path;
+    watcher.rememberTimetable(activeTimetable);
+    const auto reload = [&](bool settingsToo, bool timetableToo) {
+        const LoadedConfiguration fresh = LoadConfiguration(programDir);
+        if (settingsToo) {
+            engine.applySettings(fresh);
+            watcher.rememberSettings();
+            panel.showBalloon(QStringLiteral("设置已重新载入"));
+        }
+        if (timetableToo || fresh.timetable.path != activeTimetable) {
+            activeTimetable = fresh.timetable.path;
+            watcher.rememberTimetable(activeTimetable);
+            engine.applyTimetable(fresh.timetable);
+            panel.showBalloon(QStringLiteral("作息表已重新载入"));
+        }
+    };
+    QObject::connect(&watcher, &ConfigurationWatcher::settingsChanged, &engine,
+                     [&reload] { reload(true, false); });
+    QObject::connect(&watcher, &ConfigurationWatcher::timetableChanged, &engine,
+                     [&reload] { reload(false, true); });
+
     HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
     timer.start();
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminate, qApp, &QCoreApplication::quit);
+    QObject::connect(&unixSignals, &UnixSignals::reload, &engine, [&reload] { reload(true, true); });
     const int status = QCoreApplication::exec();
     timer.stop();
     player.stop();

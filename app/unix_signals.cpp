@@ -9,9 +9,9 @@ namespace {
 
 int g_fds[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int number)
 {
-    const char byte = 1;
+    const char byte = char(number);
     [[maybe_unused]] const auto written = ::write(g_fds[0], &byte, 1);
 }
 
@@ -24,9 +24,15 @@ UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
     }
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        [[maybe_unused]] const auto got = ::read(g_fds[1], &byte, 1);
-        emit terminate();
+        char byte = 0;
+        if (::read(g_fds[1], &byte, 1) != 1) {
+            return;
+        }
+        if (byte == SIGHUP) {
+            emit reload();
+        } else {
+            emit terminate();
+        }
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -34,6 +40,7 @@ UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace quorlin

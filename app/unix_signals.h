@@ -5,8 +5,8 @@
 
 namespace quorlin {
 
-// Turns SIGTERM and SIGINT into a Qt signal on the main thread (the handler only writes a byte
-// to a socket, the one thing that is safe to do there).
+// Turns SIGTERM and SIGINT (end) and SIGHUP (reload) into Qt signals on the main thread (the
+// handler only writes the signal's number to a socket, the one thing that is safe to do there).
 class UnixSignals : public QObject
 {
     Q_OBJECT
@@ -16,6 +16,7 @@ public:
 
 signals:
     void terminate();
+    void reload();
 
 private:
     QSocketNotifier* m_notifier = nullptr;

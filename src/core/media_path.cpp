@@ -1,5 +1,7 @@
 #include "media_path.h"
 
+#include "timetable_parser.h"
+
 #include <algorithm>
 
 namespace quorlin {
@@ -28,7 +30,7 @@ bool isFolderPath(QStringView path)
 
 bool hasPathItems(QStringView pathList)
 {
-    return pathList.contains(u"<pathend>");
+    return !ParsePathList(pathList).isEmpty();
 }
 
 QString firstEntryName(QStringView pathList)
@@ -45,6 +47,13 @@ QString firstEntryName(QStringView pathList)
                   pathList.lastIndexOf(u'>', before)}) +
         1;
     return pathList.sliced(from, end - from).toString();
+}
+
+QString taskCaption(const Task& task)
+{
+    const QString content = task.name.isEmpty() ? firstEntryName(task.paths) : task.name;
+    const qsizetype cut = std::max(content.lastIndexOf(u'\\'), content.lastIndexOf(u'/'));
+    return content.mid(cut + 1);
 }
 
 } // namespace quorlin

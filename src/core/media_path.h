@@ -1,5 +1,7 @@
 #pragma once
 
+#include "task.h"
+
 #include <QString>
 
 namespace quorlin {
@@ -14,11 +16,15 @@ QString toStoredPath(const QString& programDir, const QString& local);
 
 bool isFolderPath(QStringView path);
 
-// True when a path list text holds at least one item.
+// True when a path list text holds at least one whole "<path>…<pathend>…<mode>" item.
 bool hasPathItems(QStringView pathList);
 
 // Last component of the first item of a path list text, a folder keeping its trailing
 // separator ("音乐\\"); empty when the list holds no item.
 QString firstEntryName(QStringView pathList);
+
+// What the panel and messages call a task: its name, or else its first item's name, without
+// any folder part.
+QString taskCaption(const Task& task);
 
 } // namespace quorlin

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace quorlin {
 
 // The engine's other edges, each small enough for a test to fake.
+
+// A bell of today that was due while the program could not ring it (the clock jumped, the
+// machine slept or the process stalled past the catch-up).
+struct MissedBell
+{
+    int secondOfDay = 0;
+    int task = 0; // from 1
+    QString caption;
+    bool operator==(const MissedBell&) const = default;
+};
 
 // What the scheduler and the playback tell the engine, which passes it on to whoever listens
 // (the window, the headless mode, tests).
@@ -25,6 +36,8 @@ public:
     virtual void onRunImage(int image) = 0;
     // The day changed and temporary play ended with it.
     virtual void onTemporaryPlayEnded() = 0;
+    // Bells that were due and will not ring, in time order; they are never rung late.
+    virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
 };
 
 class Power

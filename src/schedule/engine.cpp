@@ -23,9 +23,8 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
         m_playback.OnPlayStateChange(state);
         emit playStateChanged(state);
     });
-    m_edges.player.setErrorHandler([this](const QString& item, const QString& reason) {
-        emit playFailed(item, reason); // the player has logged it
-    });
+    m_edges.player.setErrorHandler(
+        [this](const QString& item, const QString& reason) { onPlayFailed(item, reason); });
 }
 
 Engine::~Engine()
@@ -269,6 +268,28 @@ void Engine::onRunImage(int image)
 void Engine::onTemporaryPlayEnded()
 {
     emit temporaryPlayChanged(false);
+}
+
+void Engine::onBellsMissed(const QList<MissedBell>& bells)
+{
+    for (const MissedBell& bell : bells) {
+        qCWarning(logSchedule, "Missed task %d \"%s\" of %s: the clock jumped or the program "
+                               "could not run",
+                  bell.task, qUtf8Printable(bell.caption),
+                  qUtf8Printable(FormatClock(bell.secondOfDay)));
+    }
+    emit bellsMissed(bells);
+}
+
+// Told like a missing file: the row goes grey when the item belongs to the task now playing
+// (the song desk plays through the same player), and the user reads the player's reason.
+void Engine::onPlayFailed(const QString& item, const QString& reason)
+{
+    if (m_session.task > 0 && m_session.task <= m_table.size() && m_session.queue.contains(item)) {
+        emit taskFilesMissing(m_session.task);
+    }
+    emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
+    emit playFailed(item, reason); // the player has logged it
 }
 
 } // namespace quorlin

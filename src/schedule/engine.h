@@ -88,6 +88,8 @@ signals:
     void nextTaskChanged(int time, const QString& content);
     void dayOffShown();
     void notice(const QString& text);
+    // Bells of today that were due while the program could not ring them.
+    void bellsMissed(const QList<MissedBell>& bells);
 
 private:
     // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
@@ -113,6 +115,8 @@ private:
     void onNotice(const QString& text) override;
     void onRunImage(int image) override;
     void onTemporaryPlayEnded() override;
+    void onBellsMissed(const QList<MissedBell>& bells) override;
+    void onPlayFailed(const QString& item, const QString& reason);
 
     template <typename Draw>
     void draw(Draw drawing);

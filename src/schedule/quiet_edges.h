@@ -38,6 +38,7 @@ public:
     void onNotice(const QString&) override {}
     void onRunImage(int) override {}
     void onTemporaryPlayEnded() override {}
+    void onBellsMissed(const QList<MissedBell>&) override {}
 
     void stop() override {}
     void setPlaylist(const QStringList&, int) override {}

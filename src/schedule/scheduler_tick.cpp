@@ -45,18 +45,23 @@ void Scheduler::SchedulerTick()
     const qint64 second = now.toSecsSinceEpoch();
 
     m_edges.panel.ShowClock(secs);
-    if (secs < 5) {
-        midnightReset();
+    // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
+    if (m_lastTickDate.isValid() && now.date() != m_lastTickDate) {
+        midnightReset(secs, today);
     }
+    m_lastTickDate = now.date();
 
     if (m_state.running) {
         // A short stall (a blocked thread, a loaded machine) still rings the bells it skipped,
-        // late and in order; a larger jump of the clock fires nothing retroactively.
+        // late and in order; after a larger jump of the clock they are listed as missed, since a
+        // class bell minutes late is worse than none.
         const qint64 gap = second - m_lastTickSecond;
         if (m_lastTickSecond >= 0 && gap > 1 && gap <= kCatchUpSeconds + 1) {
             for (qint64 s = m_lastTickSecond + 1; s < second; ++s) {
                 scanSecond(QDateTime::fromSecsSinceEpoch(s));
             }
+        } else if (m_lastTickSecond >= 0 && gap > kCatchUpSeconds + 1) {
+            reportMissed(m_lastTickSecond, now);
         }
         scanSecond(now);
 
@@ -66,7 +71,8 @@ void Scheduler::SchedulerTick()
         if (m_state.shutdownOn && m_state.shutdownTime > 0 && secs == m_state.shutdownTime) {
             m_edges.power.shutdownNow();
         }
-        if (!m_state.signalGiven && !m_state.refreshPending && m_state.nextTaskTime >= secs &&
+        if (!m_state.signalGiven && !m_state.refreshPending && m_state.signalLeadSeconds > 0 &&
+            m_state.nextTaskTime > 0 && m_state.nextTaskTime >= secs &&
             m_state.nextTaskTime - secs <= m_state.signalLeadSeconds) {
             m_state.signalGiven = true;
             if (!m_edges.player.isPlaying()) {
@@ -85,7 +91,7 @@ void Scheduler::SchedulerTick()
     countDownLimit();
 }
 
-void Scheduler::midnightReset()
+void Scheduler::midnightReset(int secs, int today)
 {
     if (!m_state.refreshPending) {
         m_edges.panel.ClearDayRows();
@@ -95,24 +101,42 @@ void Scheduler::midnightReset()
         m_state.tempPlay = false;
         m_edges.events.onTemporaryPlayEnded();
     }
-    m_state.refreshDelay = 5;
     m_edges.events.onTaskSelected(-1);
+    // The new day's first bell is the next task from 00:00:00, with its pre-bell signal.
+    m_state.signalGiven = false;
+    m_state.refreshPending = true;
+    m_state.refreshDelay = 5;
+    refreshNextTask(secs, today);
+}
+
+int Scheduler::dueTask(const QDate& date, int secs) const
+{
+    const auto tasks = m_tasksAt.find(secs);
+    if (tasks == m_tasksAt.end()) {
+        return 0;
+    }
+    const int today = weekdayNumber(date);
+    const int tempIndex = m_state.tempPlayWeekday;
+    const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
+    for (int i : tasks->second) {
+        const auto& weekdays = m_table.task(i).weekdays;
+        if (weekdays[std::size_t(today)] == 1 ||
+            (m_state.tempPlay && tempDay > 0 && weekdays[std::size_t(tempDay)] == 1)) {
+            return i;
+        }
+    }
+    return 0;
 }
 
 void Scheduler::scanSecond(const QDateTime& at)
 {
-    if (m_table.empty() || m_state.refreshPending) {
+    if (m_table.empty()) {
         return;
     }
     const QDate date = at.date();
     const int secs = secondsOfDay(at.time());
-    const int today = weekdayNumber(date);
-    dayOffTest(today);
+    dayOffTest(weekdayNumber(date));
 
-    const auto tasks = m_tasksAt.find(secs);
-    if (tasks == m_tasksAt.end()) {
-        return;
-    }
     if (date != m_firedDate) {
         m_firedDate = date;
         m_firedSeconds.clear();
@@ -120,17 +144,35 @@ void Scheduler::scanSecond(const QDateTime& at)
     if (m_firedSeconds.contains(secs)) {
         return; // the clock was set back: a second rings only once a day
     }
-    const int tempIndex = m_state.tempPlayWeekday;
-    const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
-    for (int i : tasks->second) {
-        const auto& weekdays = m_table.task(i).weekdays;
-        const bool due = weekdays[std::size_t(today)] == 1 ||
-                         (m_state.tempPlay && tempDay > 0 && weekdays[std::size_t(tempDay)] == 1);
-        if (due) {
-            fire(i, date, secs);
-            return;
+    if (const int task = dueTask(date, secs)) {
+        fire(task, date, secs);
+    }
+}
+
+void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
+{
+    if (m_table.empty()) {
+        return;
+    }
+    const QDate today = now.date();
+    const qint64 dayStart = QDateTime(today, QTime(0, 0)).toSecsSinceEpoch();
+    const int from = int(std::max<qint64>(afterSecond + 1 - dayStart, 0));
+    const int to = secondsOfDay(now.time()); // this second is still scanned as usual
+    QList<MissedBell> missed;
+    for (const auto& [secs, tasks] : m_tasksAt) {
+        if (secs < from || secs >= to || (today == m_firedDate && m_firedSeconds.contains(secs))) {
+            continue;
+        }
+        if (const int task = dueTask(today, secs)) {
+            missed.append({secs, task, taskCaption(m_table.task(task))});
         }
     }
+    if (missed.isEmpty()) {
+        return;
+    }
+    std::sort(missed.begin(), missed.end(),
+              [](const MissedBell& a, const MissedBell& b) { return a.secondOfDay < b.secondOfDay; });
+    m_edges.events.onBellsMissed(missed);
 }
 
 void Scheduler::dayOffTest(int today)
@@ -208,14 +250,10 @@ void Scheduler::refreshNextTask(int secs, int today)
             if (t > 1 && d >= 0 && d < best) {
                 best = d;
                 m_state.nextTaskTime = t;
-                m_state.nextTaskContent =
-                    task.name.isEmpty() ? firstEntryName(task.paths) : task.name;
+                m_state.nextTaskContent = taskCaption(task);
             }
         }
     }
-    const QString& content = m_state.nextTaskContent;
-    const qsizetype cut = std::max(content.lastIndexOf(u'\\'), content.lastIndexOf(u'/'));
-    m_state.nextTaskContent = content.mid(cut + 1);
 
     if (m_state.nextTaskTime < 1) {
         m_edges.panel.ShowAllDone();

@@ -42,8 +42,11 @@ public:
     void SchedulerTick();
 
 private:
-    void midnightReset();
+    void midnightReset(int secs, int today);
     void scanSecond(const QDateTime& at);
+    // The task that rings at this second of that date (the first due in table order), or 0.
+    int dueTask(const QDate& date, int secs) const;
+    void reportMissed(qint64 afterSecond, const QDateTime& now);
     void dayOffTest(int today);
     void fire(int taskIndex, const QDate& date, int secs);
     void animateRunButton();
@@ -60,6 +63,7 @@ private:
     // Seconds of day → the tasks listing that time, in table order.
     std::unordered_map<int, std::vector<int>> m_tasksAt;
     qint64 m_lastTickSecond = -1; // seconds since the epoch
+    QDate m_lastTickDate;
     qint64 m_lastWeatherSecond = -1;
     QDate m_firedDate;
     std::set<int> m_firedSeconds; // seconds of m_firedDate in which a task fired

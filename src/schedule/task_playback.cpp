@@ -61,6 +61,7 @@ void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
     MediaPlayer& player = m_edges.player;
     player.stop();
     const Task& task = m_table.task(taskIndex);
+    m_session.task = taskIndex;
     m_session.queue = buildQueue(useRainList ? task.rainPaths : task.paths);
 
     const bool limited = task.playLimitSeconds > 0;

@@ -16,6 +16,7 @@ struct TaskTable;
 // What is playing for the current task and how long it may still play.
 struct PlaybackSession
 {
+    int task = 0;      // the current task (from 1); 0 before any
     QStringList queue; // media files of the current task
     bool limitActive = false;
     int limitTicks = 0;

@@ -78,6 +78,14 @@ public:
     void onNotice(const QString& text) override { say("balloon " + text); }
     void onRunImage(int image) override { say(QStringLiteral("image %1").arg(image)); }
     void onTemporaryPlayEnded() override { say("temporary play ended"); }
+    void onBellsMissed(const QList<MissedBell>& bells) override
+    {
+        QStringList texts;
+        for (const MissedBell& bell : bells) {
+            texts.append(FormatClock(bell.secondOfDay) + ' ' + bell.caption);
+        }
+        say("missed " + texts.join(", "));
+    }
 
     void stop() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override

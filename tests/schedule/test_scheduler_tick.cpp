@@ -89,6 +89,7 @@ TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
     EXPECT_TRUE(fired().isEmpty()); // Tuesday
 
     // Temporary play with "按星期六作息" on a Wednesday adds Saturday's tasks to Wednesday's.
+    tickAt(at(kWednesday, "08:59:57.000")); // ticked on the day: a new day ends it
     state.tempPlayWeekday = 6;
     state.tempPlay = true;
     run(at(kWednesday, "08:59:58.000"), at(kWednesday, "10:00:03.000"));
@@ -96,6 +97,8 @@ TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
 
     // No weekday chosen: the temporary rule matches nothing.
     edges.log.clear();
+    tickAt(at(kWednesday.addDays(1), "08:59:57.000"));
+    state.tempPlay = true;
     state.tempPlayWeekday = -1;
     run(at(kWednesday.addDays(1), "08:59:58.000"), at(kWednesday.addDays(1), "09:00:03.000"));
     EXPECT_TRUE(fired().isEmpty());
@@ -296,4 +299,107 @@ TEST(DayPlan, SimulatesTheWholeDay)
     EXPECT_EQ(names(planDay(table, kMonday, true)),
               QStringList({"00:00:00 1 primary 午夜", "09:45:00 2 rain 操", "10:00:00 3 none 无雨",
                            "23:59:59 1 primary 午夜"}));
+}
+
+TEST_F(SchedulerTest, EveryBellInsideAShortStallRingsInOrder)
+{
+    struct Case
+    {
+        QString times;
+        QStringList fired;
+    };
+    const Case cases[] = {
+        {"08:00:00;", {"08:00:03 fire 1 primary", "08:00:03 fire 2 primary"}},
+        {"08:00:00;",
+         {"08:00:03 fire 1 primary", "08:00:03 fire 3 primary", "08:00:03 fire 2 primary"}},
+    };
+    for (int n = 0; n < 2; ++n) {
+        edges.log.clear();
+        QList<RecordSpec> bells{{.times = "08:00:00;"}, {.times = "08:00:02;"}};
+        if (n == 1) {
+            bells.append({.times = "08:00:01;"});
+        }
+        load(bells);
+        run(at(kMonday.addDays(n), "07:59:50.200"), at(kMonday.addDays(n), "07:59:59.300"));
+        tickAt(at(kMonday.addDays(n), "08:00:03.200")); // stopped from 07:59:59.2 for four seconds
+        EXPECT_EQ(fired(), cases[n].fired) << n;
+        run(at(kMonday.addDays(n), "08:00:03.700"), at(kMonday.addDays(n), "08:00:06.000"));
+        EXPECT_EQ(fired(), cases[n].fired) << n; // and none of them twice
+        EXPECT_TRUE(edges.log.filter("alldone").size() == 1) << n;
+    }
+}
+
+TEST_F(SchedulerTest, ABellOneSecondAfterABellOrAfterALoadRings)
+{
+    load({{.times = "08:00:00;"}, {.times = "08:00:01;"}, {.times = "09:00:01;"}});
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "08:00:03.000"));
+    EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 primary", "08:00:01 fire 2 primary"}));
+
+    // A save in the editor reloads the table a second before a bell.
+    run(at(kMonday, "08:59:50.000"), at(kMonday, "09:00:00.000"));
+    scheduler->tableChanged();
+    state.refreshPending = true;
+    run(at(kMonday, "09:00:00.000"), at(kMonday, "09:00:03.000"));
+    EXPECT_EQ(fired().last(), "09:00:01 fire 3 primary");
+}
+
+TEST_F(SchedulerTest, ANewDayIsFoundByItsDateHoweverLateTheTickComes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lastTick; // on Monday
+        const char* firstTick; // on Tuesday
+    };
+    const Case cases[] = {{"on time", "23:59:59.500", "00:00:00.000"},
+                          {"after a stall", "23:59:58.000", "00:00:06.000"},
+                          {"after ten hours", "21:00:00.000", "07:00:00.000"}};
+    for (const Case& c : cases) {
+        edges.log.clear();
+        load({{.name = "早读", .times = "07:30:00;"}});
+        state.signalLeadSeconds = 30;
+        state.tempPlay = true; // a Saturday timetable rang on Monday
+        state.tempPlayWeekday = 6;
+        run(at(kMonday, "20:59:58.000"), at(kMonday, "21:00:00.500"));
+        tickAt(at(kMonday, c.lastTick));
+        const QDateTime first = at(kMonday.addDays(1), c.firstTick);
+        run(first, first.addSecs(2));
+        EXPECT_FALSE(state.tempPlay) << c.name;
+        EXPECT_EQ(edges.log.filter("temporary play ended").size(), 1) << c.name;
+        EXPECT_EQ(edges.log.filter("next 07:30:00 早读").size(), 1) << c.name;
+        EXPECT_EQ(edges.log.filter("next").first().left(8), first.toString("HH:mm:ss")) << c.name;
+        EXPECT_TRUE(edges.log.filter("beep").isEmpty()) << c.name; // no tone at midnight
+        run(at(kMonday.addDays(1), "07:29:00.000"), at(kMonday.addDays(1), "07:30:01.000"));
+        EXPECT_EQ(edges.log.filter("beep"), QStringList{"07:29:30 beep"}) << c.name;
+        EXPECT_EQ(fired(), QStringList{"07:30:00 fire 1 primary"}) << c.name;
+    }
+}
+
+TEST_F(SchedulerTest, NoToneAtMidnightWhenTheDayIsDone)
+{
+    for (int lead : {0, 30}) {
+        edges.log.clear();
+        load({{.times = "08:00:00;", .weekdays = "1;0;0;0;0;0;0;"}}); // Sundays only
+        state.signalLeadSeconds = lead;
+        run(at(kMonday, "23:59:00.000"), at(kMonday.addDays(1), "00:01:00.000"));
+        EXPECT_TRUE(edges.log.filter("beep").isEmpty()) << lead;
+    }
+}
+
+TEST_F(SchedulerTest, BellsSkippedByAJumpAreListedOnceAndNeverRungLate)
+{
+    load({{.name = "上课铃声", .times = "08:00:00;"},
+          {.name = "下课铃声", .times = "08:45:00;"},
+          {.name = "周日", .times = "08:10:00;", .weekdays = "1;0;0;0;0;0;0;"},
+          {.name = "午间", .times = "12:00:00;"}});
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "08:00:01.000"));
+    tickAt(at(kMonday, "09:00:00.000")); // the machine slept for an hour
+    run(at(kMonday, "09:00:00.500"), at(kMonday, "09:00:05.000"));
+    EXPECT_EQ(fired(), QStringList{"08:00:00 fire 1 primary"});
+    EXPECT_EQ(edges.log.filter("missed"), QStringList{"09:00:00 missed 08:45:00 下课铃声"});
+
+    // Back over midnight: only today's bells count, from 00:00:00.
+    tickAt(at(kMonday.addDays(1), "08:50:00.000"));
+    EXPECT_EQ(edges.log.filter("missed").last(),
+              "08:50:00 missed 08:00:00 上课铃声, 08:45:00 下课铃声");
 }

@@ -3,6 +3,7 @@
 #include "context_help.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
+#include "core/configuration_watcher.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
@@ -225,6 +226,14 @@ void MainWindow::connectEngine()
     connect(&m_engine, &Engine::taskFilesMissing, m_tasks, &TaskTableModel::markMissing);
     connect(&m_engine, &Engine::taskSelected, m_grid, &TaskGridWidget::selectTask);
     connect(&m_engine, &Engine::notice, this, &MainWindow::showBalloon);
+    connect(&m_engine, &Engine::bellsMissed, this, [this](const QList<MissedBell>& bells) {
+        QStringList texts;
+        for (const MissedBell& bell : bells) {
+            texts.append(FormatClock(bell.secondOfDay) + u' ' + bell.caption);
+        }
+        showBalloon(QStringLiteral("已错过 %1 个铃声：").arg(bells.size()) +
+                    texts.join(QStringLiteral("、")));
+    });
     connect(&m_engine, &Engine::runImageChanged, m_toolbar, &MainToolbar::setRunImage);
     connect(&m_engine, &Engine::runningChanged, this, [this](bool running) {
         m_toolbar->button(MainToolbar::Run)->setChecked(running);
@@ -272,6 +281,30 @@ void MainWindow::start()
             [this] { applyConfiguration(m_loading->result()); });
     m_loading->setFuture(QtConcurrent::run(&LoadConfiguration, m_programDir));
     m_timer.start();
+
+    m_fileWatch = new ConfigurationWatcher(m_programDir, this);
+    connect(&m_settings, &SettingsModel::changed, m_fileWatch,
+            &ConfigurationWatcher::rememberSettings);
+    connect(m_fileWatch, &ConfigurationWatcher::settingsChanged, this, [this] {
+        reloadSettings();
+        showBalloon(QStringLiteral("设置已重新载入"));
+    });
+    connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this] {
+        reloadTimetable();
+        showBalloon(QStringLiteral("作息表已重新载入"));
+    });
+}
+
+void MainWindow::reloadSettings()
+{
+    const LoadedConfiguration config = LoadConfiguration(m_programDir);
+    if (config.names.activeName() != m_chooser->currentText()) {
+        applyConfiguration(config); // another timetable is active now
+        return;
+    }
+    m_protection.setEnabled(config.settings.passwordProtection);
+    m_settingsPage->applySettings(config.settings);
+    m_engine.applySettings(config);
 }
 
 void MainWindow::applyConfiguration(const LoadedConfiguration& config)
@@ -312,6 +345,9 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
                         .arg(m_chooser->currentText()));
     }
     const bool exists = loaded.fileExists;
+    if (m_fileWatch) {
+        m_fileWatch->rememberTimetable(loaded.path);
+    }
     m_engine.applyTimetable(std::move(loaded));
     m_grid->setFocus();
     if (exists) {

@@ -29,6 +29,7 @@ namespace quorlin {
 
 class Autostart;
 class ClockSetter;
+class ConfigurationWatcher;
 class LocationPicker;
 class WeatherService;
 class ContextHelp;
@@ -76,7 +77,8 @@ public:
     explicit MainWindow(const MainServices& services);
     ~MainWindow() override;
 
-    // Starts the full configuration load on a worker thread and the scheduler's tick.
+    // Starts the full configuration load on a worker thread, the scheduler's tick and the watch
+    // on the settings and timetable files.
     void start();
     // The UI half of the full load, in one step on the UI thread.
     void applyConfiguration(const LoadedConfiguration& config);
@@ -124,6 +126,8 @@ private:
     // The timetable part of a load, with a word when the file holds undecodable bytes.
     void applyTimetable(LoadedTimetable loaded);
     void restoreLocation();
+    // The settings file changed on disk: its values reach the controls and the engine.
+    void reloadSettings();
     void drawWeather(const QString& county, const QString& weather);
 
     QString m_programDir;
@@ -168,6 +172,7 @@ private:
     Engine m_engine;
     HalfSecondTimer m_timer;
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
+    ConfigurationWatcher* m_fileWatch = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change
     bool m_quitting = false;
