@@ -40,6 +40,18 @@ QString programDirectory(const QCommandLineParser& parser)
     return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
+// A stored text as one field of one line: tabs, line breaks and other control characters
+// become blanks.
+QString oneField(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) {
+            c = u' ';
+        }
+    }
+    return text;
+}
+
 // A grid row as one tab-separated line: the hidden header column left out, trailing empty
 // cells trimmed.
 QString listLine(QStringList cells)
@@ -49,7 +61,7 @@ QString listLine(QStringList cells)
         cells.removeLast();
     }
     for (QString& cell : cells) {
-        cell.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+        cell = oneField(cell);
     }
     return cells.join(u'\t');
 }
@@ -83,7 +95,7 @@ int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
     QTextStream out(stdout);
     for (const auto& firing : planDay(config.timetable.table, date, badWeather)) {
         out << FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
-            << listName(firing.list) << '\t' << firing.name << '\n';
+            << listName(firing.list) << '\t' << oneField(firing.name) << '\n';
     }
     return 0;
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 struct Outcome
@@ -43,19 +45,19 @@ Outcome runQuorlin(const QStringList& args, const QString& home = {},
 
 const QString kDemo = QStringLiteral(QUORLIN_DEMO);
 
-// Writes a timetable whose one bell plays `item` (program-relative) a few seconds from now, every
-// day; returns its time, or "" when that would fall on tomorrow.
-QString writeBellSoon(const QTemporaryDir& home, const QString& item)
+// Writes a timetable whose one bell plays `items` (program-relative paths, in order) a few
+// seconds from now, every day; returns its time, or "" when that would fall on tomorrow.
+QString writeBellSoon(const QTemporaryDir& home, const QStringList& items, int seconds = 3)
 {
-    const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+    const QDateTime due = QDateTime::currentDateTime().addSecs(seconds);
     if (due.date() != QDate::currentDate()) {
         return {};
     }
     const QString dueText = due.toString("HH:mm:ss");
     const QString record =
         "<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间=" + dueText +
-        ";\r\n名称=上课铃声\r\n路径=<path>" + item + "<pathend>顺序" +
-        "<mode>\r\n路径2=\r\n<End>\r\n";
+        ";\r\n名称=上课铃声\r\n路径=<path>" + items.join("<pathend>顺序<mode><path>") +
+        "<pathend>顺序<mode>\r\n路径2=\r\n<End>\r\n";
     QFile file(home.filePath("春季作息表.INI"));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(quorlin::encodeStored(record));
@@ -90,6 +92,21 @@ TEST(CommandLine, NamedAndMissingTimetables)
     EXPECT_EQ(run.lines.size(), 1);
     run = runQuorlin({"--home", kDemo, "--list", "春季作息表"});
     EXPECT_EQ(run.lines.size(), 6);
+}
+
+TEST(CommandLine, ANameHoldingALineBreakStaysOnItsLine)
+{
+    QTemporaryDir home;
+    QFile file(home.filePath("春季作息表.INI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(quorlin::encodeStored(
+        u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间=08:00:00;\r\n"
+        u"名称=上课\r\n铃声\t\x01\n\r\n路径=<path>\\a.mp3<pathend>顺序<mode>\r\n路径2=\r\n<End>\r\n"));
+    file.close();
+    const Outcome plan = runQuorlin({"--home", home.path(), "--plan", "2026-12-14"});
+    ASSERT_EQ(plan.lines.size(), 1) << plan.lines.join('|').toStdString();
+    EXPECT_EQ(plan.lines[0], u"08:00:00\t1\tprimary\t上课铃声  "); // tab and control as blanks
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--list"}).lines.size(), 2);
 }
 
 TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
@@ -130,7 +147,7 @@ TEST(Headless, RingsTheDueBellOnceAtItsSecond)
     QTemporaryDir home;
     QDir(home.path()).mkpath("铃声");
     ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
-    const QString dueText = writeBellSoon(home, "\\铃声\\上课.mp3");
+    const QString dueText = writeBellSoon(home, {"\\铃声\\上课.mp3"});
     if (dueText.isEmpty()) {
         GTEST_SKIP() << "too close to midnight";
     }
@@ -272,7 +289,52 @@ TEST(HeadlessProgram, NeedsNoGuiLibraryAndPlansAsTheWindowProgramDoes)
     EXPECT_EQ(headless.lines, runQuorlin(args).lines);
 }
 
-TEST(HeadlessProgram, ABellThatCannotBePlayedLeavesALogLineWithMpvsReason)
+// What a headless run printed and how it ended.
+struct HeadlessRun
+{
+    QString out;
+    QString err;
+    int status = -1;
+};
+
+// The headless program running silently on a home; ended with SIGTERM.
+class Headless
+{
+public:
+    explicit Headless(const QTemporaryDir& home)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(QUORLIN_HEADLESS_BIN), {"--home", home.path()});
+    }
+    bool waitFor(const QString& text, int ms = 15000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!m_out.contains(text) && !deadline.hasExpired()) {
+            m_process.waitForReadyRead(200);
+            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        }
+        return m_out.contains(text);
+    }
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    HeadlessRun end()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        const int status =
+            m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return {m_out, QString::fromUtf8(m_process.readAllStandardError()), status};
+    }
+
+private:
+    QProcess m_process;
+    QString m_out;
+};
+
+TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath("铃声");
@@ -280,29 +342,46 @@ TEST(HeadlessProgram, ABellThatCannotBePlayedLeavesALogLineWithMpvsReason)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(4096, '\x5a'));
     broken.close();
-    if (writeBellSoon(home, "\\铃声\\坏.mp3").isEmpty()) {
+    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
+    if (writeBellSoon(home, {"\\铃声\\坏.mp3", "\\铃声\\上课.mp3"}).isEmpty()) {
         GTEST_SKIP() << "too close to midnight";
     }
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUORLIN_HEADLESS_BIN), {"--home", home.path()});
-    QString out;
-    QDeadlineTimer deadline(15000);
-    while (!out.contains("今天任务已全部完成") && !deadline.hasExpired()) {
-        process.waitForReadyRead(200);
-        out += QString::fromUtf8(process.readAllStandardOutput());
-    }
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(5000));
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    Headless headless(home);
+    EXPECT_TRUE(headless.waitFor("正在播放:上课.mp3"));
+    const HeadlessRun run = headless.end();
+    EXPECT_EQ(run.status, 0);
+    const QString told = QStringLiteral("无法播放文件：") + home.filePath("铃声/坏.mp3");
+    EXPECT_TRUE(run.out.contains(told)) << run.out.toStdString();
+
     QFile log(home.filePath("日志/quorlin.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << out.toStdString();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
     const QStringList failed = lines.filter("quorlin.player").filter(home.filePath("铃声/坏.mp3"));
     ASSERT_EQ(failed.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(failed[0].contains("unrecognized file format")) << failed[0].toStdString();
     EXPECT_FALSE(lines.filter("quorlin.schedule").filter("fired").isEmpty());
-    EXPECT_TRUE(err.contains(home.filePath("铃声/坏.mp3"))); // stderr has the same lines
+    EXPECT_TRUE(run.err.contains(home.filePath("铃声/坏.mp3"))); // stderr has the same lines
+}
+
+TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReloads)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("铃声");
+    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
+    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 3600).isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    Headless headless(home);
+    ASSERT_TRUE(headless.waitFor("运行中"));
+    // Edited by hand while it runs: a bell a few seconds from now.
+    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 4).isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    EXPECT_TRUE(headless.waitFor("作息表已重新载入"));
+    EXPECT_TRUE(headless.waitFor("正在播放:上课.mp3"));
+
+    ::kill(pid_t(headless.pid()), SIGHUP);
+    EXPECT_TRUE(headless.waitFor("设置已重新载入", 5000));
+    EXPECT_TRUE(headless.running());
+    EXPECT_EQ(headless.end().status, 0);
 }

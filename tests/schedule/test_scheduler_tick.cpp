@@ -118,7 +118,7 @@ TEST_F(SchedulerTest, WeatherRule)
 {
     const QString rain = "<path>\\雨.mp3<pathend>顺序<mode>";
     load({{.times = "08:00:00;", .rain = rain, .weather = 1},
-          {.times = "09:00:00;", .weather = 1},
+          {.times = "09:00:00;", .rain = "<path>\\雨.mp3<pathend>顺序", .weather = 1}, // cut short
           {.times = "10:00:00;", .weather = 0}});
     weatherPermitsPlay = false;
     run(at(kMonday, "07:59:58.000"), at(kMonday, "10:00:03.000"));

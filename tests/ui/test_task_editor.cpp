@@ -78,6 +78,38 @@ TEST_F(TaskEditorTest, FirstSaveWritesTheTenLines)
     EXPECT_EQ(gridNames(), QStringList({"上课铃声", ""}));
 }
 
+TEST_F(TaskEditorTest, SavingATaskOnTheSecondOfAnotherSaysWhichOneRings)
+{
+    newTask();
+    typeTime("9:00"); // 乙 rings at 09:00:00 every day
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    typeTime("10:00");
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐");
+    answers.questions.clear();
+    press("按钮2");
+    EXPECT_EQ(answers.questions,
+              QStringList{"09:00:00 与任务“乙”在同一秒，只会播放排在前面的任务"});
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", "上课铃声", ""})); // saved all the same
+
+    // Only a shared weekday counts: 周一 rings at 09:00:00 on weekdays, the new task on Sundays.
+    write(home.filePath("春季作息表.INI"), record(1, "甲") + recordText(2, {.name = "周一",
+                                                                          .times = "09:00:00;"}));
+    load();
+    newTask();
+    typeTime("9:00");
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    press("按钮_添加音乐");
+    in<QCheckBox>("选择框1")->setChecked(true); // Sunday
+    for (const char* day : {"选择框2", "选择框3", "选择框4", "选择框5", "选择框6"}) {
+        in<QCheckBox>(day)->setChecked(false);
+    }
+    answers.questions.clear();
+    press("按钮2");
+    EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join('|').toStdString();
+}
+
 TEST_F(TaskEditorTest, TimeListFlows)
 {
     newTask();

@@ -1,6 +1,7 @@
 #include "task_editor_window.h"
 
 #include "core/media_path.h"
+#include "core/same_second.h"
 #include "core/save_task.h"
 #include "core/timetable_file.h"
 #include "core/timetable_parser.h"
@@ -390,6 +391,11 @@ void TaskEditorWindow::save()
     }
     m_session.mode = EditorMode::Add;
     m_context.reloadTimetable();
+    if (const QStringList clashes =
+            sameSecondClashes(state.times, state.weekdays, ParseTimetable(file.readText().text));
+        !clashes.isEmpty()) {
+        m_context.dialogs.inform(kPrompt, clashes.join(QStringLiteral("\r\n")));
+    }
     if (m_closeAfterSave->isChecked()) {
         close();
     } else {

@@ -1,0 +1,67 @@
+#include "same_second.h"
+
+#include "clock_text.h"
+#include "media_path.h"
+
+namespace quorlin {
+namespace {
+
+bool sharesAWeekday(const Task& task, const std::array<bool, 7>& weekdays)
+{
+    for (std::size_t d = 0; d < weekdays.size(); ++d) {
+        if (weekdays[d] && task.weekdays[d + 1] == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isTheSavedTask(const Task& task, const QList<int>& seconds,
+                    const std::array<bool, 7>& weekdays)
+{
+    QList<int> listed;
+    for (int t : task.times) {
+        if (t > 0) {
+            listed.append(t);
+        }
+    }
+    for (std::size_t d = 0; d < weekdays.size(); ++d) {
+        if (weekdays[d] != (task.weekdays[d + 1] == 1)) {
+            return false;
+        }
+    }
+    return listed == seconds;
+}
+
+} // namespace
+
+QStringList sameSecondClashes(const QStringList& times, const std::array<bool, 7>& weekdays,
+                              const std::vector<TimetableRecord>& records)
+{
+    QList<int> seconds;
+    for (const QString& time : times) {
+        seconds.append(QTime::fromString(time, QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay() /
+                       1000);
+    }
+    QStringList clashes;
+    bool selfSeen = false;
+    for (const TimetableRecord& record : records) {
+        const Task& task = record.task;
+        if (!selfSeen && isTheSavedTask(task, seconds, weekdays)) {
+            selfSeen = true;
+            continue;
+        }
+        if (!sharesAWeekday(task, weekdays)) {
+            continue;
+        }
+        for (int t : seconds) {
+            if (t > 0 && task.times.contains(t)) {
+                clashes.append(QStringLiteral("%1 与任务“%2”在同一秒，只会播放排在前面的任务")
+                                   .arg(FormatClock(t), taskCaption(task)));
+            }
+        }
+    }
+    return clashes;
+}
+
+} // namespace quorlin
