@@ -46,7 +46,8 @@ void Scheduler::SchedulerTick()
 
     m_edges.panel.ShowClock(secs);
     // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
-    if (m_lastTickDate.isValid() && now.date() != m_lastTickDate) {
+    const bool newDay = m_lastTickDate.isValid() && now.date() != m_lastTickDate;
+    if (newDay) {
         midnightReset(secs, today);
     }
     m_lastTickDate = now.date();
@@ -60,8 +61,13 @@ void Scheduler::SchedulerTick()
             for (qint64 s = m_lastTickSecond + 1; s < second; ++s) {
                 scanSecond(QDateTime::fromSecsSinceEpoch(s));
             }
-        } else if (m_lastTickSecond >= 0 && gap > kCatchUpSeconds + 1) {
-            reportMissed(m_lastTickSecond, now);
+        } else if (m_lastTickSecond >= 0 && (gap > kCatchUpSeconds + 1 || gap < 0)) {
+            if (gap > 0) {
+                reportMissed(m_lastTickSecond, now);
+            }
+            if (!newDay) { // a new day has just found its next task
+                m_state.refreshPending = true; // the clock moved: another task is next now
+            }
         }
         scanSecond(now);
 

@@ -397,6 +397,7 @@ TEST_F(SchedulerTest, BellsSkippedByAJumpAreListedOnceAndNeverRungLate)
     run(at(kMonday, "09:00:00.500"), at(kMonday, "09:00:05.000"));
     EXPECT_EQ(fired(), QStringList{"08:00:00 fire 1 primary"});
     EXPECT_EQ(edges.log.filter("missed"), QStringList{"09:00:00 missed 08:45:00 下课铃声"});
+    EXPECT_EQ(edges.log.filter("next").last(), "09:00:00 next 12:00:00 午间");
 
     // Back over midnight: only today's bells count, from 00:00:00.
     tickAt(at(kMonday.addDays(1), "08:50:00.000"));
