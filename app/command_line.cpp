@@ -7,11 +7,13 @@
 #include "core/task_grid_text.h"
 #include "core/timetable_file.h"
 #include "headless_mode.h"
+#include "program_home.h"
 #include "schedule/day_plan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -30,14 +32,34 @@ int usageError(const QCommandLineParser& parser, const QString& message)
 
 QString programDirectory(const QCommandLineParser& parser)
 {
-    QString dir = parser.value(QStringLiteral("home"));
-    if (dir.isEmpty()) {
-        dir = qEnvironmentVariable("QUORLIN_HOME");
+    // The executable's own folder, known without an application object.
+    const QString executableDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return chooseProgramHome(parser.value(QStringLiteral("home")),
+                             qEnvironmentVariable("QUORLIN_HOME"), executableDir,
+                             userProgramHome());
+}
+
+// A save cut short by a kill or a power cut leaves its temporary copy beside the file.
+void removeInterruptedSaves(const QString& programDir)
+{
+    for (const QString& name :
+         removeStaleTemporaryCopies(programDir, QDateTime::currentDateTime())) {
+        qCInfo(logCore, "Removed %s, left by an interrupted save", qUtf8Printable(name));
     }
-    if (dir.isEmpty()) {
-        dir = QCoreApplication::applicationDirPath();
+}
+
+// Logging and the clean-up of an interrupted save, for the modes that run on: the user's own
+// folder is filled on its first start.
+QString prepareToRun(const QString& programDir, bool logToStderr)
+{
+    const bool userHome = programDir == QDir::cleanPath(userProgramHome());
+    const WriteResult prepared = userHome ? prepareUserHome(programDir) : WriteResult{};
+    installLogging(programDir, logToStderr);
+    if (!prepared.ok()) {
+        qCCritical(logCore, "%s", qUtf8Printable(prepared.error));
     }
-    return QDir::cleanPath(QDir(dir).absolutePath());
+    removeInterruptedSaves(programDir);
+    return programDir;
 }
 
 // A stored text as one field of one line: tabs, line breaks and other control characters
@@ -64,15 +86,6 @@ QString listLine(QStringList cells)
         cell = oneField(cell);
     }
     return cells.join(u'\t');
-}
-
-// A save cut short by a kill or a power cut leaves its temporary copy beside the file.
-void removeInterruptedSaves(const QString& programDir)
-{
-    for (const QString& name :
-         removeStaleTemporaryCopies(programDir, QDateTime::currentDateTime())) {
-        qCInfo(logCore, "Removed %s, left by an interrupted save", qUtf8Printable(name));
-    }
 }
 
 int listTimetable(const QString& programDir, const QString& name)
@@ -111,12 +124,16 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quorlin school bell player"));
+    const QString description = QStringLiteral("Quorlin school bell player");
+    parser.setApplicationDescription(description);
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption({QStringLiteral("home"),
-                      QStringLiteral("Program directory (default: QUORLIN_HOME or the "
-                                     "executable's directory)."),
+                      QStringLiteral("Program directory (default: QUORLIN_HOME; else the "
+                                     "executable's directory when it holds a settings file and "
+                                     "can be written; else ~/.local/share/Quorlin)."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("list"),
                       QStringLiteral("Print the task grid of the active timetable, or of "
@@ -154,25 +171,26 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
         return usageError(parser, QStringLiteral("not a date: ") + parser.value("plan"));
     }
 
-    if (modes == 0 && desktop && !parser.isSet(QStringLiteral("help"))) {
-        const QString programDir = programDirectory(parser);
-        return desktop(argc, argv, programDir, [programDir] {
-            installLogging(programDir, false);
-            removeInterruptedSaves(programDir);
-        });
+    const bool asked = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"));
+    if (modes == 0 && desktop && !asked) {
+        return desktop(argc, argv,
+                       [&parser] { return prepareToRun(programDirectory(parser), false); });
     }
     QCoreApplication app(argc, argv);
+    const QString programDir = programDirectory(parser);
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
+    }
     if (parser.isSet(QStringLiteral("help"))) {
+        parser.setApplicationDescription(description + QStringLiteral("\nProgram directory: ") +
+                                         programDir);
         parser.showHelp(0);
     }
-    const QString programDir = programDirectory(parser);
     if (parser.isSet(QStringLiteral("plan"))) {
         return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
     }
     if (parser.isSet(QStringLiteral("headless")) || modes == 0) {
-        installLogging(programDir, true);
-        removeInterruptedSaves(programDir);
-        return runHeadless(programDir);
+        return runHeadless(prepareToRun(programDir, true));
     }
     const QString name = names.value(0);
     if (!name.isEmpty() && !TimetablePath(programDir, name)) {

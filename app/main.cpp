@@ -5,12 +5,10 @@
 
 namespace {
 
-int startDesktop(int& argc, char** argv, const QString& programDir,
-                 const std::function<void()>& prepare)
+int startDesktop(int& argc, char** argv, const std::function<QString()>& prepare)
 {
     QApplication app(argc, argv);
-    prepare();
-    return quorlin::runDesktop(programDir);
+    return quorlin::runDesktop(prepare());
 }
 
 } // namespace

@@ -41,6 +41,14 @@ TEST_F(HelpTest, F1ExplainsThePageOrTheOpenEditor)
         window->ShowContextHelp();
         EXPECT_EQ(help().openBalloons(), p.balloons) << p.page;
     }
+    // The about text says where the settings and timetables live.
+    showPage(0);
+    window->ShowContextHelp();
+    bool named = false;
+    for (const QLabel* balloon : window->findChildren<QLabel*>("balloon")) {
+        named = named || balloon->text().contains(home.path());
+    }
+    EXPECT_TRUE(named);
 
     showPage(3);
     child<MainToolbar>("工具条2")->button(MainToolbar::New)->trigger(); // shows page 0

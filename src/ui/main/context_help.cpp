@@ -41,7 +41,8 @@ const QString kSettingsOther = QStringLiteral(
 
 } // namespace
 
-ContextHelp::ContextHelp(QWidget* window) : QObject(window), m_window(window)
+ContextHelp::ContextHelp(QWidget* window, QString programDir)
+    : QObject(window), m_window(window), m_programDir(std::move(programDir))
 {
 }
 
@@ -88,7 +89,8 @@ void ContextHelp::ShowContextHelp(int page, const QWidget* editor)
     }
     switch (page) {
     case 0:
-        show(o + QPoint(50, 200), kAbout);
+        show(o + QPoint(50, 200),
+             kAbout + QStringLiteral("\r\n程序目录（设置和作息表在这里）：\r\n    ") + m_programDir);
         show(o + controlOrigin("组合框_作息") + QPoint(10, 40),
              QStringLiteral("在这里切换作息时间表\r\n如果要定义名称，请在设置里进行详细设置。"));
         show(o + controlOrigin("选择框_临时播放") + QPoint(10, 30),

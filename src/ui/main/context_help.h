@@ -18,7 +18,8 @@ class ContextHelp : public QObject
     Q_OBJECT
 
 public:
-    explicit ContextHelp(QWidget* window);
+    // programDir: named in the about text, so a caretaker knows where the timetables live.
+    ContextHelp(QWidget* window, QString programDir);
 
     // page: the main window's current page; editor: the open task editor, or null.
     void ShowContextHelp(int page, const QWidget* editor);
@@ -32,6 +33,8 @@ private:
     QPoint controlOrigin(const char* name) const;
 
     QWidget* m_window;
+
+    QString m_programDir;
     QPoint m_origin;
     QList<QPointer<BalloonTip>> m_balloons;
 };

@@ -203,7 +203,7 @@ void MainWindow::buildWidgets()
         link(helpPage, "超级链接框2",
              QStringLiteral("点我进入主页        在这里可以找到最新的版本      最全的使用说明"));
     m_homeLink = link(this, "超级链接框", QStringLiteral("在线帮助"));
-    m_help = new ContextHelp(this);
+    m_help = new ContextHelp(this, m_programDir);
     m_songDesk = new SongDesk(m_pages->widget(kSongDeskPage),
                               {m_programDir, m_services.player, m_picker, m_dialogs,
                                [this](const QString& text, const QPoint& at) {
