@@ -1,0 +1,50 @@
+#include "history_event.h"
+
+#include <array>
+
+namespace quorlin {
+namespace {
+
+constexpr std::array<std::pair<HistoryKind, const char*>, 11> kNames{{
+    {HistoryKind::Rang, "rang"},
+    {HistoryKind::Finished, "finished"},
+    {HistoryKind::Stopped, "stopped"},
+    {HistoryKind::Failed, "failed"},
+    {HistoryKind::Skipped, "skipped"},
+    {HistoryKind::Missed, "missed"},
+    {HistoryKind::PlayedNow, "played-now"},
+    {HistoryKind::SchedulingStarted, "scheduling-started"},
+    {HistoryKind::SchedulingStopped, "scheduling-stopped"},
+    {HistoryKind::TimetableLoaded, "timetable-loaded"},
+    {HistoryKind::SettingsChanged, "settings-changed"},
+}};
+
+} // namespace
+
+QString kindName(HistoryKind kind)
+{
+    for (const auto& [k, name] : kNames) {
+        if (k == kind) {
+            return QString::fromLatin1(name);
+        }
+    }
+    return {};
+}
+
+std::optional<HistoryKind> kindFromName(const QString& name)
+{
+    for (const auto& [k, text] : kNames) {
+        if (name == QLatin1String(text)) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isProblem(HistoryKind kind)
+{
+    return kind == HistoryKind::Failed || kind == HistoryKind::Missed ||
+           kind == HistoryKind::Skipped;
+}
+
+} // namespace quorlin

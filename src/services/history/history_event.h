@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace quorlin {
+
+// What the ring history records.
+enum class HistoryKind {
+    Rang,              // a scheduled bell began to sound
+    Finished,          // what a task played came to its end
+    Stopped,           // stopped before its end; the reason says by whom
+    Failed,            // a file could not be played
+    Skipped,           // due but not played (weather, day off, another task on the same second)
+    Missed,            // due while the program could not ring it
+    PlayedNow,         // played by hand, outside the timetable
+    SchedulingStarted,
+    SchedulingStopped,
+    TimetableLoaded,
+    SettingsChanged,
+};
+
+// The stored and printed name of a kind ("rang", "failed", …).
+QString kindName(HistoryKind kind);
+std::optional<HistoryKind> kindFromName(const QString& name);
+// A kind that tells of something going wrong, for the "problems only" view and the summary.
+bool isProblem(HistoryKind kind);
+
+struct HistoryEvent
+{
+    QDateTime at; // the scheduled second, or the moment of the action
+    HistoryKind kind = HistoryKind::Rang;
+    int task = 0; // from 1; 0 when no task is concerned
+    QString taskName;
+    QString item;
+    QString timetable;
+    int latenessMs = -1; // from the scheduled second to the first sound; −1 when not measured
+    QString reason;
+    bool operator==(const HistoryEvent&) const = default;
+};
+
+} // namespace quorlin
+
+Q_DECLARE_METATYPE(quorlin::HistoryEvent)

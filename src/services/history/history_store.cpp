@@ -1,0 +1,112 @@
+#include "history_store.h"
+
+#include "core/log.h"
+#include "history_writer.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <future>
+
+namespace quorlin {
+
+HistoryStore::HistoryStore(const QString& programDir, QObject* parent) : QObject(parent)
+{
+    m_thread.setObjectName(QStringLiteral("ring history"));
+    m_thread.start();
+    const QString path = databasePath(programDir);
+    // The writer, its timers and its connection all belong to the writer thread.
+    std::promise<HistoryWriter*> made;
+    auto* receiver = new QObject;
+    receiver->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        receiver, [path, &made, receiver] {
+            made.set_value(new HistoryWriter(path));
+            delete receiver;
+        },
+        Qt::QueuedConnection);
+    m_writer = made.get_future().get();
+}
+
+HistoryStore::~HistoryStore()
+{
+    QMetaObject::invokeMethod(
+        m_writer, [writer = m_writer] {
+            delete writer; // writes what is left
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread.wait();
+}
+
+QString HistoryStore::databasePath(const QString& programDir)
+{
+    return programDir + QStringLiteral("/播放记录.db");
+}
+
+void HistoryStore::record(const HistoryEvent& event)
+{
+    QMetaObject::invokeMethod(
+        m_writer, [writer = m_writer, event] { writer->append(event); }, Qt::QueuedConnection);
+}
+
+void HistoryStore::flush()
+{
+    std::promise<void> written;
+    QMetaObject::invokeMethod(
+        m_writer,
+        [writer = m_writer, &written] {
+            writer->writeBatch();
+            written.set_value();
+        },
+        Qt::QueuedConnection);
+    written.get_future().wait();
+}
+
+std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
+                                         QString* error)
+{
+    std::vector<HistoryEvent> events;
+    const QString path = HistoryStore::databasePath(programDir);
+    if (!QFileInfo::exists(path)) {
+        return events;
+    }
+    const QString connection = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        const bool read =
+            db.open() &&
+            query.prepare(QStringLiteral(
+                "SELECT at, kind, task, task_name, item, timetable, lateness_ms, reason FROM "
+                "events WHERE at >= ? AND at < ? ORDER BY at, id")) &&
+            [&] {
+                query.addBindValue(day.toString(QStringLiteral("yyyy-MM-dd")));
+                query.addBindValue(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+                return query.exec();
+            }();
+        if (!read && error) {
+            *error = query.lastError().text() + db.lastError().text();
+        }
+        while (read && query.next()) {
+            const auto kind = kindFromName(query.value(1).toString());
+            if (!kind) {
+                continue;
+            }
+            events.push_back({QDateTime::fromString(query.value(0).toString(),
+                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                              *kind, query.value(2).toInt(), query.value(3).toString(),
+                              query.value(4).toString(), query.value(5).toString(),
+                              query.value(6).toInt(), query.value(7).toString()});
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return events;
+}
+
+} // namespace quorlin

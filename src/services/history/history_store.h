@@ -1,0 +1,43 @@
+#pragma once
+
+#include "history_event.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <vector>
+
+namespace quorlin {
+
+class HistoryWriter;
+
+// The ring history in the SQLite database "播放记录.db" of the program directory. Events are
+// handed to a writer thread that stores them in batches, so recording never delays a bell; a
+// failed write is logged and the program goes on. A damaged database is set aside and a new one
+// started. Events older than 400 days are removed once a day.
+class HistoryStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryStore(const QString& programDir, QObject* parent = nullptr);
+    // Writes what is still queued.
+    ~HistoryStore() override;
+
+    static QString databasePath(const QString& programDir);
+
+    void record(const HistoryEvent& event);
+    // Waits until everything recorded so far is written (at exit, and for tests).
+    void flush();
+
+private:
+    QThread m_thread;
+    HistoryWriter* m_writer = nullptr;
+};
+
+// The events of one day in time order; empty when there are none or no database. `error`, when
+// given, receives why the database could not be read.
+std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
+                                         QString* error = nullptr);
+
+} // namespace quorlin

@@ -1,0 +1,63 @@
+#include "services/history/history_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorlin;
+
+namespace {
+
+HistoryEvent event(const char* at, HistoryKind kind, int task = 1, int lateness = -1)
+{
+    return {QDateTime::fromString(QString::fromLatin1(at), "yyyy-MM-dd HH:mm:ss.zzz"),
+            kind, task, QStringLiteral("上课铃声"), QStringLiteral("/home/铃声/上课.mp3"),
+            QStringLiteral("春季作息表"), lateness, QString()};
+}
+
+} // namespace
+
+TEST(HistoryStore, EventsAreWrittenOffTheCallersThreadAndReadBackByDay)
+{
+    QTemporaryDir home;
+    const std::vector<HistoryEvent> monday{event("2026-12-14 08:00:00.000", HistoryKind::Rang, 1, 12),
+                                           event("2026-12-14 08:00:00.000", HistoryKind::Failed),
+                                           event("2026-12-14 23:59:59.999", HistoryKind::Missed)};
+    {
+        HistoryStore store(home.path());
+        store.record(event("2026-12-13 23:59:59.000", HistoryKind::Finished)); // the day before
+        for (const HistoryEvent& e : monday) {
+            store.record(e);
+        }
+        store.record(event("2026-12-15 00:00:00.000", HistoryKind::Rang)); // the day after
+        store.flush();
+        EXPECT_EQ(readHistoryDay(home.path(), QDate(2026, 12, 14)), monday);
+        store.record(event("2026-12-14 12:00:00.000", HistoryKind::PlayedNow));
+    } // closing writes what is still queued
+    EXPECT_EQ(readHistoryDay(home.path(), QDate(2026, 12, 14)).size(), 4u);
+    EXPECT_TRUE(readHistoryDay(home.path(), QDate(2026, 12, 16)).empty());
+    EXPECT_TRUE(readHistoryDay(home.path() + "/nowhere", QDate(2026, 12, 14)).empty());
+}
+
+TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
+{
+    QTemporaryDir home;
+    QFile damaged(HistoryStore::databasePath(home.path()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+    {
+        HistoryStore store(home.path());
+        store.record(event("2026-12-14 08:00:00.000", HistoryKind::Rang, 1, 7));
+    }
+    const QStringList aside =
+        QDir(home.path()).entryList({"播放记录.db.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(home.filePath(aside[0])).size(), 8192);
+    const auto read = readHistoryDay(home.path(), QDate(2026, 12, 14));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].latenessMs, 7);
+}
