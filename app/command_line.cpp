@@ -9,6 +9,7 @@
 #include "headless_mode.h"
 #include "program_home.h"
 #include "schedule/day_plan.h"
+#include "services/history/history_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -102,6 +103,24 @@ int listTimetable(const QString& programDir, const QString& name)
     return 0;
 }
 
+int historyOutput(const QString& programDir, const QDate& day)
+{
+    QString error;
+    const std::vector<HistoryEvent> events = readHistoryDay(programDir, day, &error);
+    if (!error.isEmpty()) {
+        QTextStream(stderr) << "quorlin: cannot read the ring history: " << error << '\n';
+        return 1;
+    }
+    QTextStream out(stdout);
+    for (const HistoryEvent& e : events) {
+        out << e.at.toString(QStringLiteral("HH:mm:ss.zzz")) << '\t' << kindName(e.kind) << '\t'
+            << e.task << '\t' << oneField(e.taskName) << '\t'
+            << (e.latenessMs >= 0 ? QString::number(e.latenessMs) : QString()) << '\t'
+            << oneField(e.reason.isEmpty() ? e.item : e.reason) << '\n';
+    }
+    return 0;
+}
+
 int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
 {
     const LoadedConfiguration config = LoadConfiguration(programDir);
@@ -144,23 +163,35 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
                       QStringLiteral("DATE")});
     parser.addOption({QStringLiteral("bad-weather"),
                       QStringLiteral("With --plan: the weather forbids weather-rule tasks.")});
+    parser.addOption({QStringLiteral("history"),
+                      QStringLiteral("Print the ring history of the day DATE (YYYY-MM-DD, default "
+                                     "today) as tab-separated lines.")});
     parser.addOption({QStringLiteral("headless"),
                       QStringLiteral("Run the engine without windows; the status panel prints on "
                                      "stdout. Ends on SIGTERM or SIGINT.")});
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Timetable for --list."),
-                                 QStringLiteral("[NAME]"));
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QStringLiteral("Timetable for --list, or date for --history."),
+                                 QStringLiteral("[NAME|DATE]"));
     if (!parser.parse(arguments)) {
         return usageError(parser, parser.errorText());
     }
     const QStringList names = parser.positionalArguments();
-    if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")))) {
+    const bool history = parser.isSet(QStringLiteral("history"));
+    if (names.size() > 1 ||
+        (!names.isEmpty() && !parser.isSet(QStringLiteral("list")) && !history)) {
         return usageError(parser, QStringLiteral("unexpected argument"));
     }
     const int modes = int(parser.isSet(QStringLiteral("list"))) +
-                      int(parser.isSet(QStringLiteral("plan"))) +
+                      int(parser.isSet(QStringLiteral("plan"))) + int(history) +
                       int(parser.isSet(QStringLiteral("headless")));
     if (modes > 1) {
-        return usageError(parser, QStringLiteral("choose one of --list, --plan and --headless"));
+        return usageError(parser,
+                          QStringLiteral("choose one of --list, --plan, --history and --headless"));
+    }
+    const QDate historyDay = names.isEmpty() ? QDate::currentDate()
+                                             : QDate::fromString(names.value(0), QStringLiteral("yyyy-MM-dd"));
+    if (history && !historyDay.isValid()) {
+        return usageError(parser, QStringLiteral("not a date: ") + names.value(0));
     }
     if (parser.isSet(QStringLiteral("bad-weather")) && !parser.isSet(QStringLiteral("plan"))) {
         return usageError(parser, QStringLiteral("--bad-weather needs --plan"));
@@ -188,6 +219,9 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     }
     if (parser.isSet(QStringLiteral("plan"))) {
         return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
+    }
+    if (history) {
+        return historyOutput(programDir, historyDay);
     }
     if (parser.isSet(QStringLiteral("headless")) || modes == 0) {
         return runHeadless(prepareToRun(programDir, true));

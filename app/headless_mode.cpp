@@ -4,6 +4,8 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "services/history/history_recorder.h"
+#include "services/history/history_store.h"
 #include "core/settings_model.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
@@ -51,6 +53,9 @@ int runHeadless(const QString& programDir)
     Engine engine(programDir, {clock, player, power, beeper, weather},
                   weather.weatherPermitsPlay());
     engine.attachPanel(panel);
+    HistoryStore history(programDir);
+    HistoryRecorder recorder(engine, history, clock);
+    recorder.setTimetable(config.names.activeName());
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,
@@ -83,6 +88,7 @@ int runHeadless(const QString& programDir)
         }
         if (timetableToo || fresh.timetable.path != activeTimetable) {
             activeTimetable = fresh.timetable.path;
+            recorder.setTimetable(fresh.names.activeName());
             watcher.rememberTimetable(activeTimetable);
             engine.applyTimetable(fresh.timetable);
             panel.showBalloon(QStringLiteral("作息表已重新载入"));
@@ -101,6 +107,8 @@ int runHeadless(const QString& programDir)
     const int status = QCoreApplication::exec();
     timer.stop();
     player.stop();
+    history.flush();
+    panel.showBalloon(daySummary(QStringLiteral("今天"), readHistoryDay(programDir, clock.now().date())));
     return status;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual void onTemporaryPlayEnded() = 0;
     // Bells that were due and will not ring, in time order; they are never rung late.
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
+    // A task due at this second that does not play, and why.
+    virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
 };
 
 class Power

@@ -142,6 +142,7 @@ void Engine::playNow(int task)
 {
     if (task >= 1 && task <= m_table.size()) {
         m_playback.PlayTask(task, false);
+        emit playedNow(task);
     }
 }
 
@@ -279,6 +280,14 @@ void Engine::onBellsMissed(const QList<MissedBell>& bells)
                   qUtf8Printable(FormatClock(bell.secondOfDay)));
     }
     emit bellsMissed(bells);
+}
+
+void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
+{
+    qCInfo(logSchedule, "Task %d \"%s\" of %s skipped: %s", task,
+           qUtf8Printable(m_table.task(task).name), qUtf8Printable(FormatClock(secondOfDay)),
+           qUtf8Printable(reason));
+    emit taskSkipped(task, secondOfDay, reason);
 }
 
 // Told like a missing file: the row goes grey when the item belongs to the task now playing

@@ -90,6 +90,10 @@ signals:
     void notice(const QString& text);
     // Bells of today that were due while the program could not ring them.
     void bellsMissed(const QList<MissedBell>& bells);
+    // A task due now that does not play, and why.
+    void taskSkipped(int task, int secondOfDay, const QString& reason);
+    // A task played by hand, outside the timetable.
+    void playedNow(int task);
 
 private:
     // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
@@ -116,6 +120,7 @@ private:
     void onRunImage(int image) override;
     void onTemporaryPlayEnded() override;
     void onBellsMissed(const QList<MissedBell>& bells) override;
+    void onSkipped(int task, int secondOfDay, const QString& reason) override;
     void onPlayFailed(const QString& item, const QString& reason);
 
     template <typename Draw>

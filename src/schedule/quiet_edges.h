@@ -39,6 +39,7 @@ public:
     void onRunImage(int) override {}
     void onTemporaryPlayEnded() override {}
     void onBellsMissed(const QList<MissedBell>&) override {}
+    void onSkipped(int, int, const QString&) override {}
 
     void stop() override {}
     void setPlaylist(const QStringList&, int) override {}

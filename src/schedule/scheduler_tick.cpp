@@ -115,11 +115,12 @@ void Scheduler::midnightReset(int secs, int today)
     refreshNextTask(secs, today);
 }
 
-int Scheduler::dueTask(const QDate& date, int secs) const
+std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
 {
+    std::vector<int> due;
     const auto tasks = m_tasksAt.find(secs);
     if (tasks == m_tasksAt.end()) {
-        return 0;
+        return due;
     }
     const int today = weekdayNumber(date);
     const int tempIndex = m_state.tempPlayWeekday;
@@ -128,10 +129,10 @@ int Scheduler::dueTask(const QDate& date, int secs) const
         const auto& weekdays = m_table.task(i).weekdays;
         if (weekdays[std::size_t(today)] == 1 ||
             (m_state.tempPlay && tempDay > 0 && weekdays[std::size_t(tempDay)] == 1)) {
-            return i;
+            due.push_back(i);
         }
     }
-    return 0;
+    return due;
 }
 
 void Scheduler::scanSecond(const QDateTime& at)
@@ -150,8 +151,15 @@ void Scheduler::scanSecond(const QDateTime& at)
     if (m_firedSeconds.contains(secs)) {
         return; // the clock was set back: a second rings only once a day
     }
-    if (const int task = dueTask(date, secs)) {
-        fire(task, date, secs);
+    const std::vector<int> due = dueTasks(date, secs);
+    if (due.empty()) {
+        return;
+    }
+    fire(due.front(), date, secs);
+    for (std::size_t k = 1; k < due.size(); ++k) {
+        m_edges.events.onSkipped(
+            due[k], secs,
+            QStringLiteral("与任务“%1”在同一秒").arg(taskCaption(m_table.task(due.front()))));
     }
 }
 
@@ -169,8 +177,8 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
         if (secs < from || secs >= to || (today == m_firedDate && m_firedSeconds.contains(secs))) {
             continue;
         }
-        if (const int task = dueTask(today, secs)) {
-            missed.append({secs, task, taskCaption(m_table.task(task))});
+        if (const std::vector<int> due = dueTasks(today, secs); !due.empty()) {
+            missed.append({secs, due.front(), taskCaption(m_table.task(due.front()))});
         }
     }
     if (missed.isEmpty()) {
@@ -204,7 +212,11 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_edges.events.onTaskFired(taskIndex, secs);
     const Task& task = m_table.task(taskIndex);
     if (task.weatherRule == 1 && !m_weatherPermitsPlay) {
-        m_edges.panel.ShowWeatherSkip(!hasPathItems(task.rainPaths));
+        const bool noAlternative = !hasPathItems(task.rainPaths);
+        m_edges.panel.ShowWeatherSkip(noAlternative);
+        if (noAlternative) {
+            m_edges.events.onSkipped(taskIndex, secs, QStringLiteral("天气不宜，没有雨天的替代"));
+        }
         m_edges.starter.PlayTask(taskIndex, true);
     } else {
         m_edges.starter.PlayTask(taskIndex, false);

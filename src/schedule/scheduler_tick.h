@@ -44,8 +44,8 @@ public:
 private:
     void midnightReset(int secs, int today);
     void scanSecond(const QDateTime& at);
-    // The task that rings at this second of that date (the first due in table order), or 0.
-    int dueTask(const QDate& date, int secs) const;
+    // The tasks due at this second of that date, in table order: only the first rings.
+    std::vector<int> dueTasks(const QDate& date, int secs) const;
     void reportMissed(qint64 afterSecond, const QDateTime& now);
     void dayOffTest(int today);
     void fire(int taskIndex, const QDate& date, int secs);

@@ -361,6 +361,17 @@ TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
     EXPECT_TRUE(failed[0].contains("unrecognized file format")) << failed[0].toStdString();
     EXPECT_FALSE(lines.filter("quorlin.schedule").filter("fired").isEmpty());
     EXPECT_TRUE(run.err.contains(home.filePath("铃声/坏.mp3"))); // stderr has the same lines
+
+    // The ring history says what rang, how late, and what failed.
+    const Outcome history = runQuorlin({"--home", home.path(), "--history"});
+    ASSERT_EQ(history.status, 0) << history.err.toStdString();
+    const QStringList rang = history.lines.filter("\trang\t1\t上课铃声\t");
+    ASSERT_EQ(rang.size(), 1) << history.lines.join('\n').toStdString();
+    EXPECT_LT(rang[0].section('\t', 4, 4).toInt(), 1000);
+    const QStringList failedLines = history.lines.filter("\tfailed\t");
+    ASSERT_EQ(failedLines.size(), 1);
+    EXPECT_TRUE(failedLines[0].endsWith("unrecognized file format"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("今天：响铃 1 次，最晚 ")));
 }
 
 TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReloads)

@@ -86,6 +86,10 @@ public:
         }
         say("missed " + texts.join(", "));
     }
+    void onSkipped(int task, int, const QString& reason) override
+    {
+        say(QStringLiteral("skipped %1 %2").arg(task).arg(reason));
+    }
 
     void stop() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override

@@ -78,6 +78,8 @@ TEST_F(SchedulerTest, TieBreaksAndRepeatedTimes)
           {.name = "乙", .times = "08:00:00;09:00:00;"}});
     run(at(kMonday, "07:59:58.000"), at(kMonday, "09:00:05.000"));
     EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 primary", "09:00:00 fire 1 primary"}));
+    EXPECT_EQ(edges.log.filter("skipped"), QStringList({"08:00:00 skipped 2 与任务“甲”在同一秒",
+                                                        "09:00:00 skipped 2 与任务“甲”在同一秒"}));
 }
 
 TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
@@ -126,6 +128,8 @@ TEST_F(SchedulerTest, WeatherRule)
                                     "10:00:00 fire 3 primary"}));
     EXPECT_EQ(edges.log.filter("weatherskip"),
               QStringList({"08:00:00 weatherskip 0", "09:00:00 weatherskip 1"}));
+    EXPECT_EQ(edges.log.filter("skipped"),
+              QStringList{"09:00:00 skipped 2 天气不宜，没有雨天的替代"});
 
     edges.log.clear();
     weatherPermitsPlay = true;

@@ -109,4 +109,23 @@ std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate&
     return events;
 }
 
+QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& events)
+{
+    int rang = 0, latest = 0, missed = 0, failed = 0;
+    for (const HistoryEvent& e : events) {
+        rang += e.kind == HistoryKind::Rang;
+        missed += e.kind == HistoryKind::Missed;
+        failed += e.kind == HistoryKind::Failed;
+        if (e.kind == HistoryKind::Rang) {
+            latest = std::max(latest, e.latenessMs);
+        }
+    }
+    return QStringLiteral("%1：响铃 %2 次，最晚 %3 毫秒，错过 %4，失败 %5")
+        .arg(dayWord)
+        .arg(rang)
+        .arg(latest)
+        .arg(missed)
+        .arg(failed);
+}
+
 } // namespace quorlin

@@ -40,4 +40,7 @@ private:
 std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
                                          QString* error = nullptr);
 
+// One line about a day: "今天：响铃 18 次，最晚 35 毫秒，错过 0，失败 0" (dayWord is "今天" or a date).
+QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& events);
+
 } // namespace quorlin

@@ -4,6 +4,8 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "services/history/history_recorder.h"
+#include "services/history/history_store.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
@@ -282,6 +284,9 @@ void MainWindow::start()
     m_loading->setFuture(QtConcurrent::run(&LoadConfiguration, m_programDir));
     m_timer.start();
 
+    m_history = std::make_unique<HistoryStore>(m_programDir);
+    m_recorder = new HistoryRecorder(m_engine, *m_history, m_services.clock, this);
+
     m_fileWatch = new ConfigurationWatcher(m_programDir, this);
     connect(&m_settings, &SettingsModel::changed, m_fileWatch,
             &ConfigurationWatcher::rememberSettings);
@@ -347,6 +352,9 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
     const bool exists = loaded.fileExists;
     if (m_fileWatch) {
         m_fileWatch->rememberTimetable(loaded.path);
+    }
+    if (m_recorder) {
+        m_recorder->setTimetable(m_chooser->currentText());
     }
     m_engine.applyTimetable(std::move(loaded));
     m_grid->setFocus();

@@ -30,6 +30,8 @@ namespace quorlin {
 class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
+class HistoryRecorder;
+class HistoryStore;
 class LocationPicker;
 class WeatherService;
 class ContextHelp;
@@ -173,6 +175,8 @@ private:
     HalfSecondTimer m_timer;
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
     ConfigurationWatcher* m_fileWatch = nullptr;
+    std::unique_ptr<HistoryStore> m_history;
+    HistoryRecorder* m_recorder = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change
     bool m_quitting = false;
