@@ -110,9 +110,9 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
     return record;
 }
 
-std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode, const QString& header,
-                                    const QString& programDir, const TimetableFile& timetable,
-                                    bool emptyNameAccepted)
+std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
+                                    const RecordPlace& place, const QString& programDir,
+                                    const TimetableFile& timetable, bool emptyNameAccepted)
 {
     const int number = NextRecordNumber(timetable.readText().text);
     auto built = BuildTaskRecord(state, mode, number, programDir, emptyNameAccepted);
@@ -124,7 +124,7 @@ std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode, con
     if (mode == SaveMode::NewTask) {
         written = timetable.AppendTaskRecord(record);
     } else if (state.changed) {
-        written = timetable.ReplaceTaskRecord(header, record);
+        written = timetable.ReplaceTaskRecord(place.header, place.occurrence, record);
     }
     if (!written.ok()) {
         return error(written.error);

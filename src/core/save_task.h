@@ -54,10 +54,17 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
                                                    int recordNumber, const QString& programDir,
                                                    bool emptyNameAccepted);
 
-// Checks the state and writes it into the timetable: appended as a new task, or in place of the
-// record that begins with header when a changed task is modified. nullopt when saved.
-std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode, const QString& header,
-                                    const QString& programDir, const TimetableFile& timetable,
-                                    bool emptyNameAccepted);
+// The record a modified task replaces: the occurrence-th (from 0) that begins with header.
+struct RecordPlace
+{
+    QString header;
+    int occurrence = 0;
+};
+
+// Checks the state and writes it into the timetable: appended as a new task, or in place of its
+// record when a changed task is modified. nullopt when saved.
+std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
+                                    const RecordPlace& place, const QString& programDir,
+                                    const TimetableFile& timetable, bool emptyNameAccepted);
 
 } // namespace quorlin

@@ -97,7 +97,16 @@ WriteResult SettingsModel::setToTray(bool on)
 
 WriteResult SettingsModel::setBlockShutdown(bool on)
 {
-    return storeOn(keys::BlockShutdown, on);
+    if (!on) {
+        return storeOn(keys::BlockShutdown, false);
+    }
+    // The timed shutdown goes off for good, so ending the block later never re-arms it.
+    const WriteResult written = m_file.write({{keys::BlockShutdown, u"1"}, {keys::ShutdownTime, u"0"}});
+    if (written.ok()) {
+        emit changed(keys::BlockShutdown.toString());
+        emit changed(keys::ShutdownTime.toString());
+    }
+    return written;
 }
 
 WriteResult SettingsModel::setShutdownTime(int secondsOfDay)

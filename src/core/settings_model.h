@@ -34,7 +34,7 @@ public:
     WriteResult setNameList(const QStringList& names);
     WriteResult setAutoStart(bool on);
     WriteResult setToTray(bool on);
-    // Blocking shutdown wins over the timed shutdown: while it is on, no shutdown time counts.
+    // Blocking shutdown wins over the timed shutdown: turning it on turns the timed shutdown off.
     WriteResult setBlockShutdown(bool on);
     // A time above 0 arms the timed shutdown and ends the block; 0 turns it off.
     WriteResult setShutdownTime(int secondsOfDay);

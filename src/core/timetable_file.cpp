@@ -23,7 +23,7 @@ struct Span
 
 // The stored record that begins with the occurrence-th copy of header (from 0), from the header
 // to the end of the first "<End>" after it; start −1 when there is none.
-Span findRecord(const QByteArray& file, const QString& header, int occurrence = 0)
+Span findRecord(const QByteArray& file, const QString& header, int occurrence)
 {
     const QByteArray key = encodeStored(header).toLower();
     const QByteArray lower = file.toLower();
@@ -71,16 +71,15 @@ WriteResult TimetableFile::AppendTaskRecord(const QString& record) const
     return writeFileAtomically(m_path, old + encodeStored(record));
 }
 
-WriteResult TimetableFile::ReplaceTaskRecord(const QString& header, const QString& record) const
+WriteResult TimetableFile::ReplaceTaskRecord(const QString& header, int occurrence,
+                                             const QString& record) const
 {
     QByteArray file = readWholeFile(m_path).value_or(QByteArray());
-    const Span found = findRecord(file, header);
+    const Span found = findRecord(file, header, occurrence);
     if (found.start < 0) {
         return {QStringLiteral("在作息表中找不到要修改的任务，请重新载入配置后再试。")};
     }
-    return writeFileAtomically(m_path,
-                               file.replace(file.sliced(found.start, found.length),
-                                            encodeStored(record)));
+    return writeFileAtomically(m_path, file.replace(found.start, found.length, encodeStored(record)));
 }
 
 WriteResult TimetableFile::RemoveTaskRecord(const QString& header, int occurrence) const

@@ -27,8 +27,10 @@ public:
     DecodedText readText() const;
 
     WriteResult AppendTaskRecord(const QString& record) const;
-    // Replaces every copy of the record that begins with header (letter case ignored).
-    WriteResult ReplaceTaskRecord(const QString& header, const QString& record) const;
+    // Replaces the record that begins with the occurrence-th copy of header (from 0, letter case
+    // ignored), so of two records alike only the one meant changes.
+    WriteResult ReplaceTaskRecord(const QString& header, int occurrence,
+                                  const QString& record) const;
     // Removes the record that begins with the occurrence-th copy of header (from 0), so of two
     // records alike only the one meant goes; the line break after it stays.
     WriteResult RemoveTaskRecord(const QString& header, int occurrence) const;

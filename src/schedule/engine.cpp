@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "media_player.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace quorlin {
@@ -94,6 +95,7 @@ void Engine::clearTimetable()
 void Engine::setRunning(bool running)
 {
     m_state.running = running;
+    m_state.refreshPending = true; // bells passed while stopped: another task is next now
     emit runningChanged(running);
     ShowRunState(running, false);
 }
@@ -297,7 +299,10 @@ void Engine::onPlayFailed(const QString& item, const QString& reason)
     if (m_session.task > 0 && m_session.task <= m_table.size() && m_session.queue.contains(item)) {
         emit taskFilesMissing(m_session.task);
     }
-    emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
+    // A missing file has been told already, before it was tried.
+    if (QFileInfo::exists(item)) {
+        emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
+    }
     emit playFailed(item, reason); // the player has logged it
 }
 

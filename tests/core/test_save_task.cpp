@@ -29,7 +29,7 @@ protected:
     std::optional<SaveProblem> save(SaveMode mode = SaveMode::NewTask, const QString& header = {},
                                     bool emptyNameAccepted = false)
     {
-        return SaveTask(state, mode, header, dir(), timetable, emptyNameAccepted);
+        return SaveTask(state, mode, {header, 0}, dir(), timetable, emptyNameAccepted);
     }
 
     QString record() const

@@ -28,14 +28,16 @@ TEST_F(SettingsModelTest, BlockingShutdownAndTheShutdownTimeExcludeEachOther)
     EXPECT_EQ(model.values().effectiveShutdownTime(), 59400);
 
     ASSERT_TRUE(model.setBlockShutdown(true).ok());
-    EXPECT_EQ(model.values().effectiveShutdownTime(), 0); // the time is kept but does not count
-    EXPECT_EQ(model.values().shutdownTime, 59400);
+    EXPECT_EQ(model.values().effectiveShutdownTime(), 0);
+    ASSERT_TRUE(model.setBlockShutdown(false).ok());
+    EXPECT_EQ(model.values().effectiveShutdownTime(), 0); // ending the block never re-arms it
 
     // Arming the timed shutdown again ends the block, in one write.
     ASSERT_TRUE(model.setShutdownTime(17 * 3600).ok());
     EXPECT_FALSE(model.values().blockShutdown);
     EXPECT_EQ(model.values().effectiveShutdownTime(), 61200);
-    EXPECT_EQ(changes, QStringList({"关机时间", "禁止关机", "禁止关机", "关机时间", "禁止关机"}));
+    EXPECT_EQ(changes, QStringList({"关机时间", "禁止关机", "禁止关机", "关机时间", "禁止关机",
+                                    "关机时间", "禁止关机"}));
 }
 
 TEST_F(SettingsModelTest, FailedWriteIsReportedAndAnnouncesNoChange)

@@ -48,7 +48,7 @@ TEST_F(TimetableFileTest, AppendCreatesAndExtends)
 TEST_F(TimetableFileTest, ReplaceKeepsThePlaceAndTheLineBreak)
 {
     writeBytes(timetable.path(), encodeStored(rec(1, "A") + rec(2, "B") + rec(3, "C")));
-    ASSERT_TRUE(timetable.ReplaceTaskRecord("<START 2>\r\n", rec(4, "B2", false)).ok());
+    ASSERT_TRUE(timetable.ReplaceTaskRecord("<START 2>\r\n", 0, rec(4, "B2", false)).ok());
     EXPECT_EQ(bytes(), encodeStored(rec(1, "A") + rec(4, "B2") + rec(3, "C")));
 }
 
@@ -63,7 +63,7 @@ TEST_F(TimetableFileTest, RemoveFindsTheRecordByItsHeader)
 TEST_F(TimetableFileTest, MissingRecordIsReportedAndNothingWritten)
 {
     writeBytes(timetable.path(), encodeStored(rec(1, "A")));
-    EXPECT_FALSE(timetable.ReplaceTaskRecord("<start 9>\r\n", rec(9, "X", false)).ok());
+    EXPECT_FALSE(timetable.ReplaceTaskRecord("<start 9>\r\n", 0, rec(9, "X", false)).ok());
     EXPECT_FALSE(timetable.RemoveTaskRecord("<start 9>\r\n", 0).ok());
     EXPECT_EQ(bytes(), encodeStored(rec(1, "A")));
 }
@@ -73,7 +73,7 @@ TEST_F(TimetableFileTest, BytesOutsideTheChangedRecordSurvive)
     const QByteArray damaged = encodeStored(rec(1, "A")).replace("A", QByteArray("\xff\x80", 2));
     writeBytes(timetable.path(), damaged + encodeStored(rec(2, "B")));
     EXPECT_TRUE(timetable.readText().hadInvalidBytes);
-    ASSERT_TRUE(timetable.ReplaceTaskRecord("<start 2>", rec(3, "C", false)).ok());
+    ASSERT_TRUE(timetable.ReplaceTaskRecord("<start 2>", 0, rec(3, "C", false)).ok());
     EXPECT_EQ(bytes(), damaged + encodeStored(rec(3, "C", false) + "\r\n"));
 }
 

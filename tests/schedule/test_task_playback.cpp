@@ -255,3 +255,23 @@ TEST_F(EngineTest, CommandsChangeTheStateTheTickReads)
     engine.setTemporaryPlay(false);
     EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0 0", "stop", "holiday"}));
 }
+
+TEST_F(EngineTest, StartingAgainAfterABellPassedShowsTheNextOne)
+{
+    engine.applyTimetable(loaded(true, {{.name = "一", .times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;"},
+                                        {.name = "二", .times = "10:00:00;", .weekdays = "1;1;1;1;1;1;1;"}}));
+    const auto tickUntil = [&](const char* time) {
+        for (; clock.time.time() < QTime::fromString(time, "HH:mm:ss");
+             clock.time = clock.time.addMSecs(500)) {
+            engine.tick();
+        }
+    };
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 50));
+    tickUntil("08:59:55");
+    engine.setRunning(false);
+    tickUntil("09:30:00");
+    edges.log.clear();
+    engine.setRunning(true);
+    tickUntil("09:30:03");
+    EXPECT_EQ(edges.log.filter("next"), QStringList{"next 10:00:00 二"});
+}

@@ -189,6 +189,30 @@ TEST_F(TaskEditorTest, ModifyModeLoadsAndRewritesTheTask)
     EXPECT_EQ(gridNames(), QStringList({"早操", "乙", ""}));
 }
 
+TEST_F(TaskEditorTest, ModifyRewritesOnlyTheRecordItWasOpenedOn)
+{
+    // Two records under the same header, as a record copied by hand leaves them.
+    const QString bell = "<path>\\铃声\\上课.mp3<pathend>顺序<mode>";
+    const QString first =
+        recordText(1, {.name = "甲", .weekdays = "1;1;1;1;1;1;1;", .paths = bell});
+    write(home.filePath("春季作息表.INI"),
+          first + recordText(1, {.name = "乙", .times = "09:00:00;",
+                                 .weekdays = "1;1;1;1;1;1;1;", .paths = bell}));
+    load();
+    selectRow(1);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(in<QComboBox>("组合框_名称")->currentText(), u"乙");
+    in<QCheckBox>("选择框1")->click(); // Sunday off
+    press("按钮2");
+    EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join('|').toStdString();
+    const QString text = TimetableFile(home.filePath("春季作息表.INI")).readText().text;
+    EXPECT_TRUE(text.startsWith(first)) << text.toStdString();
+    EXPECT_TRUE(text.contains("星期=0;1;1;1;1;1;1;\r\n时间=09:00:00;\r\n名称=乙"))
+        << text.toStdString();
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", ""}));
+}
+
 TEST_F(TaskEditorTest, WeatherOffHidesTheRainColumnAndCancelNeverWrites)
 {
     const QByteArray before = readBytes(home.filePath("春季作息表.INI"));

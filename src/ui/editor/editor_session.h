@@ -14,6 +14,7 @@ struct EditorSession
     // Tells the save that a modified task must be rewritten; set by the edits that change a task.
     bool changed = false;
     QString recordHeader; // of the task being modified
+    int recordOccurrence = 0; // how many records before it begin with the same header
     int pendingTimeRow = 0;
     FocusedList focusedList = FocusedList::Times;
     bool rejectedEdit = false;

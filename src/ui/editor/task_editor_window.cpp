@@ -372,13 +372,15 @@ void TaskEditorWindow::save()
     const SaveMode mode =
         m_session.mode == EditorMode::Add ? SaveMode::NewTask : SaveMode::ModifiedTask;
     const TimetableFile file(path);
-    auto problem = SaveTask(state, mode, m_session.recordHeader, m_context.programDir, file, false);
+    auto problem = SaveTask(state, mode, {m_session.recordHeader, m_session.recordOccurrence},
+                            m_context.programDir, file, false);
     if (problem && problem->question) {
         if (!m_context.dialogs.askYesNo(kPrompt, problem->message)) {
             m_full.name->setFocus();
             return;
         }
-        problem = SaveTask(state, mode, m_session.recordHeader, m_context.programDir, file, true);
+        problem = SaveTask(state, mode, {m_session.recordHeader, m_session.recordOccurrence},
+                           m_context.programDir, file, true);
     }
     if (problem) {
         m_context.dialogs.showError(kPrompt, problem->message);

@@ -290,12 +290,19 @@ void MainWindow::start()
     m_fileWatch = new ConfigurationWatcher(m_programDir, this);
     connect(&m_settings, &SettingsModel::changed, m_fileWatch,
             &ConfigurationWatcher::rememberSettings);
+    connect(m_settingsPage, &SettingsPage::passwordStored, m_fileWatch,
+            &ConfigurationWatcher::rememberSettings);
     connect(m_fileWatch, &ConfigurationWatcher::settingsChanged, this, [this] {
         reloadSettings();
         showBalloon(QStringLiteral("设置已重新载入"));
     });
     connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this] {
+        // Scheduling the caretaker stopped stays stopped through an edit from outside.
+        const bool stopped = !m_engine.state().running;
         reloadTimetable();
+        if (stopped && m_engine.state().running) {
+            m_engine.setRunning(false);
+        }
         showBalloon(QStringLiteral("作息表已重新载入"));
     });
 }
@@ -406,6 +413,7 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
         mode == EditorMode::Modify && m_grid->isTaskRow(row) && row <= m_engine.table().size()
             ? &m_engine.table().records[std::size_t(row - 1)]
             : nullptr;
+    m_editorSession.recordOccurrence = task ? recordOccurrence(m_engine.table(), row) : 0;
     TaskEditorWindow::Context context{
         m_programDir,
         [this] {

@@ -1,6 +1,7 @@
 // The task menu's commands of the main window.
 #include "main_window.h"
 
+#include "core/configuration_watcher.h"
 #include "core/timetable_file.h"
 #include "main_toolbar.h"
 #include "task_grid_widget.h"
@@ -84,6 +85,9 @@ void MainWindow::clearTimetable()
         if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
             m_dialogs.showError(kPrompt, cleared.error);
             return; // the file still holds the tasks, so the bells go on
+        }
+        if (m_fileWatch) {
+            m_fileWatch->rememberTimetable(*path);
         }
     }
     m_engine.clearTimetable();

@@ -160,8 +160,13 @@ void SettingsPage::build(QWidget* page)
     for (QLineEdit* edit : {m_hours, m_minutes, m_seconds}) {
         // A new time counts only once the box is ticked again.
         connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (!m_autoShutdown->isChecked()) {
+                return;
+            }
+            // Off in the file too, or the next start would arm the old time again.
             setTicked(m_autoShutdown, false);
-            m_edges.engine.setTimedShutdown(m_edges.engine.state().shutdownTime, false);
+            m_edges.engine.setTimedShutdown(0, false);
+            stored(m_edges.settings.setShutdownTime(0));
         });
     }
     connect(m_signal, &QCheckBox::clicked, this, &SettingsPage::onSignal);
@@ -319,6 +324,7 @@ void SettingsPage::onPassword(bool ticked)
     if (!result.message.isEmpty()) {
         m_edges.dialogs.showError(kPrompt, result.message);
     }
+    emit passwordStored();
 }
 
 void SettingsPage::onStatutoryHoliday(bool ticked)

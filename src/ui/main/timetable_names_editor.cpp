@@ -145,7 +145,10 @@ void TimetableNamesEditor::AddTimetableName()
     m_list->addItem(name);
     const QSignalBlocker block(&m_edges.chooser);
     m_edges.chooser.addItem(name);
-    SaveTimetableNames();
+    if (!SaveTimetableNames()) { // the name could not be stored: it is not offered either
+        delete m_list->takeItem(m_list->count() - 1);
+        m_edges.chooser.removeItem(m_edges.chooser.count() - 1);
+    }
 }
 
 void TimetableNamesEditor::DeleteTimetableName()
@@ -182,7 +185,7 @@ void TimetableNamesEditor::ClearTimetableNames()
     SaveTimetableNames();
 }
 
-void TimetableNamesEditor::SaveTimetableNames()
+bool TimetableNamesEditor::SaveTimetableNames()
 {
     QStringList kept;
     for (const QString& item : chooserItems()) {
@@ -192,7 +195,9 @@ void TimetableNamesEditor::SaveTimetableNames()
     }
     if (const WriteResult written = m_edges.settings.setNameList(kept); !written.ok()) {
         m_edges.dialogs.showError(kPrompt, written.error);
+        return false;
     }
+    return true;
 }
 
 void TimetableNamesEditor::CopyTimetable()

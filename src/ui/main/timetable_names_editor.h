@@ -45,7 +45,8 @@ public:
     void AddTimetableName();
     void DeleteTimetableName();
     void ClearTimetableNames();
-    void SaveTimetableNames();
+    // False, after telling the user, when the list could not be stored.
+    bool SaveTimetableNames();
     void CopyTimetable();
 
 private:

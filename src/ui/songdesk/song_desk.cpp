@@ -162,24 +162,29 @@ void SongDesk::load()
     }
     m_loading = false;
     m_loaded = true;
+    m_unsaved = false;
 }
 
 void SongDesk::save()
 {
-    // Before the list is loaded, a save would wipe the stored one.
-    if (!m_loaded) {
+    // Before the list is loaded, a save would wipe the stored one; an unchanged list is not
+    // written again (at exit on a full disk that would only fail a second time).
+    if (!m_loaded || !m_unsaved) {
         return;
     }
     if (const WriteResult written = saveSongList(songListPath(m_edges.programDir), entries());
         !written.ok()) {
         m_edges.dialogs.showError(QStringLiteral("提示..."), written.error);
         load(); // the list shows what is stored, not a change that was lost
+        return;
     }
+    m_unsaved = false;
 }
 
 void SongDesk::changed()
 {
     if (!m_loading) {
+        m_unsaved = true;
         save();
     }
 }

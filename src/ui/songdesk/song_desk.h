@@ -64,6 +64,7 @@ private:
     QMenu* m_menu = nullptr;
     bool m_loading = false;
     bool m_loaded = false;
+    bool m_unsaved = false; // changed since the last load or save
 };
 
 } // namespace quorlin
