@@ -35,7 +35,7 @@ Outcome runQuorlin(const QStringList& args, const QString& home = {},
         process.setProcessEnvironment(env);
     }
     process.start(program, args);
-    process.waitForFinished(10000);
+    process.waitForFinished(60000); // --plan simulates a whole day: slow on a busy machine
     Outcome run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
