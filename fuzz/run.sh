@@ -13,8 +13,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j2
 
-work=$(mktemp -d)
+# The settings and song-list targets write and sync a file per input: memory is far quicker.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
 findings=$build/fuzz-findings
 mkdir -p "$findings"
 status=0

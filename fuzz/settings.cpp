@@ -34,7 +34,8 @@ bool writable(const QString& key, const QString& value)
 
 using Values = QList<std::pair<QString, QString>>;
 
-// Every key the program reads and every key the file names, but the one written, with its value.
+// Every key the program reads and the first keys the file names, but the one written, with its
+// value.
 Values readOthers(const SettingsFile& file, const QByteArray& bytes, const QString& written)
 {
     static const QStringView known[] = {
@@ -50,10 +51,11 @@ Values readOthers(const SettingsFile& file, const QByteArray& bytes, const QStri
     for (QStringView key : known) {
         names.append(key.toString());
     }
+    // Each read goes through the whole file: a few of the file's own keys keep a run quick.
     for (const QByteArray& line : bytes.split('\n')) {
         const QString text = lineText(line);
         const qsizetype eq = text.indexOf(u'=');
-        if (eq > 0) {
+        if (eq > 0 && names.size() < std::ssize(known) + 8) {
             names.append(text.first(eq).trimmed());
         }
     }
