@@ -4,10 +4,14 @@
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "core/settings_values.h"
+#include "core/timetable_file.h"
+#include "core/timetable_names.h"
 #include "fuzz_support.h"
 
 #include <QByteArrayList>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace quorlin;
@@ -94,6 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The settings page shows a shutdown time as three boxes and saves what they hold.
     if (values.shutdownTime > 0) {
         QUORLIN_REQUIRE(secondsFromParts(clockParts(values.shutdownTime)) == values.shutdownTime);
+    }
+
+    // Whatever the file names as the active timetable, its file lies in the program directory.
+    const QString active = timetableNamesFromSettings(values).activeName();
+    if (const auto path = TimetablePath(home.path(), active)) {
+        QUORLIN_REQUIRE(QFileInfo(*path).path() == home.path() && QDir::cleanPath(*path) == *path);
     }
 
     if (!writable(key, value)) {

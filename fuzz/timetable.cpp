@@ -1,6 +1,7 @@
-// A timetable file as it lies on disk: its task records, their path lists and the next free
-// record number.
+// A timetable file as it lies on disk: its task records, their path lists, the task grid's rows
+// and the next free record number.
 #include "core/gbk_text.h"
+#include "core/task_grid_text.h"
 #include "core/timetable_parser.h"
 #include "fuzz_support.h"
 
@@ -18,7 +19,9 @@ QString startOf(int n)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = decodeStored(fuzz::bytesOf(data, size)).text;
+    int row = 0;
     for (const TimetableRecord& record : ParseTimetable(text)) {
+        taskGridRow(++row, record);
         const Task& task = record.task;
         QUORLIN_REQUIRE(task.weatherRule == 0 || task.weatherRule == 1);
         for (const ListedTime& listed : record.listedTimes) {
