@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,26 @@ inline QString typedText(const uint8_t* data, size_t size)
         text[i] = QChar(char16_t(data[2 * i] | data[2 * i + 1] << 8));
     }
     return text;
+}
+
+// A program directory of the run's own, made once and removed at exit.
+inline QString programDir()
+{
+    static const QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::abort(); // never fall back to writing anywhere else
+    }
+    return dir.path();
+}
+
+// Puts bytes into a file of the program directory, as another program might have left them.
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        std::abort(); // the temporary folder itself failed
+    }
 }
 
 } // namespace quorlin::fuzz

@@ -10,9 +10,7 @@
 
 #include <QByteArrayList>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 using namespace quorlin;
 
@@ -76,8 +74,8 @@ Values readOthers(const SettingsFile& file, const QByteArray& bytes, const QStri
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir home;
-    const SettingsFile file(home.path());
+    const QString home = fuzz::programDir();
+    const SettingsFile file(home);
 
     QByteArrayList parts = fuzz::bytesOf(data, size).split('\n');
     if (parts.size() < 3) {
@@ -86,13 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString key = lineText(parts.takeFirst());
     const QString value = lineText(parts.takeFirst());
     const QByteArray bytes = parts.join('\n');
-    {
-        QFile out(file.path());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size()) {
-            std::abort(); // the temporary folder itself failed
-        }
-    }
+    fuzz::writeFile(file.path(), bytes);
 
     const SettingsValues values = readSettingsValues(file);
     // The settings page shows a shutdown time as three boxes and saves what they hold.
@@ -102,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Whatever the file names as the active timetable, its file lies in the program directory.
     const QString active = timetableNamesFromSettings(values).activeName();
-    if (const auto path = TimetablePath(home.path(), active)) {
-        QUORLIN_REQUIRE(QFileInfo(*path).path() == home.path() && QDir::cleanPath(*path) == *path);
+    if (const auto path = TimetablePath(home, active)) {
+        QUORLIN_REQUIRE(QFileInfo(*path).path() == home && QDir::cleanPath(*path) == *path);
     }
 
     if (!writable(key, value)) {
