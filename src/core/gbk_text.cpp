@@ -24,8 +24,22 @@ bool inRange(char byte, unsigned char low, unsigned char high)
     return b >= low && b <= high;
 }
 
-// Length of the well-formed character that starts at i (ASCII 1, two-byte 2, GB18030 four-byte
-// 4), or 0 when the bytes there form no character.
+// A four-byte sequence names a character only in the two ranges GB18030 assigns, up to U+FFFF
+// and from U+10000 to U+10FFFF; the decoder fails a whole run over any other.
+bool fourByteCharacter(QByteArrayView bytes, qsizetype i)
+{
+    const auto b = [&](qsizetype k) { return long(static_cast<unsigned char>(bytes[i + k])); };
+    // The place in four-byte order, counted from 81 30 81 30.
+    const long index =
+        (((b(0) - 0x81) * 10 + (b(1) - 0x30)) * 126 + (b(2) - 0x81)) * 10 + (b(3) - 0x30);
+    constexpr long kLastBmp = 39419;             // 84 31 A4 39 = U+FFFF
+    constexpr long kFirstSupplementary = 189000; // 90 30 81 30 = U+10000
+    return index <= kLastBmp ||
+           (index >= kFirstSupplementary && index <= kFirstSupplementary + 0xfffff);
+}
+
+// Length of the character that starts at i (ASCII 1, two-byte 2, GB18030 four-byte 4), or 0 when
+// the bytes there form no character.
 qsizetype unitLength(QByteArrayView bytes, qsizetype i)
 {
     if (inRange(bytes[i], 0x00, 0x7f)) {
@@ -39,7 +53,7 @@ qsizetype unitLength(QByteArrayView bytes, qsizetype i)
         return 2;
     }
     if (left >= 4 && inRange(bytes[i + 1], 0x30, 0x39) && inRange(bytes[i + 2], 0x81, 0xfe) &&
-        inRange(bytes[i + 3], 0x30, 0x39)) {
+        inRange(bytes[i + 3], 0x30, 0x39) && fourByteCharacter(bytes, i)) {
         return 4;
     }
     return 0;

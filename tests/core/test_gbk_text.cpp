@@ -40,6 +40,13 @@ TEST(GbkText, InvalidBytesShowAsReplacementsAndAreFlagged)
          QStringLiteral("A\uFFFDB")},
         {QByteArray("\xc9\xcf\x81", 3), QStringLiteral("上\uFFFD")}, // cut after a lead byte
         {QByteArray("\x80\xff\xc9\xcf", 4), QStringLiteral("€\uFFFD上")},
+        // Four bytes of the right shape that name nothing (past U+FFFF, past U+10FFFF): the text
+        // beside them stays.
+        {QByteArray("\xc9\xcf\x84\x31\xa5\x30", 6), QStringLiteral("上\uFFFD1\uFFFD0")},
+        {QByteArray("\xe3\x32\x9a\x36"
+                    "B",
+                    5),
+         QStringLiteral("\uFFFD2\uFFFD6B")},
     };
     for (const Case& c : cases) {
         const DecodedText decoded = decodeStored(c.bytes);
