@@ -2,6 +2,7 @@
 
 #include "media_path.h"
 #include "stored_number.h"
+#include "time_text.h"
 #include "timetable_file.h"
 #include "timetable_parser.h"
 
@@ -76,6 +77,12 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
         const QString& time = state.times[i];
         if (time.isEmpty()) {
             continue;
+        }
+        // The time box writes only well-formed times; a text that is not one would ring at
+        // another second than it shows.
+        if (!isClockText(time)) {
+            return error(QStringLiteral("设置的时间“%1”格式不对，请重新设置").arg(time),
+                         SaveFocus::TimeList, i + 1);
         }
         if (seen.contains(time)) {
             return error(QStringLiteral("设置的时间有重复，请重新设置"), SaveFocus::TimeList,

@@ -3,6 +3,7 @@
 #include "gbk_text.h"
 #include "stored_number.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace quorlin {
@@ -61,6 +62,13 @@ QString NormaliseTimeText(const QString& text)
     const bool valid = storedInt(parts[0]) <= 23 && storedInt(parts[1]) <= 59 &&
                        storedInt(parts[2]) <= 59 && gbkByteLength(result) == 8;
     return valid ? result : QString();
+}
+
+bool isClockText(const QString& text)
+{
+    static const QRegularExpression clock(QRegularExpression::anchoredPattern(
+        QStringLiteral("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")));
+    return clock.match(text).hasMatch();
 }
 
 QString defaultTimeText(const QTime& now)

@@ -10,6 +10,10 @@ namespace quorlin {
 // out; one separator at the very end is ignored.
 QString NormaliseTimeText(const QString& text);
 
+// True for a time exactly as the timetable stores it: "HH:MM:SS", hours 00–23, minutes and
+// seconds 00–59.
+bool isClockText(const QString& text);
+
 // The time offered for an empty or invalid entry: an hour after now, past midnight when needed.
 QString defaultTimeText(const QTime& now);
 

@@ -107,6 +107,24 @@ TEST_F(SaveTaskTest, ChecksStopTheSaveWithTheirMessage)
     EXPECT_FALSE(timetable.exists());
 }
 
+TEST_F(SaveTaskTest, OnlyTimesAsTheTimetableStoresThemAreSaved)
+{
+    for (const char* typed : {"9:5", "9:05:00", "24:00:00", "08:60:00", "08:00:60", "08:00",
+                              "08:00:00:", " 08:00:00", "08:00:00\n", "０８:00:00", "8a:00:00"}) {
+        state.times = {"07:00:00", QString::fromUtf8(typed)};
+        const auto problem = save();
+        ASSERT_TRUE(problem.has_value()) << typed;
+        EXPECT_EQ(
+            problem->message,
+            QStringLiteral("设置的时间“%1”格式不对，请重新设置").arg(QString::fromUtf8(typed)));
+        EXPECT_EQ(problem->focus, SaveFocus::TimeList) << typed;
+        EXPECT_EQ(problem->timeRow, 2) << typed;
+    }
+    EXPECT_FALSE(timetable.exists());
+    state.times = {"00:00:00", "23:59:59"};
+    EXPECT_EQ(save(), std::nullopt);
+}
+
 TEST_F(SaveTaskTest, EmptyNameIsAskedAbout)
 {
     state.name = "";

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -242,6 +243,46 @@ TEST_F(TaskEditorTest, SaveProblemsAreShown)
     press("按钮2");
     EXPECT_EQ(answers.questions.last(), u"设置的时间有重复，请重新设置");
     EXPECT_EQ(in<EditorList>("高级表格_时间")->cursorRow(), 2);
+}
+
+TEST_F(TaskEditorTest, ListCellsChangeOnlyThroughTheTimeBoxAndTheDropDowns)
+{
+    // Typing or a double click opens a cell through edit(): only the drop-downs may open.
+    command("新增向导");
+    typeTime("7:00", "编辑框_时间1");
+    press("按钮1");
+    editor()->showPage(2);
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐1");
+    editor()->showPage(0);
+    typeTime("8:00");
+    press("按钮5");
+    press("按钮_添加音乐");
+    const struct
+    {
+        int page;
+        const char* list;
+        int row;
+        int column;
+        bool opens;
+    } cases[] = {
+        {0, "高级表格_时间", 1, 1, false},  {0, "高级表格_时间", 2, 1, false}, // the new row
+        {1, "高级表格_时间1", 1, 1, false}, {1, "高级表格_时间1", 2, 1, false},
+        {0, "高级表格_音乐", 1, 1, false},  {0, "高级表格_音乐", 1, 3, true},
+        {2, "高级表格_音乐1", 1, 1, false}, {2, "高级表格_音乐1", 1, 4, true},
+    };
+    for (const auto& c : cases) {
+        editor()->showPage(c.page);
+        auto* list = in<EditorList>(c.list);
+        list->edit(list->model()->index(c.row - 1, c.column));
+        QWidget* cellEditor =
+            list->viewport()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(cellEditor != nullptr, c.opens) << c.list << ' ' << c.row << ' ' << c.column;
+        if (cellEditor) {
+            QTest::keyClick(cellEditor, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(TaskEditorTest, MediaListCommands)

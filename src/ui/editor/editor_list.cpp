@@ -82,6 +82,11 @@ void EditorList::deleteItem(int row)
     setCursor(row - 1, 0);
 }
 
+bool EditorList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    return m_editableColumns.contains(index.column()) && QTableWidget::edit(index, trigger, event);
+}
+
 void EditorList::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);

@@ -13,6 +13,7 @@ class EditorList : public QTableWidget
 
 public:
     explicit EditorList(QWidget* parent = nullptr);
+    using QTableWidget::edit;
 
     // Clears the list and sets its columns (ResetEditorGrid).
     void reset(const QStringList& headers, const QList<int>& widths);
@@ -30,12 +31,19 @@ public:
     void swapRows(int a, int b, int firstColumn, int lastColumn);
     // Deletes an item row, renumbers column 0 and puts the cursor on the row above.
     void deleteItem(int row);
+    // The columns whose cells open an editor; none by default, as times and names change only
+    // through the boxes and buttons that check them.
+    void setEditableColumns(const QList<int>& columns) { m_editableColumns = columns; }
 
 signals:
     void focused();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    QList<int> m_editableColumns;
 };
 
 } // namespace quorlin

@@ -75,6 +75,7 @@ MediaList::MediaList(Controls controls, Context context, QObject* parent)
     auto* other = new ChoiceDelegate({QStringLiteral("无"), kRain}, check, list);
     list->setItemDelegateForColumn(3, modes);
     list->setItemDelegateForColumn(4, other);
+    list->setEditableColumns({3, 4});
     if (m_context.fullPage) {
         list->setSelectionMode(QAbstractItemView::ContiguousSelection);
         for (auto* delegate : {modes, other}) {
