@@ -285,6 +285,29 @@ TEST_F(TaskEditorTest, ListCellsChangeOnlyThroughTheTimeBoxAndTheDropDowns)
     }
 }
 
+TEST_F(TaskEditorTest, ARepeatedTimeTakesTheFocusSoDeleteRemovesIt)
+{
+    newTask();
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐");
+    auto* media = in<EditorList>("高级表格_音乐");
+    media->setFocus();
+    emit media->focused(); // as a click on the list would
+    media->setCursor(1, 1);
+    typeTime("8:00");
+    press("按钮5");
+    typeTime("8:00");
+    press("按钮5");
+    press("按钮2");
+    EXPECT_EQ(answers.questions.last(), u"设置的时间有重复，请重新设置");
+    EXPECT_TRUE(media->selectedItems().isEmpty());
+    EXPECT_EQ(media->cursorRow(), -1);
+
+    press("按钮_删除");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList{"08:00:00"});
+    EXPECT_EQ(column("高级表格_音乐", 1), QStringList{"上课.mp3"});
+}
+
 TEST_F(TaskEditorTest, MediaListCommands)
 {
     newTask();

@@ -157,14 +157,8 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
 
     connect(m_timeBox, &QLineEdit::returnPressed, m_full.times, &TimeList::AddTimeEntry);
     connect(timeList, &QTableWidget::cellDoubleClicked, m_full.times, &TimeList::EditTimeRow);
-    connect(timeList, &EditorList::focused, this, [this, mediaList] {
-        m_session.focusedList = FocusedList::Times;
-        mediaList->setCursor(-1, -1);
-    });
-    connect(mediaList, &EditorList::focused, this, [this, timeList] {
-        m_session.focusedList = FocusedList::Media;
-        timeList->setCursor(-1, -1);
-    });
+    connect(timeList, &EditorList::focused, this, [this] { focusList(FocusedList::Times); });
+    connect(mediaList, &EditorList::focused, this, [this] { focusList(FocusedList::Media); });
     for (QLineEdit* edit : {m_full.loopCount, m_full.limitMinutes, m_full.limitSeconds}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { markChanged(); });
     }
@@ -336,6 +330,13 @@ void TaskEditorWindow::loadTask(const TimetableRecord& record)
     }
 }
 
+void TaskEditorWindow::focusList(FocusedList list)
+{
+    // The shared buttons act on the focused list, so only that one may show a cursor.
+    m_session.focusedList = list;
+    (list == FocusedList::Times ? m_full.media->list() : m_full.times->list())->setCursor(-1, -1);
+}
+
 void TaskEditorWindow::clearFocusedList()
 {
     if (m_session.focusedList == FocusedList::Media) {
@@ -387,6 +388,9 @@ void TaskEditorWindow::save()
         if (problem->focus == SaveFocus::TimeEntry) {
             m_timeBox->setFocus();
         } else if (problem->focus == SaveFocus::TimeList) {
+            // The shared buttons then act on the row the message points at.
+            m_full.times->list()->setFocus();
+            focusList(FocusedList::Times);
             m_full.times->list()->setCursor(problem->timeRow, 1);
         }
         return;

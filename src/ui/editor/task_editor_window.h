@@ -76,6 +76,7 @@ private:
     void loadTask(const TimetableRecord& record);
     void applyRainColumnRule();
     void save();
+    void focusList(FocusedList list);
     void clearFocusedList();
     void markChanged() { m_session.changed = true; }
 
