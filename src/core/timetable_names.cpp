@@ -3,16 +3,11 @@
 #include "settings_values.h"
 
 namespace quorlin {
-namespace {
 
-// A stored index that selects no item falls back to the first one, so a timetable is always
-// active instead of a nameless file.
-int clampIndex(int index, const QStringList& items)
+int selectableIndex(int index, const QStringList& items)
 {
     return index >= 0 && index < items.size() ? index : 0;
 }
-
-} // namespace
 
 QStringList builtInTimetableNames()
 {
@@ -38,11 +33,11 @@ TimetableNameLists timetableNamesFromSettings(const SettingsValues& settings)
     if (settings.customNames && !settings.customNameList.isEmpty()) {
         lists.chooser = lists.copySource = lists.copyTarget = lists.customList =
             settings.customNameList;
-        lists.customListIndex = clampIndex(settings.timetableIndex, lists.customList);
+        lists.customListIndex = selectableIndex(settings.timetableIndex, lists.customList);
     }
     lists.customTicked = settings.customNames;
-    lists.chooserIndex = clampIndex(settings.timetableIndex, lists.chooser);
-    lists.copySourceIndex = clampIndex(settings.timetableIndex, lists.copySource);
+    lists.chooserIndex = selectableIndex(settings.timetableIndex, lists.chooser);
+    lists.copySourceIndex = selectableIndex(settings.timetableIndex, lists.copySource);
     lists.copyTargetIndex = 0;
     return lists;
 }

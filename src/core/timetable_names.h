@@ -27,6 +27,10 @@ struct TimetableNameLists
     QString activeName() const;
 };
 
+// A stored index that selects no item falls back to the first one, so a timetable is always
+// active instead of a nameless file.
+int selectableIndex(int index, const QStringList& items);
+
 // The name controls as the full load sets them from the stored settings.
 TimetableNameLists timetableNamesFromSettings(const SettingsValues& settings);
 

@@ -213,9 +213,28 @@ TEST_F(SettingsPageTest, CustomTimetableNames)
     EXPECT_EQ(gridRows(), 1);                            // no timetable chosen
     EXPECT_TRUE(QFile::exists(home.filePath("春季作息表.INI"))); // no file is deleted
 
-    box("选择框3")->click(); // back to the fixed names
+    box("选择框3")->click(); // back to the fixed names: the first is active, as at start
     EXPECT_EQ(key(keys::CustomNames), u"0");
     EXPECT_EQ(items("组合框_作息").size(), 17);
+    EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), u"春季作息表");
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""}));
+    EXPECT_EQ(key(keys::Timetable), u"0");
+}
+
+TEST_F(SettingsPageTest, TheCustomNamesBoxKeepsChooserGridAndEngineOnOneTimetable)
+{
+    ASSERT_TRUE(SettingsModel(home.path()).setNameList({"夏季作息表", "春季作息表"}).ok());
+    protect("pw"); // any password box would be refused
+    for (const auto& [ticked, name, tasks] :
+         {std::tuple(true, "夏季作息表", QStringList{"夏", ""}),
+          std::tuple(false, "春季作息表", QStringList{"甲", "乙", "丙", ""})}) {
+        box("选择框3")->click();
+        EXPECT_EQ(box("选择框3")->isChecked(), ticked);
+        EXPECT_EQ(answers.asked, 0) << name;
+        EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), QString::fromUtf8(name));
+        EXPECT_EQ(gridNames(), tasks) << name;
+        EXPECT_EQ(window->engine().table().size(), tasks.size() - 1) << name;
+    }
 }
 
 TEST_F(SettingsPageTest, CopyTimetable)

@@ -182,13 +182,14 @@ void MainWindow::buildWidgets()
                                             "天气不会更新。"));
         }
     });
-    m_namesEditor = new TimetableNamesEditor(settings, {m_settings, m_dialogs, m_programDir,
-                                                        *m_chooser, [this] { runChooserHandler(); },
-                                                        [this](const QString& name) {
-                                                            if (name == m_chooser->currentText()) {
-                                                                reloadTimetable();
-                                                            }
-                                                        }});
+    m_namesEditor =
+        new TimetableNamesEditor(settings, {m_settings, m_dialogs, m_programDir, *m_chooser,
+                                            [this] { activateChosenTimetable(); },
+                                            [this](const QString& name) {
+                                                if (name == m_chooser->currentText()) {
+                                                    reloadTimetable();
+                                                }
+                                            }});
     QWidget* helpPage = m_pages->widget(kHelpPage);
     m_helpText = new QPlainTextEdit(helpPage);
     m_helpText->setObjectName(QStringLiteral("编辑框_帮助"));
@@ -553,6 +554,11 @@ void MainWindow::runChooserHandler()
         m_chooser->setCurrentIndex(m_chooserIndex);
         return;
     }
+    activateChosenTimetable();
+}
+
+void MainWindow::activateChosenTimetable()
+{
     const int index = m_chooser->currentIndex();
     m_chooserIndex = index;
     if (const WriteResult written = m_settings.setTimetableIndex(index); !written.ok()) {

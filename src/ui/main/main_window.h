@@ -118,6 +118,8 @@ private:
     void quitNow();
     void onChooserChanged(int index);
     void runChooserHandler();
+    // The chooser's selection becomes the active timetable of the grid and the engine.
+    void activateChosenTimetable();
     void onTrayActivated(int reason);
     bool hidesInsteadOfClosing() const;
     bool hideToTray();

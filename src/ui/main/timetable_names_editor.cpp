@@ -98,7 +98,7 @@ void TimetableNamesEditor::applyNames(const TimetableNameLists& names)
 
 void TimetableNamesEditor::selectStoredIndex()
 {
-    const int stored = m_edges.settings.timetableIndex();
+    const int stored = selectableIndex(m_edges.settings.timetableIndex(), chooserItems());
     {
         const QSignalBlocker block(&m_edges.chooser);
         m_edges.chooser.setCurrentIndex(stored);

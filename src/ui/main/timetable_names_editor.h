@@ -28,7 +28,8 @@ public:
         UserDialogs& dialogs;
         QString programDir;
         QComboBox& chooser; // the main window's timetable chooser
-        // Runs the chooser's selection-changed handler.
+        // Makes the chooser's selection the active timetable. No password is asked: the page
+        // was opened with it.
         std::function<void()> chooserChanged;
         // Reloads the active timetable when `name` is it.
         std::function<void(const QString& name)> timetableReplaced;
