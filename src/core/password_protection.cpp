@@ -31,10 +31,12 @@ PasswordProtection::BoxResult PasswordProtection::onBoxClicked(bool nowTicked)
         return {true, {}};
     }
     if (!nowTicked) {
-        const WriteResult a = m_settings.write(keys::Password, u"0");
-        const WriteResult b = m_settings.write(keys::Ciphertext, u"");
+        // While the flag cannot be cleared the file still asks for the password: so do we.
+        if (const WriteResult r = m_settings.write(keys::Password, u"0"); !r.ok()) {
+            return {true, r.error};
+        }
         m_enabled = false;
-        return {false, a.ok() ? b.error : a.error};
+        return {false, m_settings.write(keys::Ciphertext, u"").error};
     }
     const QString password = m_prompt.ask();
     if (password.isEmpty()) {

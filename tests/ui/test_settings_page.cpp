@@ -315,6 +315,9 @@ TEST_F(SettingsPageTest, TimeCalibration)
 
 TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
 {
+    answers.passwords = {"校长"};
+    box("选择框_密码保护")->click();
+    ASSERT_TRUE(window->passwords().enabled());
     const QByteArray before = readBytes(SettingsFile::SettingsPath(home.path()));
     const int period = child<QComboBox>("组合框_更新周期")->currentIndex();
     const int county = child<QComboBox>("组合框_县")->currentIndex();
@@ -335,7 +338,11 @@ TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
         counties->setCurrentIndex(3);
         emit counties->activated(3);
         EXPECT_EQ(counties->currentIndex(), county);
+        answers.passwords = {"校长"};
+        box("选择框_密码保护")->click(); // protection stays on, as the file says
+        EXPECT_TRUE(box("选择框_密码保护")->isChecked());
+        EXPECT_TRUE(window->passwords().enabled());
     }
-    EXPECT_EQ(answers.questions.filter(QStringLiteral("无法写入文件 ")).size(), 5);
+    EXPECT_EQ(answers.questions.filter(QStringLiteral("无法写入文件 ")).size(), 6);
     EXPECT_EQ(readBytes(SettingsFile::SettingsPath(home.path())), before);
 }
