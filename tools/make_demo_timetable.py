@@ -33,8 +33,9 @@ def main():
     ]
     with open(os.path.join(DEMO, "春季作息表.INI"), "wb") as f:
         f.write("".join(records).encode("gbk"))
-    settings = ["[SYSTEM]", "作息表=0", "开启更新=1", "UpdateCycle=1", "不播放天气词=11000",
-                "SignalTime=0"]
+    # 到托盘=1: closing the window hides Quorlin to the tray, so the bells go on ringing.
+    settings = ["[SYSTEM]", "作息表=0", "到托盘=1", "开启更新=1", "UpdateCycle=1",
+                "不播放天气词=11000", "SignalTime=0"]
     with open(os.path.join(DEMO, "SystemConfiguration.DLL"), "wb") as f:
         f.write(("\r\n".join(settings) + "\r\n").encode("gbk"))
 

@@ -78,9 +78,10 @@ TEST_F(HelpTest, BalloonsFollowTheWindow)
 TEST_F(HelpTest, ManualLinksAndReturnToTheFirstPage)
 {
     const QString manual = child<QPlainTextEdit>("编辑框_帮助")->toPlainText();
-    for (const char* section : {"*点击图形按钮空白处,介面大块黑色部分，可返回。", "使用帮助：",
-                                "一、新增播放规则", "二、其它功能说明", "7、点歌台", "--headless",
-                                "--plan", "AudioDevice", "时间校对", "NtpServer"}) {
+    for (const char* section :
+         {"*点击图形按钮空白处,介面大块黑色部分，可返回。", "使用帮助：", "一、新增播放规则",
+          "关闭窗口而不停止打铃", "二、其它功能说明", "7、点歌台", "--headless", "--plan",
+          "AudioDevice", "时间校对", "NtpServer"}) {
         EXPECT_TRUE(manual.contains(QString::fromUtf8(section))) << section;
     }
     EXPECT_FALSE(child<QLabel>("超级链接框")->isVisibleTo(window.get())); // no help address yet

@@ -33,6 +33,10 @@ QString helpManualText()
                        "表格上方的黑色面板显示下一次时间、下一次内容和倒计时。"),
         QStringLiteral("    不熟悉的话可以用“新增向导”，一步一步添加时间、音乐、设置和名称。"),
         QStringLiteral("    修改任务：双击表格中的任务，或右击选“修改”；右击选“删除”删除任务。"),
+        QStringLiteral(
+            "    关闭窗口而不停止打铃：铃声只在 Quorlin 运行时才会响。在“设置”里勾选“最小化到托盘”"
+            "后，点窗口的关闭按钮，Quorlin 隐藏到托盘继续打铃，单击托盘图标可以再打开窗口；不勾选"
+            "时，关闭窗口就退出程序，当天余下的铃声都不会再响。"),
         QString(),
         QStringLiteral("二、其它功能说明"),
         QStringLiteral(
