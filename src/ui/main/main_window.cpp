@@ -576,7 +576,13 @@ void MainWindow::onTrayActivated(int reason)
         hide();
         return;
     }
-    showNormal();
+    showAndRaise();
+}
+
+void MainWindow::showAndRaise()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized); // a maximised window stays so
+    show();
     raise();
     activateWindow();
 }

@@ -91,6 +91,9 @@ public:
     void ShowContextHelp();
     void RegisterMainTooltips();
 
+    // Brings the window back from the tray or the task bar to the front.
+    void showAndRaise();
+
     Engine& engine() { return m_engine; }
     PasswordProtection& passwords() { return m_protection; }
     void showBalloon(const QString& text);

@@ -19,6 +19,12 @@ const QString kPrompt = QStringLiteral("提示...");
 
 void MainWindow::connectTaskMenu()
 {
+    // From the tray the window may be hidden: a command shows what it does, or asks, on it.
+    connect(m_menu, &TaskMenu::commandChosen, this, [this] {
+        if (!isVisible() || isMinimized()) {
+            showAndRaise();
+        }
+    });
     connect(m_menu, &TaskMenu::newTask, this, [this] {
         if (m_protection.PasswordCheck()) {
             OpenTaskEditor(EditorMode::Add, 0);

@@ -8,7 +8,10 @@ TaskMenu::TaskMenu(QWidget* parent) : QMenu(parent)
     const auto add = [this](const char* caption, void (TaskMenu::*signal)()) {
         QAction* action = addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this, signal);
+        connect(action, &QAction::triggered, this, [this, signal] {
+            emit commandChosen();
+            emit(this->*signal)();
+        });
     };
     add("新增", &TaskMenu::newTask);
     add("新增向导", &TaskMenu::newTaskByWizard);

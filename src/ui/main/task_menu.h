@@ -15,6 +15,8 @@ public:
     QAction* command(const QString& caption) const;
 
 signals:
+    // Any command, just before its own signal.
+    void commandChosen();
     void newTask();
     void newTaskByWizard();
     void reload();
