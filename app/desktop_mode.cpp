@@ -19,9 +19,16 @@ namespace quorlin {
 
 int runDesktop(const QString& programDir)
 {
-    const SingleInstance instance;
+    SingleInstance instance(programDir);
     if (!instance.acquired()) {
-        return 0; // another copy runs: leave quietly
+        // Another copy runs: it comes to the front instead of this one.
+        if (!instance.askRunningCopyToShow()) {
+            QMessageBox::information(
+                nullptr, QStringLiteral("提示..."),
+                QStringLiteral(
+                    "Quorlin 已经在运行（用的是另一个程序目录），每个用户只能运行一个。"));
+        }
+        return 0;
     }
     const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
@@ -41,6 +48,7 @@ int runDesktop(const QString& programDir)
     MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock,
                        clockSetter, nullptr, nullptr, nullptr, mpvOptions});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();
     window.start();
     return QApplication::exec();
