@@ -50,23 +50,28 @@ QByteArray resample(const std::vector<short>& in, int fromRate, int toRate)
     return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(done * sizeof(short)));
 }
 
-} // namespace
-
-SpeechEngine::~SpeechEngine()
+// espeak-ng is set up once for the whole process and never torn down: set up again after
+// espeak_Terminate, it waits forever in espeak_Synchronize once libmpv is loaded, which froze
+// the program on the second opening of the tools window.
+int espeakSampleRate()
 {
-    QTTSFini();
+    static const int rate = [] {
+        const int r =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 500, nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (r > 0) {
+            espeak_SetSynthCallback(&synthCallback);
+        }
+        return r;
+    }();
+    return rate;
 }
+
+} // namespace
 
 int SpeechEngine::QTTSInit(const QString&)
 {
-    if (!m_ready) {
-        m_nativeRate =
-            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 500, nullptr, espeakINITIALIZE_DONT_EXIT);
-        m_ready = m_nativeRate > 0;
-        if (m_ready) {
-            espeak_SetSynthCallback(&synthCallback);
-        }
-    }
+    m_nativeRate = espeakSampleRate();
+    m_ready = m_nativeRate > 0;
     return m_ready ? 0 : -1;
 }
 
@@ -157,10 +162,7 @@ int SpeechEngine::QTTSSessionEnd(const QString& sessionId, const QString&)
 int SpeechEngine::QTTSFini()
 {
     m_sessions.clear();
-    if (m_ready) {
-        espeak_Terminate();
-        m_ready = false;
-    }
+    m_ready = false;
     return 0;
 }
 

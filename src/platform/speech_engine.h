@@ -12,8 +12,6 @@ namespace quorlin {
 class SpeechEngine
 {
 public:
-    ~SpeechEngine();
-
     // 0 when the engine is ready. The parameters ("server_url=…,appid=…") are kept, not needed.
     int QTTSInit(const QString& loginParams);
     // A session for "ent=…,vcn=…,spd=…,vol=…,auf=…"; "" (and *error set) when it cannot start.

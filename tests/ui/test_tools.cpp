@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolButton>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -177,6 +178,21 @@ TEST_F(ToolsTest, SynthesisSavesAWavAndConvertsItToMp3)
     in<QPlainTextEdit>("编辑框_内容")->setPlainText("   ");
     in<QPushButton>("按钮_开始合成")->click();
     EXPECT_EQ(tools->statusText(), u"请输入要合成语音的文本");
+}
+
+TEST_F(ToolsTest, SpeechStillWorksWhenTheWindowIsOpenedAgain)
+{
+    in<QToolButton>("关闭")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(child<ToolsWindow>("ToolsWindow"), nullptr);
+    child<MainToolbar>("工具条2")->button(MainToolbar::Tools)->trigger();
+    tools = child<ToolsWindow>("ToolsWindow");
+    ASSERT_NE(tools, nullptr);
+    in<QCheckBox>("选择框_播放")->setChecked(false);
+    in<QCheckBox>("选择框_保存")->setChecked(false);
+    in<QPlainTextEdit>("编辑框_内容")->setPlainText("上课了");
+    in<QPushButton>("按钮_开始合成")->click();
+    EXPECT_EQ(tools->statusText(), u"语音已合成");
 }
 
 TEST_F(ToolsTest, CutterAndConvertPages)
