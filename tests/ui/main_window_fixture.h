@@ -138,9 +138,9 @@ protected:
 
     MainWindow& open()
     {
-        window = std::make_unique<MainWindow>(MainServices{home.path(), clock, player, transport,
-                                                           player, player, platform, platform,
-                                                           platform, &answers, &answers, &picker});
+        window = std::make_unique<MainWindow>(
+            MainServices{home.path(), clock, player, transport, player, player, platform, platform,
+                         platform, &answers, &answers, &picker, "ao=null"});
         window->resize(1100, 600);
         window->show();
         return *window;

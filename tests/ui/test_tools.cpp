@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStandardPaths>
+#include <QTest>
 #include <QToolButton>
 
 using namespace quorlin;
@@ -178,6 +180,29 @@ TEST_F(ToolsTest, SynthesisSavesAWavAndConvertsItToMp3)
     in<QPlainTextEdit>("编辑框_内容")->setPlainText("   ");
     in<QPushButton>("按钮_开始合成")->click();
     EXPECT_EQ(tools->statusText(), u"请输入要合成语音的文本");
+}
+
+TEST_F(ToolsTest, AnnouncementsPlayApartFromTheCuttersLoop)
+{
+    EXPECT_EQ(in<QSlider>("滑块条_分割播放")->value(), 0);
+    // The cutter's span armed on its own file.
+    CutterPage& cutter = tools->cutter();
+    writeBytes(home.filePath("song.mp3"), QByteArray(1000, 'm'));
+    picker.files = {home.filePath("song.mp3")};
+    cutter.openFile();
+    cutter.onProgress(20);
+    cutter.markStart();
+    cutter.onProgress(50);
+    cutter.markEnd();
+
+    in<QCheckBox>("选择框_保存")->setChecked(false);
+    in<QPlainTextEdit>("编辑框_内容")->setPlainText("请同学们到操场集合");
+    in<QPushButton>("按钮_开始合成")->click();
+    // The announcement plays for a second or two; the cutter hears nothing of it.
+    EXPECT_FALSE(
+        QTest::qWaitFor([&] { return in<QLabel>("标签_播放位置")->text() != u"50%"; }, 1500));
+    EXPECT_EQ(in<QSlider>("滑块条_分割播放")->value(), 50);
+    in<QPushButton>("按钮_停止播放")->click();
 }
 
 TEST_F(ToolsTest, SpeechStillWorksWhenTheWindowIsOpenedAgain)

@@ -38,6 +38,9 @@ CutterPage::CutterPage(QWidget* page, PercentPlayer& player, MediaPicker& picker
                        UserDialogs& dialogs, Marks& marks)
     : QObject(page), m_player(player), m_picker(picker), m_dialogs(dialogs), m_marks(marks)
 {
+    // A new window plays nothing yet: the position and the loop start afresh, the file stays.
+    m_marks.current = 0;
+    m_marks.endSet = false;
     auto* open =
         place<QPushButton>(page, "按钮_打开文件", {10, 10, 80, 28}, QStringLiteral("打开文件"));
     m_file = place<QLineEdit>(page, "编辑框_分割文件名", {100, 10, 460, 28}, marks.source);
@@ -99,6 +102,7 @@ CutterPage::CutterPage(QWidget* page, PercentPlayer& player, MediaPicker& picker
 void CutterPage::resetStart()
 {
     m_marks.start = 0;
+    m_marks.endSet = false; // no span is left to loop
     m_selection->hide();
     m_startLabel->clear();
     m_endLabel->clear();

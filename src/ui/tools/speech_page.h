@@ -31,7 +31,7 @@ public:
         QString appId;
         QString server;
         SpeechEngine& engine;
-        PercentPlayer& player;
+        PercentPlayer& player; // the page's own, so the cutter never hears of it
         Converter& converter;
         UserDialogs& dialogs;
         QCheckBox* autoMp3; // "自动转MP3 编码" of the convert page

@@ -14,7 +14,8 @@
 namespace quorlin {
 ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     : QFrame(parent),
-      m_player(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
+      m_cutterPlayer(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
+      m_speechPlayer(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
       m_converter(new Converter(context.programDir, this)), m_status(new QStatusBar(this))
 {
     setObjectName(QStringLiteral("ToolsWindow"));
@@ -32,9 +33,10 @@ ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     m_status->setSizeGripEnabled(false);
 
     m_convert = new ConvertPage(convert, *m_converter, context.picker, context.dialogs);
-    m_cutter = new CutterPage(cutter, *m_player, context.picker, context.dialogs, context.marks);
+    m_cutter =
+        new CutterPage(cutter, *m_cutterPlayer, context.picker, context.dialogs, context.marks);
     m_speech = new SpeechPage(speech, {context.programDir, context.speechAppId,
-                                       context.speechServer, context.engine, *m_player,
+                                       context.speechServer, context.engine, *m_speechPlayer,
                                        *m_converter, context.dialogs, m_convert->autoMp3()});
     connect(m_speech, &SpeechPage::status, m_status,
             [this](const QString& message) { m_status->showMessage(message); });
@@ -46,7 +48,8 @@ ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
 
 ToolsWindow::~ToolsWindow()
 {
-    m_player->stop();
+    m_cutterPlayer->stop();
+    m_speechPlayer->stop();
 }
 
 QString ToolsWindow::statusText() const

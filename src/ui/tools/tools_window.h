@@ -48,7 +48,9 @@ public:
     QString statusText() const;
 
 private:
-    std::unique_ptr<PercentPlayer> m_player;
+    // Each page plays through its own player: the cutter's span loop follows only its file.
+    std::unique_ptr<PercentPlayer> m_cutterPlayer;
+    std::unique_ptr<PercentPlayer> m_speechPlayer;
     Converter* m_converter;
     QStatusBar* m_status;
     SpeechPage* m_speech = nullptr;
