@@ -220,6 +220,25 @@ TEST_F(ToolsTest, SpeechStillWorksWhenTheWindowIsOpenedAgain)
     EXPECT_EQ(tools->statusText(), u"语音已合成");
 }
 
+TEST_F(ToolsTest, FilesWithFourLetterExtensionsConvertAndFailuresSayWhy)
+{
+    writeBytes(home.filePath("铃声.flac"), wavFile(tone(16000), 16000));
+    writeBytes(home.filePath("坏.opus"), "not audio at all");
+    picker.files = {home.filePath("铃声.flac"), home.filePath("坏.opus")};
+    in<QPushButton>("按钮1")->click();
+    QSignalSpy done(&tools->converter(), &Converter::converted);
+    in<QPushButton>("按钮4")->click();
+    while (done.size() < 2 && done.wait(20000)) {
+    }
+    auto* list = in<QListWidget>("列表框1");
+    EXPECT_EQ(list->item(0)->text(), home.filePath("铃声.flac") + "  转换成功");
+    EXPECT_GT(QFileInfo(home.filePath("铃声.fMP3")).size(), 1000);
+    const QString failed = list->item(1)->text();
+    EXPECT_TRUE(failed.startsWith(home.filePath("坏.opus") + "  转换失败："))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains("Invalid data found")) << failed.toStdString();
+}
+
 TEST_F(ToolsTest, CutterAndConvertPages)
 {
     CutterPage& cutter = tools->cutter();

@@ -46,17 +46,23 @@ ConvertPage::ConvertPage(QWidget* page, Converter& converter, MediaPicker& picke
     connect(remove, &QPushButton::clicked, this, [this] { delete m_list->currentItem(); });
     connect(clear, &QPushButton::clicked, m_list, &QListWidget::clear);
     connect(convert, &QPushButton::clicked, this, &ConvertPage::convertAll);
-    connect(&m_converter, &Converter::converted, this, [this](int id, bool ok) {
-        const auto row = m_rowOf.find(id);
-        if (row == m_rowOf.end()) {
-            return;
-        }
-        if (QListWidgetItem* item = m_list->item(*row)) {
-            item->setText(item->text().trimmed().section(QStringLiteral("  "), 0, 0) +
-                          (ok ? QStringLiteral("  转换成功") : QStringLiteral("  转换失败")));
-        }
-        m_rowOf.erase(row);
-    });
+    connect(&m_converter, &Converter::converted, this,
+            [this](int id, bool ok, const QString& error) {
+                const auto row = m_rowOf.find(id);
+                if (row == m_rowOf.end()) {
+                    return;
+                }
+                if (QListWidgetItem* item = m_list->item(*row)) {
+                    item->setText(sourceOf(item) + (ok ? QStringLiteral("  转换成功")
+                                                       : QStringLiteral("  转换失败：") + error));
+                }
+                m_rowOf.erase(row);
+            });
+}
+
+QString ConvertPage::sourceOf(const QListWidgetItem* item)
+{
+    return item->data(Qt::UserRole).toString();
 }
 
 void ConvertPage::addFiles()
@@ -64,7 +70,9 @@ void ConvertPage::addFiles()
     for (const QString& path :
          m_picker.pickFiles(QStringLiteral("请选择要转MP3的文件"), QString(), QString())) {
         if (gbkByteLength(path) > 5) {
-            m_list->addItem(path);
+            // The row's text also carries the result; the path stays apart from it.
+            auto* item = new QListWidgetItem(path, m_list);
+            item->setData(Qt::UserRole, path);
         }
     }
 }
@@ -79,7 +87,7 @@ void ConvertPage::convertAll()
     }
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
-        const QString path = item->text().trimmed();
+        const QString path = sourceOf(item);
         if (gbkByteLength(path) <= 5) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QListWidget;
+class QListWidgetItem;
 class QWidget;
 
 namespace quorlin {
@@ -26,6 +27,8 @@ public:
     void convertAll();
 
 private:
+    static QString sourceOf(const QListWidgetItem* item);
+
     Converter& m_converter;
     MediaPicker& m_picker;
     UserDialogs& m_dialogs;

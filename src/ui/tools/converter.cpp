@@ -9,6 +9,17 @@ namespace {
 
 constexpr int kAtOnce = 2; // one per core
 
+QString lastLine(const QByteArray& output)
+{
+    const QStringList lines = QString::fromLocal8Bit(output).split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (!line->trimmed().isEmpty()) {
+            return line->trimmed();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 Converter::Converter(QString programDir, QObject* parent)
@@ -48,7 +59,7 @@ void Converter::startNext()
         const auto program = locate();
         const QString output = outputPath(input);
         if (!program) {
-            emit converted(id, false);
+            emit converted(id, false, QStringLiteral("找不到 ffmpeg"));
             continue;
         }
         auto* process = new QProcess(this);
@@ -57,8 +68,9 @@ void Converter::startNext()
                 [this, process, id, output](int code, QProcess::ExitStatus status) {
                     process->deleteLater();
                     --m_running;
-                    emit converted(id, status == QProcess::NormalExit && code == 0 &&
-                                           QFileInfo(output).isFile());
+                    const bool ok =
+                        status == QProcess::NormalExit && code == 0 && QFileInfo(output).isFile();
+                    emit converted(id, ok, ok ? QString() : lastLine(process->readAll()));
                     startNext();
                 });
         connect(process, &QProcess::errorOccurred, this,
@@ -66,13 +78,16 @@ void Converter::startNext()
                     if (e == QProcess::FailedToStart) {
                         process->deleteLater();
                         --m_running;
-                        emit converted(id, false);
+                        emit converted(id, false, process->errorString());
                         startNext();
                     }
                 });
         process->setProcessChannelMode(QProcess::MergedChannels);
+        // The output's name does not always end in ".mp3" (a.flac becomes a.fMP3), so the format
+        // is named rather than guessed from it.
         process->start(*program, {QStringLiteral("-y"), QStringLiteral("-loglevel"),
-                                  QStringLiteral("error"), QStringLiteral("-i"), input, output});
+                                  QStringLiteral("error"), QStringLiteral("-i"), input,
+                                  QStringLiteral("-f"), QStringLiteral("mp3"), output});
     }
 }
 

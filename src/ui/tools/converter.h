@@ -28,7 +28,8 @@ public:
     int running() const { return m_running; }
 
 signals:
-    void converted(int id, bool ok);
+    // error: on failure, ffmpeg's last error line (or why it could not run).
+    void converted(int id, bool ok, const QString& error);
 
 private:
     void startNext();
