@@ -91,6 +91,14 @@ public:
         lastStart = start;
         return files;
     }
+    int singlePicks = 0;
+    QString pickFile(const QString& title, const QString&, const QString& start) override
+    {
+        lastTitle = title;
+        lastStart = start;
+        ++singlePicks;
+        return files.value(0);
+    }
     QString pickFolder(const QString& title) override
     {
         lastTitle = title;

@@ -4,6 +4,7 @@
 #include "ui/songdesk/song_desk.h"
 
 #include <QDir>
+#include <QPushButton>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -53,6 +54,25 @@ TEST_F(SongDeskTest, AddedFilesAreStoredAtOnceProgramRelative)
     open();
     load();
     EXPECT_EQ(desk().entries(), (QList<SongEntry>{{false, "单次播放", "/srv/其它/歌.mp3"}}));
+}
+
+TEST_F(SongDeskTest, AddPicksOneFileAndDeleteTakesOnlyTheSelectedRow)
+{
+    addFile(home.filePath("铃声/警报.mp3"));
+    addFile(home.filePath("铃声/国歌.mp3"));
+    EXPECT_EQ(picker.singlePicks, 2);
+    auto* remove = window->findChild<QWidget*>("选择夹_主_点歌")->findChild<QPushButton*>("按钮6");
+
+    // The cursor rests on row 1, but nothing is selected.
+    grid()->setCurrentCell(0, 2, QItemSelectionModel::NoUpdate);
+    grid()->clearSelection();
+    remove->click();
+    EXPECT_EQ(desk().entries().size(), 2);
+
+    grid()->selectRow(1);
+    remove->click();
+    EXPECT_EQ(desk().entries(), (QList<SongEntry>{{false, "单次播放", "\\铃声\\警报.mp3"}}));
+    EXPECT_EQ(loadSongList(songListPath(home.path())), desk().entries());
 }
 
 TEST_F(SongDeskTest, AnAddThatCannotBeStoredIsShownAndTakenBack)

@@ -25,6 +25,12 @@ QStringList DialogMediaPicker::pickFiles(const QString& title, const QString& fi
     return QFileDialog::getOpenFileNames(m_parent, title, startDir, qtFilter(filter));
 }
 
+QString DialogMediaPicker::pickFile(const QString& title, const QString& filter,
+                                    const QString& startDir)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, startDir, qtFilter(filter));
+}
+
 QString DialogMediaPicker::pickFolder(const QString& title)
 {
     return QFileDialog::getExistingDirectory(m_parent, title);

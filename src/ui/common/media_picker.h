@@ -14,6 +14,9 @@ public:
     // Chosen files in the dialog's order; empty when cancelled. startDir empty = the default.
     virtual QStringList pickFiles(const QString& title, const QString& filter,
                                   const QString& startDir) = 0;
+    // One chosen file; empty when cancelled.
+    virtual QString pickFile(const QString& title, const QString& filter,
+                             const QString& startDir) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString pickFolder(const QString& title) = 0;
     // A file name to save under; empty when cancelled.
@@ -26,6 +29,7 @@ public:
     explicit DialogMediaPicker(QWidget* parent) : m_parent(parent) {}
     QStringList pickFiles(const QString& title, const QString& filter,
                           const QString& startDir) override;
+    QString pickFile(const QString& title, const QString& filter, const QString& startDir) override;
     QString pickFolder(const QString& title) override;
     QString pickSaveFile(const QString& title, const QString& filter) override;
 

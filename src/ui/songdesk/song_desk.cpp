@@ -191,21 +191,30 @@ void SongDesk::changed()
 
 void SongDesk::add()
 {
-    const QStringList files = m_edges.picker.pickFiles(QString(), kFilter, m_edges.programDir);
-    if (files.isEmpty() || files.first().isEmpty()) {
+    const QString file = m_edges.picker.pickFile(QString(), kFilter, m_edges.programDir);
+    if (file.isEmpty()) {
         return;
     }
-    appendEntry({false, kOnce, toStoredPath(m_edges.programDir, files.first())});
+    appendEntry({false, kOnce, toStoredPath(m_edges.programDir, file)});
     changed();
 }
 
 void SongDesk::remove()
 {
-    const int row = m_grid->currentRow();
-    if (row < 0 || row >= entryCount()) {
+    // Only what the user selected goes; the cursor alone sits on row 1 without a click.
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) {
+        if (index.row() < entryCount()) {
+            rows.append(index.row());
+        }
+    }
+    if (rows.isEmpty()) {
         return;
     }
-    m_grid->removeRow(row);
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows) {
+        m_grid->removeRow(row);
+    }
     const QSignalBlocker block(m_grid);
     for (int r = 0; r < entryCount(); ++r) {
         m_grid->item(r, 0)->setText(QString::number(r + 1));

@@ -112,9 +112,8 @@ void CutterPage::openFile()
 {
     m_player.stop();
     resetStart();
-    const QStringList files = m_picker.pickFiles(QString(), kFilter, QString());
-    if (!files.isEmpty() && !files.first().isEmpty()) {
-        m_marks.source = files.first();
+    if (const QString file = m_picker.pickFile(QString(), kFilter, QString()); !file.isEmpty()) {
+        m_marks.source = file;
         m_file->setText(m_marks.source);
     }
 }
