@@ -90,15 +90,9 @@ QString SpeechEngine::QTTSSessionBegin(const QString& params, int* error)
     Session session;
     const QString vcn = p.value(QStringLiteral("vcn"));
     static const QStringList male = {"xiaoyu", "henry", "vixf", "vils", "vixk", "vixqiang"};
-    static const QStringList dialects = {"vixm", "vixl",     "vixr",   "vixyun",
-                                         "vixk", "vixqiang", "vixying"};
     const bool english = p.value(QStringLiteral("ent")) == u"intp65_en" || vcn == u"viterry";
     session.voice = (english ? QStringLiteral("en") : QStringLiteral("cmn-latn-pinyin")) +
                     (male.contains(vcn) ? QStringLiteral("+m3") : QStringLiteral("+f3"));
-    if (dialects.contains(vcn) && !m_dialectNoticeGiven) {
-        m_dialectNoticeGiven = true;
-        m_notice = QStringLiteral("方言发音人暂不支持，以普通话合成");
-    }
     session.rate = 80 + std::clamp(p.value(QStringLiteral("spd"), "5").toInt(), 0, 10) * 19;
     session.volume = std::clamp(p.value(QStringLiteral("vol"), "5").toInt(), 0, 10) * 8;
     session.sampleRate =
@@ -166,9 +160,11 @@ int SpeechEngine::QTTSFini()
     return 0;
 }
 
-QString SpeechEngine::takeNotice()
+bool SpeechEngine::isDialectVoice(const QString& vcn)
 {
-    return std::exchange(m_notice, QString());
+    static const QStringList dialects = {"vixm", "vixl",     "vixr",   "vixyun",
+                                         "vixk", "vixqiang", "vixying"};
+    return dialects.contains(vcn);
 }
 
 } // namespace quorlin

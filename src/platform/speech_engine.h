@@ -24,9 +24,8 @@ public:
     int QTTSSessionEnd(const QString& session, const QString& hint);
     int QTTSFini();
 
-    // A notice for the user about the last session ("" when none), e.g. a dialect voice that is
-    // spoken in Mandarin.
-    QString takeNotice();
+    // A dialect voice ("vcn") that this engine cannot speak: it reads the text in Mandarin.
+    static bool isDialectVoice(const QString& vcn);
 
     static constexpr int kStatusMore = 1;
     static constexpr int kStatusDone = 2;
@@ -46,8 +45,6 @@ private:
     int m_nativeRate = 0;
     QHash<QString, Session> m_sessions;
     int m_nextSession = 0;
-    QString m_notice;
-    bool m_dialectNoticeGiven = false;
 };
 
 } // namespace quorlin

@@ -50,9 +50,11 @@ TEST(SpeechEngine, SpeaksMandarinAtTheRequestedRate)
     EXPECT_GT(peak(wide), 3000);
     const QByteArray narrow = synthesise(engine, base + "8000", "上课了，请同学们回到教室。");
     EXPECT_NEAR(double(narrow.size()) / wide.size(), 0.5, 0.05);
-    EXPECT_TRUE(engine.takeNotice().isEmpty());
 
-    synthesise(engine, "ent=vivi21,vcn=vixr,auf=audio/L16;rate=16000", "你好");
-    EXPECT_FALSE(engine.takeNotice().isEmpty()); // a dialect voice: said once
+    // A dialect voice is read in Mandarin.
+    EXPECT_TRUE(SpeechEngine::isDialectVoice("vixr"));
+    EXPECT_FALSE(SpeechEngine::isDialectVoice("vixq"));
+    EXPECT_GT(peak(synthesise(engine, "ent=vivi21,vcn=vixr,auf=audio/L16;rate=16000", "你好")),
+              3000);
     EXPECT_EQ(engine.QTTSSessionEnd("nobody", ""), -1);
 }

@@ -220,6 +220,24 @@ TEST_F(ToolsTest, SpeechStillWorksWhenTheWindowIsOpenedAgain)
     EXPECT_EQ(tools->statusText(), u"语音已合成");
 }
 
+TEST_F(ToolsTest, SpeechPageButtonsAndDialectNotice)
+{
+    auto* text = in<QPlainTextEdit>("编辑框_内容");
+    text->setPlainText("放学了");
+    in<QPushButton>("按钮_清空文本")->click();
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    in<QPushButton>("按钮_帮助")->click();
+    EXPECT_TRUE(answers.questions.last().startsWith("使用说明："));
+
+    auto* engine = in<QComboBox>("组合框_引擎类型");
+    engine->setCurrentIndex(2);
+    emit engine->activated(2);
+    auto* voice = in<QComboBox>("组合框_发音人");
+    voice->setCurrentIndex(voice->findData("vixr")); // 四川话
+    emit voice->activated(voice->currentIndex());
+    EXPECT_EQ(tools->statusText(), u"方言发音人暂不支持，以普通话合成");
+}
+
 TEST_F(ToolsTest, FilesWithFourLetterExtensionsConvertAndFailuresSayWhy)
 {
     writeBytes(home.filePath("铃声.flac"), wavFile(tone(16000), 16000));

@@ -25,6 +25,12 @@ namespace quorlin {
 namespace {
 
 const QString kHint = QStringLiteral("请在这里输入要合成的文本");
+const QString kHelp = QStringLiteral(
+    "使用说明：\n1、在左边的框里输入要合成的文字，在右边选择发音人、语速和音量。\n"
+    "2、点击“开始合成”；勾选“播放生成声音”时合成后马上播放，点击“停止播放”停止。\n"
+    "3、勾选“保存语音文件”时，声音保存在程序目录的“文本转音乐”文件夹里；“万能转MP3”页勾选"
+    "“自动转MP3 编码”时再转成 MP3，可以在打铃任务里使用。\n"
+    "方言发音人暂不支持，以普通话合成。");
 constexpr int kSilenceLimitMs = 30000;
 
 struct Voice
@@ -119,17 +125,31 @@ SpeechPage::SpeechPage(QWidget* page, Edges edges) : QObject(page), m_edges(std:
                               QStringLiteral("保存语音文件"));
     m_play->setChecked(true);
     m_save->setChecked(true);
+    auto* stop =
+        place<QPushButton>(actions, "按钮_停止播放", {230, 18, 90, 32}, QStringLiteral("停止播放"));
     auto* defaults =
-        place<QPushButton>(page, "按钮_恢复默认", {230, 312, 80, 28}, QStringLiteral("默认值"));
+        place<QPushButton>(page, "按钮_恢复默认", {226, 312, 70, 28}, QStringLiteral("默认值"));
+    auto* clearText =
+        place<QPushButton>(page, "按钮_清空文本", {300, 312, 70, 28}, QStringLiteral("清空文本"));
     auto* openFolder =
-        place<QPushButton>(page, "按钮5", {320, 312, 130, 28}, QStringLiteral("打开音乐文件目录"));
+        place<QPushButton>(page, "按钮5", {374, 312, 130, 28}, QStringLiteral("打开音乐文件目录"));
+    auto* help = place<QPushButton>(page, "按钮_帮助", {508, 312, 62, 28}, QStringLiteral("帮助"));
 
     connect(m_engineType, &QComboBox::activated, this, &SpeechPage::fillVoices);
+    connect(m_voice, &QComboBox::activated, this, [this] {
+        if (SpeechEngine::isDialectVoice(m_voice->currentData().toString())) {
+            emit status(QStringLiteral("方言发音人暂不支持，以普通话合成"));
+        }
+    });
     connect(m_codec, &QComboBox::activated, this, &SpeechPage::fillLevels);
     connect(m_text, &QPlainTextEdit::textChanged, this,
             [this] { m_remaining->setText(remainingText(m_text->toPlainText())); });
     connect(m_start, &QPushButton::clicked, this, &SpeechPage::synthesise);
+    connect(stop, &QPushButton::clicked, &m_edges.player, &PercentPlayer::stop);
     connect(defaults, &QPushButton::clicked, this, &SpeechPage::restoreDefaults);
+    connect(clearText, &QPushButton::clicked, m_text, &QPlainTextEdit::clear);
+    connect(help, &QPushButton::clicked, this,
+            [this] { m_edges.dialogs.inform(QStringLiteral("帮助"), kHelp); });
     connect(openFolder, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outputFolder())); });
 
@@ -234,9 +254,6 @@ void SpeechPage::synthesise()
         return finish(QStringLiteral("发送转换文本失败"));
     }
     emit status(QStringLiteral("成功发送转换文本，等待返回结果中......"));
-    if (const QString notice = m_edges.engine.takeNotice(); !notice.isEmpty()) {
-        emit status(notice);
-    }
     // Bounded: it ends on an error code, or after a long spell without any audio.
     QByteArray audio;
     int audioStatus = 0;
