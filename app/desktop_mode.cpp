@@ -1,5 +1,6 @@
 #include "desktop_mode.h"
 
+#include "core/log.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "platform/autostart.h"
@@ -13,12 +14,34 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace quorlin {
+namespace {
+
+// Qt's own dialog buttons (OK, Cancel, Yes, No) speak Chinese like the rest of the program,
+// whatever the desktop's language.
+void loadQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), dir)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qCWarning(logUi).noquote()
+            << QStringLiteral("no Chinese Qt translations in %1 (package qt6-translations-l10n): "
+                              "dialog buttons stay in English")
+                   .arg(dir);
+    }
+}
+
+} // namespace
 
 int runDesktop(const QString& programDir)
 {
+    loadQtTranslations();
     SingleInstance instance(programDir);
     if (!instance.acquired()) {
         // Another copy runs: it comes to the front instead of this one.
