@@ -5,6 +5,13 @@
 #include "settings_keys.h"
 
 namespace quorlin {
+namespace {
+
+const QString kAskPassword = QStringLiteral("请输入密码：");
+const QString kAskNew = QStringLiteral("请输入新密码：");
+const QString kAskAgain = QStringLiteral("请再输入一次新密码：");
+
+} // namespace
 
 PasswordProtection::PasswordProtection(const SettingsFile& settings, PasswordPrompt& prompt)
     : m_settings(settings), m_prompt(prompt)
@@ -16,7 +23,7 @@ bool PasswordProtection::PasswordCheck()
     if (!m_enabled) {
         return true;
     }
-    const QString answer = m_prompt.ask();
+    const QString answer = m_prompt.ask(kAskPassword);
     const QString stored = m_settings.read(keys::Ciphertext).trimmed();
     if (isPasswordHash(stored)) {
         return verifyPassword(answer, stored);
@@ -38,12 +45,19 @@ PasswordProtection::BoxResult PasswordProtection::onBoxClicked(bool nowTicked)
         m_enabled = false;
         return {false, m_settings.write(keys::Ciphertext, u"").error};
     }
-    const QString password = m_prompt.ask();
+    const QString password = m_prompt.ask(kAskNew);
     if (password.isEmpty()) {
         return {false, {}};
     }
     if (password.trimmed() != password) {
         return {false, QStringLiteral("密码的开头和结尾不能是空格，请重新设置。")};
+    }
+    const QString again = m_prompt.ask(kAskAgain);
+    if (again.isEmpty()) {
+        return {false, {}};
+    }
+    if (again != password) {
+        return {false, QStringLiteral("两次输入的密码不一样，请重新设置。")};
     }
     // The hash goes first: protection must never be on without its password.
     if (WriteResult r = m_settings.write(keys::Ciphertext, hashPassword(password)); !r.ok()) {

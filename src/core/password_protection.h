@@ -6,13 +6,13 @@ namespace quorlin {
 
 class SettingsFile;
 
-// The single-line input box that asks for a password. The program gives it no prompt.
+// The single-line input box that asks for a password.
 class PasswordPrompt
 {
 public:
     virtual ~PasswordPrompt() = default;
-    // The typed text; "" when the box is cancelled.
-    virtual QString ask() = 0;
+    // The typed text; "" when the box is cancelled. prompt says which password is asked for.
+    virtual QString ask(const QString& prompt) = 0;
 };
 
 // The password-protection flag and the checks every guarded command runs.
@@ -33,7 +33,8 @@ public:
         bool ticked = false;
         QString message; // for the user; empty when there is nothing to say
     };
-    // Click on the password check box, which shows nowTicked after the click.
+    // Click on the password check box, which shows nowTicked after the click. A new password is
+    // typed twice, so a slip of the finger cannot lock the program.
     BoxResult onBoxClicked(bool nowTicked);
 
 private:

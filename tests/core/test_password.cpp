@@ -15,9 +15,11 @@ class ScriptedPrompt : public PasswordPrompt
 public:
     QStringList answers;
     int asked = 0;
-    QString ask() override
+    QStringList prompts;
+    QString ask(const QString& prompt) override
     {
         ++asked;
+        prompts.append(prompt);
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 };
@@ -67,8 +69,9 @@ TEST_F(PasswordTest, AbsentStoredPasswordAcceptsAnEmptyAnswer)
 
 TEST_F(PasswordTest, NewPasswordIsStoredAsASaltedHash)
 {
-    prompt.answers = {"校长2026", "校长2026", "校长2025"};
+    prompt.answers = {"校长2026", "校长2026", "校长2026", "校长2025"};
     const auto result = protection.onBoxClicked(true);
+    EXPECT_EQ(prompt.prompts, QStringList({"请输入新密码：", "请再输入一次新密码："}));
     EXPECT_TRUE(result.ticked);
     EXPECT_TRUE(protection.enabled());
     EXPECT_EQ(settings.read(keys::Password), u"1");
@@ -76,18 +79,30 @@ TEST_F(PasswordTest, NewPasswordIsStoredAsASaltedHash)
     EXPECT_TRUE(isPasswordHash(stored));
     EXPECT_FALSE(quorlin::test::readBytes(settings.path()).contains(encodeStored(u"校长")));
     EXPECT_TRUE(protection.PasswordCheck());
+    EXPECT_EQ(prompt.prompts.last(), u"请输入密码：");
     EXPECT_FALSE(protection.PasswordCheck());
     EXPECT_NE(hashPassword("same"), hashPassword("same")); // salted
 }
 
-TEST_F(PasswordTest, SettingRefusesEmptyAndBlankEdgedPasswords)
+TEST_F(PasswordTest, SettingRefusesEmptyBlankEdgedAndMistypedPasswords)
 {
-    prompt.answers = {""};
-    EXPECT_FALSE(protection.onBoxClicked(true).ticked);
-    prompt.answers = {" pw"};
-    const auto result = protection.onBoxClicked(true);
-    EXPECT_FALSE(result.ticked);
-    EXPECT_FALSE(result.message.isEmpty());
+    const struct
+    {
+        QStringList typed;
+        const char* message;
+    } cases[] = {
+        {{""}, ""},
+        {{" pw"}, "密码的开头和结尾不能是空格，请重新设置。"},
+        {{"pw", ""}, ""}, // the second box cancelled
+        {{"pw", "pq"}, "两次输入的密码不一样，请重新设置。"},
+    };
+    for (const auto& c : cases) {
+        prompt.answers = c.typed;
+        const auto result = protection.onBoxClicked(true);
+        EXPECT_FALSE(result.ticked) << c.message;
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(prompt.answers.isEmpty()) << c.message;
+    }
     EXPECT_FALSE(protection.enabled());
     EXPECT_FALSE(QFile::exists(settings.path())); // nothing written
 }

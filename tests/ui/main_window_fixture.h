@@ -42,7 +42,8 @@ public:
     int asked = 0;
     bool yes = true;
     QStringList questions;
-    QString ask() override
+    QStringList plainNotices; // shown without an icon
+    QString ask(const QString&) override
     {
         ++asked;
         return passwords.isEmpty() ? QString() : passwords.takeFirst();
@@ -54,6 +55,11 @@ public:
     }
     void showError(const QString&, const QString& text) override { questions.append(text); }
     void inform(const QString&, const QString& text) override { questions.append(text); }
+    void notify(const QString&, const QString& text) override
+    {
+        questions.append(text);
+        plainNotices.append(text);
+    }
 };
 
 class FakePlatform : public Autostart, public ShutdownBlock, public ClockSetter

@@ -119,7 +119,7 @@ TEST_F(SettingsPageTest, TemporaryPlayRunsAOneMinuteCountdown)
 
 TEST_F(SettingsPageTest, PasswordBox)
 {
-    answers.passwords = {"校长"};
+    answers.passwords = {"校长", "校长"};
     box("选择框_密码保护")->click();
     EXPECT_TRUE(window->passwords().enabled());
     EXPECT_EQ(key(keys::Password), u"1");
@@ -260,7 +260,7 @@ TEST_F(SettingsPageTest, CopyTimetable)
 
     answers.yes = true;
     press("按钮4");
-    EXPECT_EQ(answers.questions.last(), u"复制完成！");
+    EXPECT_EQ(answers.plainNotices, QStringList{"复制完成！"});
     EXPECT_EQ(readBytes(home.filePath("春季作息表.INI")),
               readBytes(home.filePath("夏季作息表.INI")));
     EXPECT_EQ(gridNames(), QStringList({"夏", ""})); // the active timetable was reloaded
@@ -315,7 +315,7 @@ TEST_F(SettingsPageTest, TimeCalibration)
 
 TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
 {
-    answers.passwords = {"校长"};
+    answers.passwords = {"校长", "校长"};
     box("选择框_密码保护")->click();
     ASSERT_TRUE(window->passwords().enabled());
     const QByteArray before = readBytes(SettingsFile::SettingsPath(home.path()));

@@ -6,7 +6,7 @@ namespace quorlin {
 
 bool MessageBoxDialogs::askYesNo(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     return box.exec() == QMessageBox::Yes;
 }
@@ -20,6 +20,12 @@ void MessageBoxDialogs::showError(const QString& caption, const QString& text)
 void MessageBoxDialogs::inform(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxDialogs::notify(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 

@@ -11,12 +11,14 @@ class UserDialogs
 {
 public:
     virtual ~UserDialogs() = default;
-    // A Yes/No question with an information icon; true on Yes.
+    // A Yes/No question with a question icon; true on Yes.
     virtual bool askYesNo(const QString& caption, const QString& text) = 0;
     // An error message with an OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;
     // A notice with an information icon and an OK button.
     virtual void inform(const QString& caption, const QString& text) = 0;
+    // A plain notice, without an icon, and an OK button.
+    virtual void notify(const QString& caption, const QString& text) = 0;
 };
 
 class MessageBoxDialogs : public UserDialogs
@@ -26,6 +28,7 @@ public:
     bool askYesNo(const QString& caption, const QString& text) override;
     void showError(const QString& caption, const QString& text) override;
     void inform(const QString& caption, const QString& text) override;
+    void notify(const QString& caption, const QString& text) override;
 
 private:
     QWidget* m_parent;

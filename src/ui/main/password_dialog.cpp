@@ -5,11 +5,11 @@
 
 namespace quorlin {
 
-QString PasswordDialog::ask()
+QString PasswordDialog::ask(const QString& prompt)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, QString(), QString(), QLineEdit::Password, QString(), &ok);
+    const QString text = QInputDialog::getText(m_parent, QStringLiteral("密码"), prompt,
+                                               QLineEdit::Password, QString(), &ok);
     return ok ? text : QString();
 }
 

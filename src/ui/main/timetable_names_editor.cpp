@@ -225,7 +225,7 @@ void TimetableNamesEditor::CopyTimetable()
         m_edges.dialogs.showError(kPrompt, written.error);
         return;
     }
-    m_edges.dialogs.inform(QStringLiteral("提示"), QStringLiteral("复制完成！"));
+    m_edges.dialogs.notify(QStringLiteral("提示"), QStringLiteral("复制完成！"));
     m_edges.timetableReplaced(target);
 }
 
