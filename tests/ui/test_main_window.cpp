@@ -1,5 +1,5 @@
-#include "main_window_fixture.h"
 #include "core/task_grid_text.h"
+#include "main_window_fixture.h"
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -29,6 +29,17 @@ TEST_F(MainWindowTest, LayoutAtWidth1100)
     EXPECT_EQ(child<QWidget>("播放器")->geometry(), QRect(632, 55, 250, 64));
     EXPECT_EQ(child<QWidget>("选择夹_主")->geometry(), QRect(0, 113, 1085, 460));
     EXPECT_GE(child<MainToolbar>("工具条2")->imageCount(), 44);
+
+    // Each button shows its icon and caption whole above the status panel.
+    auto* toolbar = child<MainToolbar>("工具条2");
+    for (QAction* action : toolbar->actions()) {
+        QWidget* button = toolbar->widgetForAction(action);
+        if (action->isSeparator() || !button) {
+            continue;
+        }
+        EXPECT_LE(button->geometry().bottom(), 54) << action->text().toStdString();
+        EXPECT_GE(button->height(), button->sizeHint().height()) << action->text().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ChooserSwitchesTimetablesBehindThePassword)

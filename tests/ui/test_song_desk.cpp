@@ -4,6 +4,7 @@
 #include "ui/songdesk/song_desk.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 
 using namespace quorlin;
@@ -73,6 +74,18 @@ TEST_F(SongDeskTest, AddPicksOneFileAndDeleteTakesOnlyTheSelectedRow)
     remove->click();
     EXPECT_EQ(desk().entries(), (QList<SongEntry>{{false, "单次播放", "\\铃声\\警报.mp3"}}));
     EXPECT_EQ(loadSongList(songListPath(home.path())), desk().entries());
+}
+
+TEST_F(SongDeskTest, TheGridGrowsWithTheWindowAndShowsItsHeadersWhole)
+{
+    window->resize(1100, 800);
+    EXPECT_EQ(grid()->height(), 600);
+    const QHeaderView* header = grid()->horizontalHeader();
+    for (int column = 0; column < grid()->columnCount(); ++column) {
+        const QString caption = grid()->horizontalHeaderItem(column)->text();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+            << caption.toStdString();
+    }
 }
 
 TEST_F(SongDeskTest, AnAddThatCannotBeStoredIsShownAndTakenBack)

@@ -156,14 +156,15 @@ void TaskWizard::buildTimesPage(QWidget* page, EditorSession& session, std::func
 void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QString& programDir,
                                 MediaPicker& picker)
 {
-    auto* add = place<QPushButton>(page, "按钮_添加音乐1", {24, 11, 144, 32},
+    // Narrower than on the full page, so that "自动定位到程序目录" fits before the help text.
+    auto* add = place<QPushButton>(page, "按钮_添加音乐1", {24, 11, 104, 32},
                                    QStringLiteral("添加音乐或目录"));
     auto* file =
-        place<QRadioButton>(page, "单选框_文件1", {175, 8, 72, 16}, QStringLiteral("音乐文件"));
+        place<QRadioButton>(page, "单选框_文件1", {134, 8, 76, 16}, QStringLiteral("音乐文件"));
     file->setChecked(true);
-    place<QRadioButton>(page, "单选框_目录1", {175, 27, 64, 16}, QStringLiteral("文件夹"));
+    place<QRadioButton>(page, "单选框_目录1", {134, 27, 76, 16}, QStringLiteral("文件夹"));
     auto* locate =
-        place<QCheckBox>(page, "选择框14", {245, 8, 87, 27}, QStringLiteral("自动定位到程序目录"));
+        place<QCheckBox>(page, "选择框14", {212, 8, 138, 27}, QStringLiteral("自动定位到程序目录"));
     locate->setChecked(true);
     auto* list = place<EditorList>(page, "高级表格_音乐1", {16, 48, 280, 318});
     const char* buttons[][2] = {

@@ -31,7 +31,10 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImage
 {
     setObjectName(QStringLiteral("工具条2"));
     setMovable(false);
-    setIconSize(QSize(32, 32));
+    // The strip is 55 pixels tall, with the status panel right below: icon and caption must fit
+    // in it whole, or the captions lose their bottom strokes ("工具" reads "丅具").
+    setIconSize(QSize(28, 28));
+    setStyleSheet(QStringLiteral("QToolBar { padding: 0px; }"));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const ButtonSpec buttons[] = {
         {New, "新增", "新添加定时播放的音乐", 9},

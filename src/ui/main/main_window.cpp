@@ -270,6 +270,7 @@ void MainWindow::layoutControls()
     m_helpLink->setGeometry(4, 4, tw - 180, 22);
     m_homeLink->setGeometry(w - 70, 36, 64, 18);
     m_namesEditor->layout(tw);
+    m_songDesk->layout(h);
 }
 
 void MainWindow::resizeEvent(QResizeEvent*)

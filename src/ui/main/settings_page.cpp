@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quorlin {
@@ -73,12 +74,20 @@ void SettingsPage::build(QWidget* page)
         shutdownRow->addWidget(edit);
     }
     shutdownRow->addStretch();
-    // The seconds box stands in the gap of the caption, as the caption expects.
+    // The seconds box fills the gap of the caption, as the caption expects, and no more: the
+    // "秒" after it stays readable.
     m_signal = checkBox(system, "选择框_发信号", QStringLiteral("距打铃前      秒发出音频信号"));
     m_signalSeconds = digitsEdit(m_signal, "编辑框7", QStringLiteral("30"));
-    m_signalSeconds->setGeometry(
-        m_signal->fontMetrics().horizontalAdvance(QStringLiteral("距打铃前 ")) + 20, 0, 30,
-        m_signal->sizeHint().height());
+    m_signalSeconds->setAlignment(Qt::AlignCenter);
+    const QFontMetrics metrics = m_signal->fontMetrics();
+    const int textLeft =
+        m_signal->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_signal) +
+        m_signal->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_signal);
+    const int gapLeft = metrics.horizontalAdvance(QStringLiteral("距打铃前"));
+    m_signalSeconds->setGeometry(textLeft + gapLeft, 0,
+                                 metrics.horizontalAdvance(QStringLiteral("距打铃前      ")) -
+                                     gapLeft,
+                                 m_signal->sizeHint().height());
     m_password = checkBox(system, "选择框_密码保护", QStringLiteral("启用密码保护"));
     m_startPage = checkBox(system, "选择框6", QString());
     m_startPage->hide(); // the browser start-page offer is left out
@@ -97,7 +106,8 @@ void SettingsPage::build(QWidget* page)
 
     auto* other = new QGroupBox(QStringLiteral("其它设置，需要联网"), page);
     other->setObjectName(QStringLiteral("分组框_其它设置"));
-    other->setGeometry(320, 9, 310, 350);
+    // Wide enough for long county names ("巴音郭楞蒙古自治州") in the place boxes.
+    other->setGeometry(320, 9, 500, 350);
     auto* column = new QVBoxLayout(other);
     m_holiday = checkBox(other, "选择框_开启法定班休", QStringLiteral("开启法定班休播放"));
     m_weatherUpdate = checkBox(other, "选择框_开启更新周期", QStringLiteral("天气更新周期"));
@@ -138,8 +148,11 @@ void SettingsPage::build(QWidget* page)
     for (int i = 0; i < 3; ++i) {
         *places[i].first = new QComboBox(other);
         (*places[i].first)->setObjectName(QString::fromUtf8(places[i].second));
-        (*places[i].first)->setMinimumWidth(72);
-        placeRow->addWidget(*places[i].first, 1);
+        QComboBox* place = *places[i].first;
+        place->setMinimumWidth(72);
+        // A name too long for its box still reads in full on the box's tip.
+        connect(place, &QComboBox::currentTextChanged, place, &QWidget::setToolTip);
+        placeRow->addWidget(place, 1);
         placeRow->addWidget(new QLabel(QString::fromUtf8(suffixes[i]), other));
     }
     column->addLayout(placeRow);

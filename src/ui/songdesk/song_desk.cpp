@@ -97,14 +97,20 @@ void SongDesk::reset()
     m_grid->clear();
     m_grid->setColumnCount(6);
     m_grid->setRowCount(1);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("媒体名称"),
-                                       QString(), QStringLiteral("播放方式"),
+    // The tick column is too narrow for a caption: "媒体名称" heads the names.
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QString(),
+                                       QStringLiteral("媒体名称"), QStringLiteral("播放方式"),
                                        QStringLiteral("播放"), QString()});
     const int widths[] = {45, 25, 300, 100, 50, 0};
     for (int c = 0; c < 6; ++c) {
         m_grid->setColumnWidth(c, widths[c]);
     }
     m_grid->setColumnHidden(kPath, true);
+}
+
+void SongDesk::layout(int windowHeight)
+{
+    m_grid->resize(m_grid->width(), windowHeight - 200);
 }
 
 int SongDesk::entryCount() const

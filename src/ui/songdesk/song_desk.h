@@ -35,6 +35,8 @@ public:
 
     SongDesk(QWidget* page, Edges edges);
 
+    // The grid grows and shrinks with the main window: H − 200 pixels tall.
+    void layout(int windowHeight);
     // Loads the list file (the start-up load).
     void load();
     // Writes the list file once it has been loaded; a failure is shown.

@@ -33,7 +33,7 @@ ConvertPage::ConvertPage(QWidget* page, Converter& converter, MediaPicker& picke
     m_autoMp3 =
         place<QCheckBox>(page, "选择框_MP3", {720, 34, 140, 20}, QStringLiteral("自动转MP3 编码"));
     m_autoMp3->setChecked(true);
-    auto* encoders = place<QComboBox>(page, "组合框_MP3", {720, 60, 180, 26});
+    auto* encoders = place<QComboBox>(page, "组合框_MP3", {720, 60, 210, 26});
     encoders->addItem(QStringLiteral("MP3 (ffmpeg libmp3lame)"));
     auto* note = place<QLabel>(
         page, "标签11", {720, 100, 200, 200},
