@@ -1,5 +1,9 @@
 #include "core/task_grid_text.h"
 #include "main_window_fixture.h"
+#include "ui/common/balloon_tip.h"
+
+#include <QPointer>
+#include <QScreen>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -40,6 +44,18 @@ TEST_F(MainWindowTest, LayoutAtWidth1100)
         EXPECT_LE(button->geometry().bottom(), 54) << action->text().toStdString();
         EXPECT_GE(button->height(), button->sizeHint().height()) << action->text().toStdString();
     }
+}
+
+TEST_F(MainWindowTest, BalloonsStayOnTheScreenAndLeaveWithTheirWindow)
+{
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QPointer<BalloonTip> tip = BalloonTip::showText(
+        "作息表已重新载入", screen.bottomRight() + QPoint(200, 200), window.get());
+    EXPECT_TRUE(screen.contains(tip->geometry()));
+    window->hide(); // to the tray
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tip.isNull());
 }
 
 TEST_F(MainWindowTest, ChooserSwitchesTimetablesBehindThePassword)

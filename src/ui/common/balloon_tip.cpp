@@ -1,6 +1,8 @@
 #include "balloon_tip.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 namespace quorlin {
@@ -25,13 +27,22 @@ BalloonTip::BalloonTip(const QString& text, QWidget* owner)
                                  "#767676; border-radius: 6px; padding: 6px; }"));
     setWordWrap(false);
     adjustSize();
+    // A balloon is a window of its own: hiding the owner's window would leave it behind.
+    if (owner) {
+        owner->window()->installEventFilter(this);
+    }
 }
 
 BalloonTip* BalloonTip::showText(const QString& text, const QPoint& screenPoint, QWidget* owner,
                                  int closeAfterMs)
 {
     auto* tip = new BalloonTip(text, owner);
-    tip->move(screenPoint);
+    QScreen* screen = QGuiApplication::screenAt(screenPoint);
+    const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    tip->move(std::clamp(screenPoint.x(), area.left(),
+                         std::max(area.left(), area.right() - tip->width())),
+              std::clamp(screenPoint.y(), area.top(),
+                         std::max(area.top(), area.bottom() - tip->height())));
     tip->show();
     QTimer::singleShot(closeAfterMs, tip, &QWidget::close);
     return tip;
@@ -40,6 +51,14 @@ BalloonTip* BalloonTip::showText(const QString& text, const QPoint& screenPoint,
 void BalloonTip::mousePressEvent(QMouseEvent*)
 {
     close();
+}
+
+bool BalloonTip::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+        close();
+    }
+    return false;
 }
 
 } // namespace quorlin

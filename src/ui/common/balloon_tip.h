@@ -5,8 +5,9 @@
 
 namespace quorlin {
 
-// A balloon tip: a small frameless rich-text note at a screen point. Several may be open at once;
-// each closes on a click or after its time. It can follow its anchor when the window moves.
+// A balloon tip: a small frameless rich-text note at a screen point, kept on the screen. Several
+// may be open at once; each closes on a click, after its time, or when its owner's window hides
+// or closes. It can follow its anchor when the window moves.
 class BalloonTip : public QLabel
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     BalloonTip(const QString& text, QWidget* owner);
