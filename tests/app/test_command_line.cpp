@@ -383,9 +383,9 @@ TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReload
         GTEST_SKIP() << "too close to midnight";
     }
     Headless headless(home);
-    ASSERT_TRUE(headless.waitFor("运行中"));
+    ASSERT_TRUE(headless.waitFor("下一次")); // running, its files watched
     // Edited by hand while it runs: a bell a few seconds from now.
-    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 4).isEmpty()) {
+    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 8).isEmpty()) {
         GTEST_SKIP() << "too close to midnight";
     }
     EXPECT_TRUE(headless.waitFor("作息表已重新载入"));

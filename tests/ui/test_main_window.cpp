@@ -1,4 +1,9 @@
 #include "core/task_grid_text.h"
+#include "core/test_support.h"
+#include "services/history/history_store.h"
+
+#include <QPushButton>
+#include <QTableWidget>
 #include "main_window_fixture.h"
 #include "ui/common/balloon_tip.h"
 
@@ -253,4 +258,36 @@ TEST_F(MainWindowTest, UndecodableBytesAreShownAndSaid)
     const auto* balloon = window->findChild<QLabel*>("balloon");
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->text().contains("无法识别的字符"));
+}
+
+TEST_F(MainWindowTest, TheHistoryWindowShowsADayFiltersProblemsAndExports)
+{
+    const QDate today = QDate::currentDate();
+    {
+        HistoryStore store(home.path());
+        const auto at = [&](const char* time) {
+            return QDateTime(today, QTime::fromString(QString::fromLatin1(time), "HH:mm:ss"));
+        };
+        store.record({at("08:00:00"), HistoryKind::Rang, 1, "甲", "", "春季作息表", 12, ""});
+        store.record({at("09:00:00"), HistoryKind::Missed, 2, "乙", "", "春季作息表", -1,
+                      "时钟跳变, 电脑休眠"});
+    }
+    open();
+    load();
+    command("播放记录");
+    auto* table = window->findChild<QTableWidget*>("表格_播放记录");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 1)->text(), u"1 甲");
+    EXPECT_EQ(table->item(0, 3)->text(), u"12");
+    EXPECT_EQ(child<QLabel>("标签_记录汇总")->text(), u"今天：响铃 1 次，最晚 12 毫秒，错过 1，失败 0");
+    child<QComboBox>("组合框_记录筛选")->setCurrentIndex(1); // problems only
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 2)->text(), u"错过");
+
+    picker.saveAs = home.filePath("记录.csv");
+    child<QPushButton>("按钮_导出")->click();
+    const QByteArray csv = readBytes(home.filePath("记录.csv"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF时间,任务,"));
+    EXPECT_TRUE(csv.contains("09:00:00,2 乙,错过,,\"时钟跳变, 电脑休眠\"\r\n"));
 }

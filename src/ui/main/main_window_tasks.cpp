@@ -3,6 +3,8 @@
 
 #include "core/configuration_watcher.h"
 #include "core/timetable_file.h"
+#include "history_window.h"
+#include "services/history/history_store.h"
 #include "main_toolbar.h"
 #include "task_grid_widget.h"
 #include "task_menu.h"
@@ -57,6 +59,12 @@ void MainWindow::connectTaskMenu()
             [this] { m_engine.stopPlaying(Engine::AfterStop::ClearMessage); });
     connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
     connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
+    connect(m_menu, &TaskMenu::showHistory, this, [this] {
+        if (m_history) {
+            m_history->flush(); // what just happened shows too
+        }
+        (new HistoryWindow(m_programDir, m_picker, m_dialogs, this))->show();
+    });
 }
 
 void MainWindow::deleteCurrentTask()

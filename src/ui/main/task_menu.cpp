@@ -25,6 +25,7 @@ TaskMenu::TaskMenu(QWidget* parent) : QMenu(parent)
     add("停止播放", &TaskMenu::stopPlaying);
     addSeparator();
     add("清空", &TaskMenu::clearAll);
+    add("播放记录", &TaskMenu::showHistory);
     addSeparator();
     add("强行退出", &TaskMenu::forcedExit);
 }

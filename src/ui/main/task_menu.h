@@ -27,6 +27,7 @@ signals:
     void stopPlaying();
     void clearAll();
     void forcedExit();
+    void showHistory();
 };
 
 } // namespace quorlin

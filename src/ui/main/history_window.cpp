@@ -1,0 +1,163 @@
+#include "history_window.h"
+
+#include "core/atomic_file.h"
+#include "services/history/history_store.h"
+#include "ui/common/media_picker.h"
+#include "ui/common/user_dialogs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quorlin {
+namespace {
+
+QString whatHappened(HistoryKind kind)
+{
+    switch (kind) {
+    case HistoryKind::Rang: return QStringLiteral("响铃");
+    case HistoryKind::Finished: return QStringLiteral("播放结束");
+    case HistoryKind::Stopped: return QStringLiteral("被停止");
+    case HistoryKind::Failed: return QStringLiteral("播放失败");
+    case HistoryKind::Skipped: return QStringLiteral("未播放");
+    case HistoryKind::Missed: return QStringLiteral("错过");
+    case HistoryKind::PlayedNow: return QStringLiteral("手动播放");
+    case HistoryKind::SchedulingStarted: return QStringLiteral("开始运行");
+    case HistoryKind::SchedulingStopped: return QStringLiteral("停止运行");
+    case HistoryKind::TimetableLoaded: return QStringLiteral("载入作息表");
+    case HistoryKind::SettingsChanged: return QStringLiteral("修改设置");
+    }
+    return {};
+}
+
+QStringList rowTexts(const HistoryEvent& e)
+{
+    return {e.at.toString(QStringLiteral("HH:mm:ss")),
+            e.task > 0 ? QStringLiteral("%1 %2").arg(e.task).arg(e.taskName) : e.taskName,
+            whatHappened(e.kind),
+            e.latenessMs >= 0 ? QString::number(e.latenessMs) : QString(),
+            e.item.isEmpty() || e.reason.isEmpty() ? e.item + e.reason
+                                                   : e.item + QStringLiteral("：") + e.reason};
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+QString csvField(QString text)
+{
+    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
+        text.contains(u'\r')) {
+        text.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + text + u'"';
+    }
+    return text;
+}
+
+const QStringList kHeaders = {QStringLiteral("时间"), QStringLiteral("任务"),
+                              QStringLiteral("发生了什么"), QStringLiteral("迟到(毫秒)"),
+                              QStringLiteral("原因或文件")};
+
+} // namespace
+
+HistoryWindow::HistoryWindow(QString programDir, MediaPicker& picker, UserDialogs& dialogs,
+                             QWidget* parent)
+    : QDialog(parent), m_programDir(std::move(programDir)), m_picker(picker), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("播放记录"));
+    setWindowTitle(QStringLiteral("播放记录"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(720, 480);
+    m_day = new QDateEdit(QDate::currentDate(), this);
+    m_day->setObjectName(QStringLiteral("日期_播放记录"));
+    m_day->setCalendarPopup(true);
+    m_day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_filter = new QComboBox(this);
+    m_filter->setObjectName(QStringLiteral("组合框_记录筛选"));
+    m_filter->addItems({QStringLiteral("全部"), QStringLiteral("只看问题")});
+    auto* exportButton = new QPushButton(QStringLiteral("导出CSV"), this);
+    exportButton->setObjectName(QStringLiteral("按钮_导出"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("日期"), this));
+    top->addWidget(m_day);
+    top->addWidget(m_filter);
+    top->addStretch();
+    top->addWidget(exportButton);
+    m_table = new QTableWidget(0, int(kHeaders.size()), this);
+    m_table->setObjectName(QStringLiteral("表格_播放记录"));
+    m_table->setHorizontalHeaderLabels(kHeaders);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("标签_记录汇总"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_table);
+    layout->addWidget(m_summary);
+    connect(m_day, &QDateEdit::dateChanged, this, &HistoryWindow::showDay);
+    connect(m_filter, &QComboBox::currentIndexChanged, this, &HistoryWindow::fillTable);
+    connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::exportShownRows);
+    showDay(m_day->date());
+}
+
+void HistoryWindow::showDay(const QDate& day)
+{
+    if (m_day->date() != day) {
+        m_day->setDate(day); // comes back here through dateChanged
+        return;
+    }
+    QString error;
+    m_events = readHistoryDay(m_programDir, day, &error);
+    if (!error.isEmpty()) {
+        m_dialogs.showError(QStringLiteral("提示..."),
+                            QStringLiteral("无法读取播放记录：") + error);
+    }
+    const QString dayWord = day == QDate::currentDate() ? QStringLiteral("今天")
+                                                        : day.toString(QStringLiteral("yyyy-MM-dd"));
+    m_summary->setText(daySummary(dayWord, m_events));
+    fillTable();
+}
+
+void HistoryWindow::fillTable()
+{
+    const bool problemsOnly = m_filter->currentIndex() == 1;
+    m_table->setRowCount(0);
+    for (const HistoryEvent& e : m_events) {
+        if (problemsOnly && !isProblem(e.kind)) {
+            continue;
+        }
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        const QStringList texts = rowTexts(e);
+        for (int c = 0; c < texts.size(); ++c) {
+            m_table->setItem(row, c, new QTableWidgetItem(texts[c]));
+        }
+    }
+}
+
+void HistoryWindow::exportShownRows()
+{
+    const QString path = m_picker.pickSaveFile(QStringLiteral("导出播放记录"),
+                                               QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QStringList lines{kHeaders.join(u',')};
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < m_table->columnCount(); ++c) {
+            fields.append(csvField(m_table->item(r, c)->text()));
+        }
+        lines.append(fields.join(u','));
+    }
+    // UTF-8 with a byte-order mark, so a spreadsheet reads the Chinese right.
+    const QByteArray bytes = "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    if (const WriteResult written = writeFileAtomically(path, bytes); !written.ok()) {
+        m_dialogs.showError(QStringLiteral("提示..."), written.error);
+    }
+}
+
+} // namespace quorlin
