@@ -58,9 +58,16 @@ QString SettingsModel::speechServer() const
 
 WriteResult SettingsModel::store(QStringView key, const QString& value)
 {
-    const WriteResult written = m_file.write(key, value);
+    return store({{key, value}});
+}
+
+WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entries)
+{
+    const WriteResult written = m_file.write(entries);
     if (written.ok()) {
-        emit changed(key.toString());
+        for (const SettingsFile::Entry& e : entries) {
+            emit changed(e.key.toString());
+        }
     }
     return written;
 }
@@ -101,27 +108,14 @@ WriteResult SettingsModel::setBlockShutdown(bool on)
         return storeOn(keys::BlockShutdown, false);
     }
     // The timed shutdown goes off for good, so ending the block later never re-arms it.
-    const WriteResult written = m_file.write({{keys::BlockShutdown, u"1"}, {keys::ShutdownTime, u"0"}});
-    if (written.ok()) {
-        emit changed(keys::BlockShutdown.toString());
-        emit changed(keys::ShutdownTime.toString());
-    }
-    return written;
+    return store({{keys::BlockShutdown, u"1"}, {keys::ShutdownTime, u"0"}});
 }
 
 WriteResult SettingsModel::setShutdownTime(int secondsOfDay)
 {
     const QString time = QString::number(secondsOfDay);
-    const WriteResult written =
-        secondsOfDay > 0 ? m_file.write({{keys::ShutdownTime, time}, {keys::BlockShutdown, u"0"}})
-                         : m_file.write(keys::ShutdownTime, time);
-    if (written.ok()) {
-        emit changed(keys::ShutdownTime.toString());
-        if (secondsOfDay > 0) {
-            emit changed(keys::BlockShutdown.toString());
-        }
-    }
-    return written;
+    return secondsOfDay > 0 ? store({{keys::ShutdownTime, time}, {keys::BlockShutdown, u"0"}})
+                            : store(keys::ShutdownTime, time);
 }
 
 WriteResult SettingsModel::setSignalTime(const QString& seconds)
@@ -154,9 +148,17 @@ WriteResult SettingsModel::setNoPlayWeather(const WeatherWords& words)
     return store(keys::NoPlayWeather, weatherWordsText(words));
 }
 
-WriteResult SettingsModel::setProvince(int index)
+WriteResult SettingsModel::setLocation(int province, int city, int county)
 {
-    return store(keys::Province, QString::number(index));
+    const QString p = QString::number(province), c = QString::number(city),
+                  k = QString::number(county);
+    return store({{keys::Province, p}, {keys::City, c}, {keys::County, k}});
+}
+
+WriteResult SettingsModel::setProvinceAndCity(int province, int city)
+{
+    const QString p = QString::number(province), c = QString::number(city);
+    return store({{keys::Province, p}, {keys::City, c}});
 }
 
 WriteResult SettingsModel::setCity(int index)

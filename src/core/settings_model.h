@@ -45,7 +45,9 @@ public:
     WriteResult setUpdateCycle(int index);
     WriteResult setTempPlayWeekday(int index);
     WriteResult setNoPlayWeather(const WeatherWords& words);
-    WriteResult setProvince(int index);
+    // The place lists' indices; those chosen together are stored together.
+    WriteResult setLocation(int province, int city, int county);
+    WriteResult setProvinceAndCity(int province, int city);
     WriteResult setCity(int index);
     WriteResult setCounty(int index);
 
@@ -55,6 +57,8 @@ signals:
 
 private:
     WriteResult store(QStringView key, const QString& value);
+    // Several keys in one write; each is announced once the write has succeeded.
+    WriteResult store(std::initializer_list<SettingsFile::Entry> entries);
     WriteResult storeOn(QStringView key, bool on);
 
     SettingsFile m_file;
