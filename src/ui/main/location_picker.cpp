@@ -35,13 +35,10 @@ void LocationPicker::LoadProvinces()
 void LocationPicker::RestoreLocation(int province, int city, int county)
 {
     showPlace(province, city, county);
-    for (const WriteResult& written :
-         {m_settings.setProvince(m_province->currentIndex()),
-          m_settings.setCity(m_city->currentIndex()), m_settings.setCounty(m_county->currentIndex())}) {
-        if (!written.ok()) {
-            m_dialogs.showError(QStringLiteral("提示..."), written.error);
-            return;
-        }
+    if (const WriteResult written = m_settings.setLocation(
+            m_province->currentIndex(), m_city->currentIndex(), m_county->currentIndex());
+        !written.ok()) {
+        m_dialogs.showError(QStringLiteral("提示..."), written.error);
     }
 }
 
@@ -98,9 +95,7 @@ bool LocationPicker::stored(const WriteResult& written)
 void LocationPicker::OnProvinceChosen()
 {
     showCities();
-    if (stored(m_settings.setCity(m_city->currentIndex()))) {
-        stored(m_settings.setProvince(m_province->currentIndex()));
-    }
+    stored(m_settings.setProvinceAndCity(m_province->currentIndex(), m_city->currentIndex()));
 }
 
 void LocationPicker::OnCityChosen()
