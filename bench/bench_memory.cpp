@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     const bool weather = true;
     Engine engine(home, {clock, player, quiet, quiet, quiet}, weather);
     engine.attachPanel(quiet);
-    engine.reloadConfiguration();
+    engine.applyConfiguration(LoadConfiguration(home));
 
     QTextStream out(stdout);
     out << "day\titems started\tresident memory\n";

@@ -45,11 +45,6 @@ void Engine::applyConfiguration(const LoadedConfiguration& config)
     applyTimetable(config.timetable);
 }
 
-void Engine::reloadConfiguration()
-{
-    applyConfiguration(LoadConfiguration(m_programDir));
-}
-
 void Engine::applySettings(const LoadedConfiguration& config)
 {
     m_state.shutdownTime = config.settings.effectiveShutdownTime();

@@ -43,8 +43,6 @@ public:
 
     // A full load: the settings the engine uses, then the timetable.
     void applyConfiguration(const LoadedConfiguration& config);
-    // Reads the program directory's settings and active timetable again and applies them.
-    void reloadConfiguration();
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
     // The timetable part of a load: the new table replaces the old one in one step.
