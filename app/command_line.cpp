@@ -116,7 +116,7 @@ int historyOutput(const QString& programDir, const QDate& day)
         out << e.at.toString(QStringLiteral("HH:mm:ss.zzz")) << '\t' << kindName(e.kind) << '\t'
             << e.task << '\t' << oneField(e.taskName) << '\t'
             << (e.latenessMs >= 0 ? QString::number(e.latenessMs) : QString()) << '\t'
-            << oneField(e.reason.isEmpty() ? e.item : e.reason) << '\n';
+            << oneField(itemAndReason(e)) << '\n';
     }
     return 0;
 }

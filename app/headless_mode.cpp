@@ -106,7 +106,7 @@ int runHeadless(const QString& programDir)
     QObject::connect(&unixSignals, &UnixSignals::reload, &engine, [&reload] { reload(true, true); });
     const int status = QCoreApplication::exec();
     timer.stop();
-    player.stop();
+    engine.stopAtExit();
     history.flush();
     panel.showBalloon(daySummary(QStringLiteral("今天"), readHistoryDay(programDir, clock.now().date())));
     return status;

@@ -10,6 +10,7 @@ namespace quorlin {
 namespace {
 
 constexpr uint64_t kPauseReply = 1;
+constexpr uint64_t kIdleReply = 2;
 
 } // namespace
 
@@ -20,6 +21,7 @@ MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
         return;
     }
     mpv_observe_property(m_mpv.get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv.get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
     mpv_request_log_messages(m_mpv.get(), "warn");
     // mpv calls this from its own thread: only queue the work for ours.
     mpv_set_wakeup_callback(
@@ -38,8 +40,9 @@ MpvPlayer::~MpvPlayer()
     }
 }
 
-void MpvPlayer::stop()
+void MpvPlayer::stopNow()
 {
+    m_playlistActive = false;
     if (isValid()) {
         m_mpv.command({"stop"});
     }
@@ -51,11 +54,14 @@ void MpvPlayer::setPlaylist(const QStringList& items, int passes)
     m_passes = passes;
 }
 
-void MpvPlayer::play()
+void MpvPlayer::startPlaylist()
 {
+    m_playlistActive = false;
     if (!isValid() || m_items.isEmpty()) {
         return;
     }
+    m_playlistActive = true;
+    m_soundReported = false;
     m_mpv.setProperty("loop-playlist", m_passes == kUntilStopped
                                            ? QStringLiteral("inf")
                                            : QString::number(std::max(m_passes, 1)));
@@ -97,6 +103,16 @@ void MpvPlayer::rememberEntryPaths()
         }
     }
     mpv_free_node_contents(&playlist);
+}
+
+// An idle notice may be late: it counts only when mpv is still idle now, so the idle between a
+// stop and the next play is never taken for the end of the new playlist.
+void MpvPlayer::reportPlayedThroughWhenIdle()
+{
+    if (m_playlistActive && m_mpv.property("idle-active") == u"yes") {
+        m_playlistActive = false;
+        reportProgress(PlaybackProgress::PlayedThrough);
+    }
 }
 
 void MpvPlayer::setPaused(bool paused)
@@ -144,9 +160,18 @@ void MpvPlayer::drainEvents()
             return;
         case MPV_EVENT_START_FILE: {
             const auto* start = static_cast<const mpv_event_start_file*>(event->data);
-            m_name = QFileInfo(m_entryPaths.value(start->playlist_entry_id)).fileName();
+            m_currentEntry = start->playlist_entry_id;
+            m_name = QFileInfo(m_entryPaths.value(m_currentEntry)).fileName();
             break;
         }
+        case MPV_EVENT_PLAYBACK_RESTART:
+            // The audio output has been given the first samples of the item: the bell sounds.
+            // Entry ids are never reused, so a restart of a replaced playlist does not count.
+            if (m_playlistActive && !m_soundReported && m_entryPaths.contains(m_currentEntry)) {
+                m_soundReported = true;
+                reportProgress(PlaybackProgress::FirstSound);
+            }
+            break;
         case MPV_EVENT_FILE_LOADED:
             m_fileActive = true;
             reportPlayState(m_paused ? kPaused : kPlaying);
@@ -186,6 +211,9 @@ void MpvPlayer::drainEvents()
                 if (m_fileActive) {
                     reportPlayState(m_paused ? kPaused : kPlaying);
                 }
+            } else if (event->reply_userdata == kIdleReply && change->format == MPV_FORMAT_FLAG &&
+                       *static_cast<const int*>(change->data) != 0) {
+                reportPlayedThroughWhenIdle();
             }
             break;
         }

@@ -21,9 +21,7 @@ public:
     bool isValid() const { return m_mpv.get() != nullptr; }
     const QString& error() const { return m_mpv.error(); }
 
-    void stop() override;
     void setPlaylist(const QStringList& items, int passes) override;
-    void play() override;
     QString currentMediaName() const override { return m_name; }
     bool isPlaying() const override { return m_fileActive && !m_paused; }
 
@@ -36,7 +34,10 @@ public:
     void setVolume(int volume) override;
 
 private:
+    void stopNow() override;
+    void startPlaylist() override;
     void rememberEntryPaths();
+    void reportPlayedThroughWhenIdle();
     void drainEvents();
 
     MpvHandle m_mpv;
@@ -45,6 +46,9 @@ private:
     bool m_fileActive = false;
     bool m_paused = false;
     QString m_name;
+    bool m_playlistActive = false; // a play() that has not yet ended or been stopped
+    bool m_soundReported = false;
+    qint64 m_currentEntry = -1;
     QHash<qint64, QString> m_entryPaths; // playlist entry id → the item as given
 };
 

@@ -40,6 +40,8 @@ public:
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
     // A task due at this second that does not play, and why.
     virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
+    // The task now playing reached its play limit; the player is stopped next.
+    virtual void onPlayLimitReached() = 0;
 };
 
 class Power

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace quorlin {
 
 Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
@@ -17,9 +19,15 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
       m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},
                  *QRandomGenerator::global()),
       m_scheduler(m_table, m_state, m_session, weatherPermitsPlay,
-                  {edges.clock, *this, *this, edges.player, m_playback, edges.power, edges.beeper,
+                  {edges.clock, *this, *this, edges.player, *this, edges.power, edges.beeper,
                    edges.weather})
 {
+    // Stops and plays from elsewhere (the song desk, the player bar) end the task too.
+    m_edges.player.setPlaybackReplacedHandler([this] {
+        endRing(m_stopCause.isEmpty() ? QStringLiteral("手动停止或点播") : m_stopCause);
+    });
+    m_edges.player.setProgressHandler(
+        [this](PlaybackProgress progress) { onPlaybackProgress(progress); });
     m_edges.player.setPlayStateHandler([this](int state) {
         m_playback.OnPlayStateChange(state);
         emit playStateChanged(state);
@@ -32,6 +40,8 @@ Engine::~Engine()
 {
     m_edges.player.setPlayStateHandler({});
     m_edges.player.setErrorHandler({});
+    m_edges.player.setPlaybackReplacedHandler({});
+    m_edges.player.setProgressHandler({});
 }
 
 void Engine::attachPanel(StatusPanel& panel)
@@ -56,7 +66,7 @@ void Engine::applySettings(const LoadedConfiguration& config)
 
 void Engine::applyTimetable(LoadedTimetable loaded)
 {
-    m_edges.player.stop();
+    stopPlayer(QStringLiteral("作息表重新载入"));
     m_table.records.clear();
     if (loaded.fileExists) {
         m_table.records = std::move(loaded.table.records);
@@ -77,7 +87,7 @@ void Engine::applyTimetable(LoadedTimetable loaded)
 
 void Engine::clearTimetable()
 {
-    m_edges.player.stop();
+    stopPlayer(QStringLiteral("作息表被清空"));
     m_table.records.clear();
     m_scheduler.tableChanged();
     m_state.running = false;
@@ -108,7 +118,7 @@ void Engine::setTemporaryPlay(bool on)
     // Back to the normal rule on a day off: whatever temporary play started stops.
     const int today = weekdayNumber(now.date());
     if (!m_table.empty() && m_table.task(1).weekdays[std::size_t(today)] != 1) {
-        m_edges.player.stop();
+        stopPlayer(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
         ShowHoliday();
     }
@@ -138,18 +148,75 @@ void Engine::setWeatherPeriod(int seconds)
 void Engine::playNow(int task)
 {
     if (task >= 1 && task <= m_table.size()) {
-        m_playback.PlayTask(task, false);
+        playTask(task, false, QDateTime(), QStringLiteral("手动播放"));
         emit playedNow(task);
     }
 }
 
 void Engine::stopPlaying(AfterStop after)
 {
-    m_edges.player.stop();
+    stopPlayer(QStringLiteral("停止按钮"));
     if (after == AfterStop::ClearPlayLine) {
         ClearPlayLine();
     } else {
         ClearMessageAfterStop();
+    }
+}
+
+void Engine::stopAtExit()
+{
+    stopPlayer(QStringLiteral("程序退出"));
+}
+
+void Engine::PlayTask(int taskIndex, bool useRainList)
+{
+    playTask(taskIndex, useRainList, m_firedDue, QStringLiteral("下一个任务"));
+}
+
+void Engine::playTask(int task, bool useRainList, const QDateTime& due,
+                      const QString& whatStopsOthers)
+{
+    m_stopCause = whatStopsOthers;
+    m_playback.PlayTask(task, useRainList);
+    m_stopCause.clear();
+    // Nothing to play (a weather skip without a rain list): nothing to follow.
+    m_ring = m_session.queue.isEmpty() ? Ring{} : Ring{task, due, false};
+}
+
+void Engine::stopPlayer(const QString& why)
+{
+    m_stopCause = why;
+    m_edges.player.stop();
+    m_stopCause.clear();
+}
+
+void Engine::endRing(const QString& stoppedBy)
+{
+    const Ring ring = std::exchange(m_ring, Ring{});
+    // A playlist that never sounded has told its failures already; it did not "finish".
+    if (ring.task == 0 || (stoppedBy.isEmpty() && !ring.sounded)) {
+        return;
+    }
+    emit ringEnded(ring.task, stoppedBy);
+}
+
+void Engine::onPlaybackProgress(PlaybackProgress progress)
+{
+    if (m_ring.task == 0) {
+        return; // the song desk's or the tools' playing
+    }
+    if (progress == PlaybackProgress::PlayedThrough) {
+        endRing(QString());
+        return;
+    }
+    if (m_ring.sounded) {
+        return;
+    }
+    m_ring.sounded = true;
+    if (m_ring.due.isValid()) {
+        const int lateness = int(m_ring.due.msecsTo(m_edges.clock.now()));
+        qCInfo(logSchedule, "Task %d sounded %d ms after its second", m_ring.task, lateness);
+        emit bellRang(m_ring.task, m_ring.due, lateness);
     }
 }
 
@@ -245,6 +312,7 @@ void Engine::onTaskFired(int task, int secondOfDay)
     qCInfo(logSchedule, "Task %d \"%s\" of %s fired at %s", task,
            qUtf8Printable(m_table.task(task).name), qUtf8Printable(FormatClock(secondOfDay)),
            qUtf8Printable(now.toString(QStringLiteral("HH:mm:ss.zzz"))));
+    m_firedDue = QDateTime(now.date(), QTime(0, 0).addSecs(secondOfDay));
     emit taskFired(task, secondOfDay, now);
 }
 
@@ -287,18 +355,25 @@ void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
     emit taskSkipped(task, secondOfDay, reason);
 }
 
+void Engine::onPlayLimitReached()
+{
+    endRing(QStringLiteral("播放时长已到"));
+}
+
 // Told like a missing file: the row goes grey when the item belongs to the task now playing
 // (the song desk plays through the same player), and the user reads the player's reason.
 void Engine::onPlayFailed(const QString& item, const QString& reason)
 {
-    if (m_session.task > 0 && m_session.task <= m_table.size() && m_session.queue.contains(item)) {
+    const bool ofTask =
+        m_session.task > 0 && m_session.task <= m_table.size() && m_session.queue.contains(item);
+    if (ofTask) {
         emit taskFilesMissing(m_session.task);
     }
     // A missing file has been told already, before it was tried.
     if (QFileInfo::exists(item)) {
         emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
     }
-    emit playFailed(item, reason); // the player has logged it
+    emit playFailed(ofTask ? m_session.task : 0, item, reason); // the player has logged it
 }
 
 } // namespace quorlin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/task.h"
+#include "media_player.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
 #include "status_panel.h"
@@ -19,7 +20,7 @@ struct LoadedTimetable;
 // The scheduling engine: it owns the task table, the scheduler state and playback, and runs the
 // tick. The window, the headless mode and tests change it only through its commands and learn
 // what it does from its signals and the status panels attached to it. UI thread only.
-class Engine : public QObject, private StatusPanel, private EngineEvents
+class Engine : public QObject, private StatusPanel, private EngineEvents, private TaskStarter
 {
     Q_OBJECT
 
@@ -63,6 +64,8 @@ public:
     // message cell.
     enum class AfterStop { ClearPlayLine, ClearMessage };
     void stopPlaying(AfterStop after);
+    // Stops what plays because the program ends.
+    void stopAtExit();
 
     void tick() { m_scheduler.SchedulerTick(); }
 
@@ -80,8 +83,14 @@ signals:
     void taskFired(int task, int secondOfDay, const QDateTime& started);
     void taskFilesMissing(int task);
     void playStateChanged(int state);
-    // An item could not be played; the player goes on with the next one.
-    void playFailed(const QString& item, const QString& reason);
+    // An item could not be played; the player goes on with the next one. task is the task the
+    // item belongs to, 0 when it was played by hand.
+    void playFailed(int task, const QString& item, const QString& reason);
+    // A fired task's first sound started, latenessMs after its scheduled second.
+    void bellRang(int task, const QDateTime& due, int latenessMs);
+    // What a task played (fired or played by hand) ended: stoppedBy says who stopped it, empty
+    // when it played to its end.
+    void ringEnded(int task, const QString& stoppedBy);
     // The next task's time and content; time 0 when none is left today.
     void nextTaskChanged(int time, const QString& content);
     void dayOffShown();
@@ -119,7 +128,18 @@ private:
     void onTemporaryPlayEnded() override;
     void onBellsMissed(const QList<MissedBell>& bells) override;
     void onSkipped(int task, int secondOfDay, const QString& reason) override;
+    void onPlayLimitReached() override;
     void onPlayFailed(const QString& item, const QString& reason);
+
+    // TaskStarter: a firing plays its task.
+    void PlayTask(int taskIndex, bool useRainList) override;
+    // Plays a task and follows it until its first sound and its end; due is its scheduled
+    // moment, invalid when played by hand. whatStopsOthers is why what played before ends.
+    void playTask(int task, bool useRainList, const QDateTime& due,
+                  const QString& whatStopsOthers);
+    void stopPlayer(const QString& why);
+    void endRing(const QString& stoppedBy);
+    void onPlaybackProgress(PlaybackProgress progress);
 
     template <typename Draw>
     void draw(Draw drawing);
@@ -132,6 +152,17 @@ private:
     PlaybackSession m_session;
     TaskPlayback m_playback;
     Scheduler m_scheduler;
+
+    // The task whose playback is followed, from its start to its first sound and its end.
+    struct Ring
+    {
+        int task = 0; // 0 = none
+        QDateTime due;
+        bool sounded = false;
+    };
+    Ring m_ring;
+    QDateTime m_firedDue;
+    QString m_stopCause; // why the engine itself stops the player now
 };
 
 } // namespace quorlin

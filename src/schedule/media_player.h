@@ -10,6 +10,12 @@ namespace quorlin {
 // Play states reported to the play-state handler.
 enum PlayState { kStopped = 1, kPaused = 2, kPlaying = 3, kMediaEnded = 8 };
 
+// What a playback (everything from one play() to the next play() or stop()) has come to.
+enum class PlaybackProgress {
+    FirstSound,   // its first item began to sound
+    PlayedThrough // its playlist played to the end without being stopped
+};
+
 // The one media player of the program. State changes arrive later, on the UI thread.
 class MediaPlayer
 {
@@ -19,12 +25,20 @@ public:
     virtual ~MediaPlayer() = default;
 
     // Stops at once; a play-state 1 follows when something was playing.
-    virtual void stop() = 0;
+    void stop()
+    {
+        beginPlayback();
+        stopNow();
+    }
     // Replaces the playlist: items in order, played `passes` times over as a whole, or again and
     // again until stopped with kUntilStopped.
     virtual void setPlaylist(const QStringList& items, int passes) = 0;
     // Starts the playlist from its first item.
-    virtual void play() = 0;
+    void play()
+    {
+        beginPlayback();
+        startPlaylist();
+    }
     // Display name of the item now playing.
     virtual QString currentMediaName() const = 0;
     virtual bool isPlaying() const = 0;
@@ -37,7 +51,28 @@ public:
         m_errorHandler = std::move(handler);
     }
 
+    // Called at every play() and stop(), before the player acts: whatever played is over.
+    void setPlaybackReplacedHandler(std::function<void()> handler)
+    {
+        m_replacedHandler = std::move(handler);
+    }
+    // Told what the current playback has come to, each at most once per playback.
+    void setProgressHandler(std::function<void(PlaybackProgress)> handler)
+    {
+        m_progressHandler = std::move(handler);
+    }
+
 protected:
+    virtual void stopNow() = 0;
+    virtual void startPlaylist() = 0;
+
+    // Implementations report only for the current playback, never for one already replaced.
+    void reportProgress(PlaybackProgress progress)
+    {
+        if (m_progressHandler) {
+            m_progressHandler(progress);
+        }
+    }
     void reportPlayState(int state)
     {
         if (m_handler) {
@@ -52,7 +87,16 @@ protected:
     }
 
 private:
+    void beginPlayback()
+    {
+        if (m_replacedHandler) {
+            m_replacedHandler();
+        }
+    }
+
     std::function<void(int)> m_handler;
+    std::function<void()> m_replacedHandler;
+    std::function<void(PlaybackProgress)> m_progressHandler;
     std::function<void(const QString&, const QString&)> m_errorHandler;
 };
 

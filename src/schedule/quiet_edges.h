@@ -40,10 +40,11 @@ public:
     void onTemporaryPlayEnded() override {}
     void onBellsMissed(const QList<MissedBell>&) override {}
     void onSkipped(int, int, const QString&) override {}
+    void onPlayLimitReached() override {}
 
-    void stop() override {}
+    void stopNow() override {}
     void setPlaylist(const QStringList&, int) override {}
-    void play() override {}
+    void startPlaylist() override {}
     QString currentMediaName() const override { return {}; }
     bool isPlaying() const override { return false; }
 

@@ -286,6 +286,7 @@ void Scheduler::countDownLimit()
         return;
     }
     if (++m_session.limitTicks >= m_session.limitTotalTicks) {
+        m_edges.events.onPlayLimitReached();
         m_edges.player.stop();
         m_session.limitActive = false;
         m_session.limitTicks = 0;

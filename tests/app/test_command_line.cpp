@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -310,12 +311,16 @@ public:
     }
     bool waitFor(const QString& text, int ms = 15000)
     {
+        return waitFor(QRegularExpression(QRegularExpression::escape(text)), ms);
+    }
+    bool waitFor(const QRegularExpression& pattern, int ms = 15000)
+    {
         QDeadlineTimer deadline(ms);
-        while (!m_out.contains(text) && !deadline.hasExpired()) {
+        while (!m_out.contains(pattern) && !deadline.hasExpired()) {
             m_process.waitForReadyRead(200);
             m_out += QString::fromUtf8(m_process.readAllStandardOutput());
         }
-        return m_out.contains(text);
+        return m_out.contains(pattern);
     }
     qint64 pid() const { return m_process.processId(); }
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -342,12 +347,17 @@ TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(4096, '\x5a'));
     broken.close();
-    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/上课.mp3", home.filePath("铃声/上课.mp3")));
-    if (writeBellSoon(home, {"\\铃声\\坏.mp3", "\\铃声\\上课.mp3"}).isEmpty()) {
+    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/预备.mp3", home.filePath("铃声/预备.mp3")));
+    if (writeBellSoon(home, {"\\铃声\\坏.mp3", "\\铃声\\不存在.mp3", "\\铃声\\预备.mp3"})
+            .isEmpty()) {
         GTEST_SKIP() << "too close to midnight";
     }
     Headless headless(home);
-    EXPECT_TRUE(headless.waitFor("正在播放:上课.mp3"));
+    // The next-task line says it first, the play line when the bell has played.
+    EXPECT_TRUE(headless.waitFor(QRegularExpression(
+        "正在播放:预备.mp3\n.*今天任务已全部完成\n.*今天任务已全部完成",
+        QRegularExpression::DotMatchesEverythingOption)));
+    QThread::msleep(1500); // the output drains before the player goes idle
     const HeadlessRun run = headless.end();
     EXPECT_EQ(run.status, 0);
     const QString told = QStringLiteral("无法播放文件：") + home.filePath("铃声/坏.mp3");
@@ -362,16 +372,30 @@ TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
     EXPECT_FALSE(lines.filter("quorlin.schedule").filter("fired").isEmpty());
     EXPECT_TRUE(run.err.contains(home.filePath("铃声/坏.mp3"))); // stderr has the same lines
 
-    // The ring history says what rang, how late, and what failed.
+    // The ring history: the bell at its second with its lateness measured at its first sound
+    // (after the two failed items), both failures under the task, and its end.
     const Outcome history = runQuorlin({"--home", home.path(), "--history"});
     ASSERT_EQ(history.status, 0) << history.err.toStdString();
-    const QStringList rang = history.lines.filter("\trang\t1\t上课铃声\t");
-    ASSERT_EQ(rang.size(), 1) << history.lines.join('\n').toStdString();
-    EXPECT_LT(rang[0].section('\t', 4, 4).toInt(), 1000);
-    const QStringList failedLines = history.lines.filter("\tfailed\t");
-    ASSERT_EQ(failedLines.size(), 1);
-    EXPECT_TRUE(failedLines[0].endsWith("unrecognized file format"));
+    const QStringList ofTask = history.lines.filter("\t1\t上课铃声\t");
+    const QStringList kinds = [&] {
+        QStringList k;
+        for (const QString& line : ofTask) {
+            k.append(line.section('\t', 1, 1));
+        }
+        return k;
+    }();
+    EXPECT_EQ(kinds, QStringList({"rang", "failed", "failed", "finished"}))
+        << history.lines.join('\n').toStdString();
+    const QStringList rang = ofTask.filter("\trang\t");
+    ASSERT_EQ(rang.size(), 1);
+    const int lateness = rang[0].section('\t', 4, 4).toInt();
+    EXPECT_GT(lateness, 0);
+    EXPECT_LT(lateness, 1000);
+    ASSERT_EQ(ofTask.size(), 4);
+    EXPECT_TRUE(ofTask[1].endsWith("坏.mp3：unrecognized file format")) << ofTask[1].toStdString();
+    EXPECT_TRUE(ofTask[2].contains("不存在.mp3：")) << ofTask[2].toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("今天：响铃 1 次，最晚 ")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("失败 2"))) << run.out.toStdString();
 }
 
 TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReloads)

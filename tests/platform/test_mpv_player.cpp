@@ -167,6 +167,45 @@ TEST_F(MpvPlayerTest, BellsThatCannotBePlayedAreReportedAndLoggedAndTheNextOnePl
     }
 }
 
+// Each playback tells its first sound once and its end once; a playback stopped, or replaced
+// before its end, tells nothing more, even when its events arrive after the next play().
+TEST_F(MpvPlayerTest, FirstSoundAndEndAreToldOncePerPlayback)
+{
+    QStringList told;
+    player.setProgressHandler([&](PlaybackProgress progress) {
+        told.append(progress == PlaybackProgress::FirstSound ? "sound" : "end");
+    });
+    player.setPlaylist({dir.filePath("a.wav"), dir.filePath("b.wav")}, 2);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
+    EXPECT_EQ(told, QStringList({"sound", "end"}));
+
+    told.clear();
+    MpvPlayer timed({}, "ao=null");
+    timed.setProgressHandler([&](PlaybackProgress progress) {
+        told.append(progress == PlaybackProgress::FirstSound ? "sound" : "end");
+    });
+    writeTone(dir.filePath("long.wav"), 30);
+    timed.setPlaylist({dir.filePath("long.wav")}, 1);
+    timed.play();
+    ASSERT_TRUE(waitFor([&] { return told.contains("sound"); }));
+    timed.stop();
+    timed.setPlaylist({dir.filePath("a.wav")}, 1);
+    timed.play();
+    ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"sound", "sound", "end"}));
+
+    told.clear();
+    timed.setPlaylist({dir.filePath("long.wav")}, 1);
+    timed.play();
+    timed.stop();
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList());
+}
+
 TEST(MpvBeeper, SoundsThroughTheConfiguredOutput)
 {
     QTemporaryDir dir;

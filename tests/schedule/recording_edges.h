@@ -90,8 +90,9 @@ public:
     {
         say(QStringLiteral("skipped %1 %2").arg(task).arg(reason));
     }
+    void onPlayLimitReached() override { say("limit reached"); }
 
-    void stop() override { say("stop"); }
+    void stopNow() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override
     {
         playlist.clear();
@@ -100,11 +101,12 @@ public:
             playlist += items;
         }
     }
-    void play() override { say("play " + playlist.join(',')); }
+    void startPlaylist() override { say("play " + playlist.join(',')); }
     QString currentMediaName() const override { return mediaName; }
     bool isPlaying() const override { return playing; }
     void playState(int state) { reportPlayState(state); }
     void failPlaying(const QString& item, const QString& reason) { reportError(item, reason); }
+    void progress(PlaybackProgress what) { reportProgress(what); }
 
     void shutdownNow() override { say("shutdown"); }
     void beep() override { say("beep"); }

@@ -178,9 +178,10 @@ protected:
         QObject::connect(&engine, &Engine::tableChanged, [this] { edges.say("table"); });
         QObject::connect(&engine, &Engine::runningChanged,
                          [this](bool on) { edges.say(QStringLiteral("running %1").arg(on)); });
-        QObject::connect(&engine, &Engine::playFailed, [this](const QString& item, const QString& why) {
-            edges.say("failed " + item + ": " + why);
-        });
+        QObject::connect(&engine, &Engine::playFailed,
+                         [this](int task, const QString& item, const QString& why) {
+                             edges.say(QStringLiteral("failed %1 ").arg(task) + item + ": " + why);
+                         });
     }
 
     static LoadedTimetable loaded(bool exists, const QList<RecordSpec>& specs)
@@ -222,7 +223,7 @@ TEST_F(EngineTest, PlayerStatesAndFailuresReachThePanelAndTheSignals)
     edges.playState(kPlaying);
     edges.failPlaying("/home/铃声/坏.mp3", "unrecognized file format");
     EXPECT_EQ(edges.log, QStringList({"playstate 正在播放:上课.mp3",
-                                      "failed /home/铃声/坏.mp3: unrecognized file format"}));
+                                      "failed 0 /home/铃声/坏.mp3: unrecognized file format"}));
     EXPECT_EQ(states, QList<int>{kPlaying});
 }
 
@@ -274,4 +275,53 @@ TEST_F(EngineTest, StartingAgainAfterABellPassedShowsTheNextOne)
     engine.setRunning(true);
     tickUntil("09:30:03");
     EXPECT_EQ(edges.log.filter("next"), QStringList{"next 10:00:00 二"});
+}
+
+// What the history is told of each bell: its lateness at the first sound (not at the firing),
+// and how it ended — played through, or stopped by whom.
+TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
+{
+    engine.applyTimetable(loaded(true, {{.name = "一", .times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;"},
+                                        {.name = "二", .times = "09:00:10;", .weekdays = "1;1;1;1;1;1;1;", .limit = 3},
+                                        {.name = "三", .times = "09:00:20;", .weekdays = "1;1;1;1;1;1;1;"}}));
+    QStringList told;
+    QObject::connect(&engine, &Engine::bellRang, [&](int task, const QDateTime& due, int late) {
+        told.append(QStringLiteral("rang %1 %2 %3").arg(task).arg(due.toString("HH:mm:ss")).arg(late));
+    });
+    QObject::connect(&engine, &Engine::ringEnded, [&](int task, const QString& by) {
+        told.append(QStringLiteral("ended %1 %2").arg(task).arg(by));
+    });
+    const auto tickUntil = [&](QTime until) {
+        for (; clock.time.time() < until; clock.time = clock.time.addMSecs(500)) {
+            engine.tick();
+        }
+    };
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 58));
+    tickUntil(QTime(9, 0, 0, 500));
+    clock.time = clock.time.addMSecs(35);
+    edges.progress(PlaybackProgress::FirstSound);
+    edges.progress(PlaybackProgress::FirstSound); // told once
+    edges.progress(PlaybackProgress::PlayedThrough);
+
+    tickUntil(QTime(9, 0, 10, 500)); // task 2 sounds, then its limit stops it
+    edges.progress(PlaybackProgress::FirstSound);
+    tickUntil(QTime(9, 0, 15));
+
+    tickUntil(QTime(9, 0, 20, 500)); // task 3 is stopped by the stop button
+    edges.progress(PlaybackProgress::FirstSound);
+    engine.stopPlaying(Engine::AfterStop::ClearPlayLine);
+
+    engine.playNow(1); // by hand: no lateness; a bell firing meanwhile would stop it, so does the song desk
+    edges.progress(PlaybackProgress::FirstSound);
+    edges.stop();
+
+    engine.playNow(2); // never sounded (all its files failed): no "finished"
+    edges.progress(PlaybackProgress::PlayedThrough);
+    engine.playNow(3);
+    engine.stopAtExit();
+
+    EXPECT_EQ(told, QStringList({"rang 1 09:00:00 535", "ended 1 ",
+                                 "rang 2 09:00:10 535", "ended 2 播放时长已到",
+                                 "rang 3 09:00:20 535", "ended 3 停止按钮",
+                                 "ended 1 手动停止或点播", "ended 3 程序退出"}));
 }

@@ -47,4 +47,11 @@ bool isProblem(HistoryKind kind)
            kind == HistoryKind::Skipped;
 }
 
+QString itemAndReason(const HistoryEvent& event)
+{
+    return event.item.isEmpty() || event.reason.isEmpty()
+               ? event.item + event.reason
+               : event.item + QStringLiteral("：") + event.reason;
+}
+
 } // namespace quorlin

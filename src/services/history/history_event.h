@@ -42,6 +42,10 @@ struct HistoryEvent
     bool operator==(const HistoryEvent&) const = default;
 };
 
+// The item and the reason as one text ("坏.mp3：unrecognized file format"), either alone when
+// the other is empty.
+QString itemAndReason(const HistoryEvent& event);
+
 } // namespace quorlin
 
 Q_DECLARE_METATYPE(quorlin::HistoryEvent)

@@ -28,12 +28,22 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
                                const QString& reason) {
         m_store.record({at, kind, task, taskName, item, m_timetable, lateness, reason});
     };
-    connect(&engine, &Engine::taskFired, this,
-            [=](int task, int second, const QDateTime& started) {
-                const QDateTime due = secondOfToday(started, second);
-                record(HistoryKind::Rang, due, task, name(task), QString(),
-                       int(due.msecsTo(started)), QString());
+    connect(&engine, &Engine::bellRang, this,
+            [=](int task, const QDateTime& due, int lateness) {
+                record(HistoryKind::Rang, due, task, name(task), QString(), lateness, QString());
             });
+    connect(&engine, &Engine::ringEnded, this, [=, this](int task, const QString& stoppedBy) {
+        record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
+               m_clock.now(), task, name(task), QString(), -1, stoppedBy);
+    });
+    connect(&engine, &Engine::dayOffShown, this, [=, this] {
+        const QDateTime now = m_clock.now();
+        if (m_dayOffRecorded != now.date()) {
+            m_dayOffRecorded = now.date();
+            record(HistoryKind::Skipped, now, 0, QString(), QString(), -1,
+                   QStringLiteral("今天放假，不响铃"));
+        }
+    });
     connect(&engine, &Engine::taskSkipped, this, [=, this](int task, int second, const QString& why) {
         record(HistoryKind::Skipped, secondOfToday(m_clock.now(), second), task, name(task),
                QString(), -1, why);
@@ -46,8 +56,8 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         }
     });
     connect(&engine, &Engine::playFailed, this,
-            [=, this](const QString& item, const QString& reason) {
-                record(HistoryKind::Failed, m_clock.now(), 0, QString(), item, -1, reason);
+            [=, this](int task, const QString& item, const QString& reason) {
+                record(HistoryKind::Failed, m_clock.now(), task, name(task), item, -1, reason);
             });
     connect(&engine, &Engine::playedNow, this, [=, this](int task) {
         record(HistoryKind::PlayedNow, m_clock.now(), task, name(task), QString(), -1, QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +28,7 @@ private:
     HistoryStore& m_store;
     const Clock& m_clock;
     QString m_timetable;
+    QDate m_dayOffRecorded;
 };
 
 } // namespace quorlin

@@ -41,8 +41,7 @@ QStringList rowTexts(const HistoryEvent& e)
             e.task > 0 ? QStringLiteral("%1 %2").arg(e.task).arg(e.taskName) : e.taskName,
             whatHappened(e.kind),
             e.latenessMs >= 0 ? QString::number(e.latenessMs) : QString(),
-            e.item.isEmpty() || e.reason.isEmpty() ? e.item + e.reason
-                                                   : e.item + QStringLiteral("：") + e.reason};
+            itemAndReason(e)};
 }
 
 // A CSV field: quoted when it holds a separator, a quote or a line break.

@@ -93,6 +93,7 @@ MainWindow::MainWindow(const MainServices& services)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &MainWindow::ShowContextHelp);
+    connect(this, &MainWindow::quitRequested, this, [this] { m_engine.stopAtExit(); });
     // A logout or shutdown asks first; while shutdown is blocked the answer is no.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (m_settingsPage->blockShutdown() && manager.allowsInteraction()) {
