@@ -84,6 +84,7 @@ int runHeadless(const QString& programDir)
         if (settingsToo) {
             engine.applySettings(fresh);
             watcher.rememberSettings();
+            recorder.recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
             panel.showBalloon(QStringLiteral("设置已重新载入"));
         }
         if (timetableToo || fresh.timetable.path != activeTimetable) {
@@ -99,7 +100,18 @@ int runHeadless(const QString& programDir)
     QObject::connect(&watcher, &ConfigurationWatcher::timetableChanged, &engine,
                      [&reload] { reload(false, true); });
 
-    HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
+    const auto printDaySummary = [&](const QDate& day, const QString& dayWord) {
+        history.flush();
+        panel.showBalloon(daySummary(dayWord, readHistoryDay(programDir, day)));
+    };
+    QDate today = clock.now().date();
+    HalfSecondTimer timer(clock, [&] {
+        engine.tick();
+        if (const QDate now = clock.now().date(); now != today) {
+            printDaySummary(today, today.toString(Qt::ISODate));
+            today = now;
+        }
+    });
     timer.start();
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminate, qApp, &QCoreApplication::quit);
@@ -107,8 +119,7 @@ int runHeadless(const QString& programDir)
     const int status = QCoreApplication::exec();
     timer.stop();
     engine.stopAtExit();
-    history.flush();
-    panel.showBalloon(daySummary(QStringLiteral("今天"), readHistoryDay(programDir, clock.now().date())));
+    printDaySummary(clock.now().date(), QStringLiteral("今天"));
     return status;
 }
 

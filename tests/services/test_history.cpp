@@ -1,3 +1,7 @@
+#include "core/configuration.h"
+#include "schedule/engine.h"
+#include "schedule/recording_edges.h"
+#include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 
 #include <QDir>
@@ -60,4 +64,56 @@ TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
     const auto read = readHistoryDay(home.path(), QDate(2026, 12, 14));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].latenessMs, 7);
+}
+
+// At start, today's bells between the last event of an earlier run and now were missed because
+// the program was not running; a first run ever, or one that ended with scheduling switched
+// off, missed nothing.
+TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<HistoryKind> lastBefore; // at 08:00 of the same day; none = a first run
+        QStringList missed;
+    };
+    const Case cases[] = {
+        {"after a crash", HistoryKind::Rang, {"09:00:00"}},
+        {"a first run", std::nullopt, {}},
+        {"scheduling was off", HistoryKind::SchedulingStopped, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        if (c.lastBefore) {
+            HistoryStore earlier(home.path());
+            earlier.record(event("2026-12-14 08:00:00.000", *c.lastBefore));
+        }
+        test::FakeClock clock;
+        clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 300));
+        test::RecordingEdges edges;
+        const bool weather = true;
+        Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
+        HistoryStore store(home.path());
+        HistoryRecorder recorder(engine, store, clock);
+        LoadedTimetable loaded;
+        loaded.fileExists = true;
+        const QString everyDay = QStringLiteral("1;1;1;1;1;1;1;");
+        // Before the last event, while not running, the start's own second, still to come.
+        loaded.table = test::tableOf({{.times = "07:00:00;", .weekdays = everyDay},
+                                      {.times = "09:00:00;", .weekdays = everyDay},
+                                      {.times = "10:00:00;", .weekdays = everyDay},
+                                      {.times = "11:00:00;", .weekdays = everyDay}});
+        engine.applyTimetable(loaded);
+        store.flush();
+        QStringList missed;
+        for (const HistoryEvent& e : readHistoryDay(home.path(), QDate(2026, 12, 14))) {
+            if (e.kind == HistoryKind::Missed) {
+                missed.append(e.at.toString("HH:mm:ss"));
+                EXPECT_EQ(e.task, 2);
+                EXPECT_EQ(e.reason, QStringLiteral("程序未运行"));
+            }
+        }
+        EXPECT_EQ(missed, c.missed);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -290,4 +291,13 @@ TEST_F(MainWindowTest, TheHistoryWindowShowsADayFiltersProblemsAndExports)
     const QByteArray csv = readBytes(home.filePath("记录.csv"));
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF时间,任务,"));
     EXPECT_TRUE(csv.contains("09:00:00,2 乙,错过,,\"时钟跳变, 电脑休眠\"\r\n"));
+
+    // A click on the countdown opens it too; elsewhere on the panel it does not.
+    auto* panel = child<QWidget>("画板");
+    const auto opened = [&] { return window->findChildren<QWidget*>("播放记录").size(); };
+    const auto before = opened();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(20, 60));
+    EXPECT_EQ(opened(), before);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(300, 40));
+    EXPECT_EQ(opened(), before + 1);
 }

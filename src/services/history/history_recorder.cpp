@@ -1,9 +1,16 @@
 #include "history_recorder.h"
 
+#include "core/clock_text.h"
 #include "core/media_path.h"
 #include "history_store.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 namespace quorlin {
 namespace {
@@ -17,7 +24,7 @@ QDateTime secondOfToday(const QDateTime& now, int secondOfDay)
 
 HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Clock& clock,
                                  QObject* parent)
-    : QObject(parent), m_engine(engine), m_store(store), m_clock(clock)
+    : QObject(parent), m_engine(engine), m_store(store), m_clock(clock), m_startedAt(clock.now())
 {
     const auto name = [this](int task) {
         return task >= 1 && task <= m_engine.table().size() ? taskCaption(m_engine.table().task(task))
@@ -69,7 +76,56 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     connect(&engine, &Engine::tableChanged, this, [=, this] {
         record(HistoryKind::TimetableLoaded, m_clock.now(), 0, QString(), QString(), -1,
                QStringLiteral("%1 个任务").arg(m_engine.table().size()));
+        if (!std::exchange(m_startLoaded, true) && !m_engine.table().empty()) {
+            recordBellsMissedBeforeStart();
+        }
     });
+}
+
+// Bells of today that fell between the last thing the history heard from an earlier run and this
+// start. A first run ever, or a run that ended with scheduling switched off, missed nothing.
+void HistoryRecorder::recordBellsMissedBeforeStart()
+{
+    const auto last = readLastHistoryEvent(m_store.programDir(), m_startedAt);
+    if (!last || last->kind == HistoryKind::SchedulingStopped) {
+        return;
+    }
+    const QDate today = m_startedAt.date();
+    const QDateTime from = std::max(last->at, QDateTime(today, QTime(0, 0)));
+    const TaskTable& table = m_engine.table();
+    const auto weekday = std::size_t(weekdayNumber(today));
+    QSet<int> seconds; // one bell a second: the first task of a second rings
+    for (int k = 1; k <= table.size(); ++k) {
+        const Task& task = table.task(k);
+        if (task.weekdays[weekday] != 1) {
+            continue;
+        }
+        for (const int second : task.times) {
+            const QDateTime due = secondOfToday(m_startedAt, second);
+            // A bell of the very second of the start still rings at the first tick.
+            if (due > from && due.secsTo(m_startedAt) > 0 && !seconds.contains(second)) {
+                seconds.insert(second);
+                m_store.record({due, HistoryKind::Missed, k, taskCaption(task), QString(),
+                                m_timetable, -1, QStringLiteral("程序未运行")});
+            }
+        }
+    }
+}
+
+void HistoryRecorder::recordPlayedByHand(const QStringList& items)
+{
+    QStringList names;
+    for (const QString& item : items) {
+        names.append(QFileInfo(item).fileName());
+    }
+    m_store.record({m_clock.now(), HistoryKind::PlayedNow, 0, QStringLiteral("点歌台"),
+                    names.join(QStringLiteral("、")), m_timetable, -1, QString()});
+}
+
+void HistoryRecorder::recordSettingChanged(const QString& what)
+{
+    m_store.record({m_clock.now(), HistoryKind::SettingsChanged, 0, QString(), QString(),
+                    m_timetable, -1, what});
 }
 
 } // namespace quorlin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -22,13 +22,21 @@ public:
 
     // The timetable the events name: the engine knows tasks, not file names.
     void setTimetable(const QString& name) { m_timetable = name; }
+    // Files played by hand outside any task (the song desk).
+    void recordPlayedByHand(const QStringList& items);
+    // A setting changed: its key, or what changed, never a value.
+    void recordSettingChanged(const QString& what);
 
 private:
+    void recordBellsMissedBeforeStart();
+
     Engine& m_engine;
     HistoryStore& m_store;
     const Clock& m_clock;
     QString m_timetable;
     QDate m_dayOffRecorded;
+    QDateTime m_startedAt;
+    bool m_startLoaded = false;
 };
 
 } // namespace quorlin

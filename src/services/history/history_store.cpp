@@ -13,7 +13,8 @@
 
 namespace quorlin {
 
-HistoryStore::HistoryStore(const QString& programDir, QObject* parent) : QObject(parent)
+HistoryStore::HistoryStore(const QString& programDir, QObject* parent)
+    : QObject(parent), m_programDir(programDir)
 {
     m_thread.setObjectName(QStringLiteral("ring history"));
     m_thread.start();
@@ -66,8 +67,14 @@ void HistoryStore::flush()
     written.get_future().wait();
 }
 
-std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
-                                         QString* error)
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+// The events a query over the read-only database selects; `where` holds the query's tail, its
+// placeholders bound to `values` in order.
+std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString& where,
+                                       const QStringList& values, QString* error)
 {
     std::vector<HistoryEvent> events;
     const QString path = HistoryStore::databasePath(programDir);
@@ -82,12 +89,13 @@ std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate&
         QSqlQuery query(db);
         const bool read =
             db.open() &&
-            query.prepare(QStringLiteral(
-                "SELECT at, kind, task, task_name, item, timetable, lateness_ms, reason FROM "
-                "events WHERE at >= ? AND at < ? ORDER BY at, id")) &&
+            query.prepare(QStringLiteral("SELECT at, kind, task, task_name, item, timetable, "
+                                         "lateness_ms, reason FROM events ") +
+                          where) &&
             [&] {
-                query.addBindValue(day.toString(QStringLiteral("yyyy-MM-dd")));
-                query.addBindValue(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+                for (const QString& value : values) {
+                    query.addBindValue(value);
+                }
                 return query.exec();
             }();
         if (!read && error) {
@@ -98,8 +106,7 @@ std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate&
             if (!kind) {
                 continue;
             }
-            events.push_back({QDateTime::fromString(query.value(0).toString(),
-                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+            events.push_back({QDateTime::fromString(query.value(0).toString(), kTimeFormat),
                               *kind, query.value(2).toInt(), query.value(3).toString(),
                               query.value(4).toString(), query.value(5).toString(),
                               query.value(6).toInt(), query.value(7).toString()});
@@ -107,6 +114,26 @@ std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate&
     }
     QSqlDatabase::removeDatabase(connection);
     return events;
+}
+
+} // namespace
+
+std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
+                                         QString* error)
+{
+    return selectEvents(programDir, QStringLiteral("WHERE at >= ? AND at < ? ORDER BY at, id"),
+                        {day.toString(QStringLiteral("yyyy-MM-dd")),
+                         day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                        error);
+}
+
+std::optional<HistoryEvent> readLastHistoryEvent(const QString& programDir,
+                                                 const QDateTime& before)
+{
+    auto events = selectEvents(programDir,
+                               QStringLiteral("WHERE at < ? ORDER BY at DESC, id DESC LIMIT 1"),
+                               {before.toString(kTimeFormat)}, nullptr);
+    return events.empty() ? std::nullopt : std::optional(events.front());
 }
 
 QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& events)

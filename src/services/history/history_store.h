@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <optional>
 #include <vector>
 
 namespace quorlin {
@@ -25,12 +26,14 @@ public:
     ~HistoryStore() override;
 
     static QString databasePath(const QString& programDir);
+    const QString& programDir() const { return m_programDir; }
 
     void record(const HistoryEvent& event);
     // Waits until everything recorded so far is written (at exit, and for tests).
     void flush();
 
 private:
+    QString m_programDir;
     QThread m_thread;
     HistoryWriter* m_writer = nullptr;
 };
@@ -39,6 +42,10 @@ private:
 // given, receives why the database could not be read.
 std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,
                                          QString* error = nullptr);
+
+// The latest event before a moment, if any.
+std::optional<HistoryEvent> readLastHistoryEvent(const QString& programDir,
+                                                 const QDateTime& before);
 
 // One line about a day: "今天：响铃 18 次，最晚 35 毫秒，错过 0，失败 0" (dayWord is "今天" or a date).
 QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& events);

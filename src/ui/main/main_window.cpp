@@ -215,6 +215,7 @@ void MainWindow::buildWidgets()
                                }});
     connect(m_panel, &StatusPanelWidget::clicked, this,
             [this] { m_pages->setCurrentIndex(kMainPage); });
+    connect(m_panel, &StatusPanelWidget::countdownClicked, this, &MainWindow::showHistory);
     RegisterMainTooltips();
     m_transportBar->raise();
     m_weatherPicture->raise();
@@ -289,6 +290,12 @@ void MainWindow::start()
 
     m_history = std::make_unique<HistoryStore>(m_programDir);
     m_recorder = new HistoryRecorder(m_engine, *m_history, m_services.clock, this);
+    connect(m_songDesk, &SongDesk::playedByHand, m_recorder, &HistoryRecorder::recordPlayedByHand);
+    connect(&m_settings, &SettingsModel::changed, m_recorder, &HistoryRecorder::recordSettingChanged);
+    connect(m_settingsPage, &SettingsPage::passwordProtectionChanged, m_recorder, [this](bool on) {
+        m_recorder->recordSettingChanged(on ? QStringLiteral("密码保护开启")
+                                            : QStringLiteral("密码保护关闭"));
+    });
 
     m_fileWatch = new ConfigurationWatcher(m_programDir, this);
     connect(&m_settings, &SettingsModel::changed, m_fileWatch,
@@ -297,6 +304,7 @@ void MainWindow::start()
             &ConfigurationWatcher::rememberSettings);
     connect(m_fileWatch, &ConfigurationWatcher::settingsChanged, this, [this] {
         reloadSettings();
+        m_recorder->recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
         showBalloon(QStringLiteral("设置已重新载入"));
     });
     connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this] {

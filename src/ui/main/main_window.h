@@ -128,6 +128,7 @@ private:
     bool hideToTray();
     void connectTaskMenu();
     void deleteCurrentTask();
+    void showHistory();
     void clearTimetable();
     void forcedExit();
     // The timetable part of a load, with a word when the file holds undecodable bytes.

@@ -59,12 +59,15 @@ void MainWindow::connectTaskMenu()
             [this] { m_engine.stopPlaying(Engine::AfterStop::ClearMessage); });
     connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
     connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
-    connect(m_menu, &TaskMenu::showHistory, this, [this] {
-        if (m_history) {
-            m_history->flush(); // what just happened shows too
-        }
-        (new HistoryWindow(m_programDir, m_picker, m_dialogs, this))->show();
-    });
+    connect(m_menu, &TaskMenu::showHistory, this, &MainWindow::showHistory);
+}
+
+void MainWindow::showHistory()
+{
+    if (m_history) {
+        m_history->flush(); // what just happened shows too
+    }
+    (new HistoryWindow(m_programDir, m_picker, m_dialogs, this))->show();
 }
 
 void MainWindow::deleteCurrentTask()

@@ -338,6 +338,9 @@ void SettingsPage::onPassword(bool ticked)
         m_edges.dialogs.showError(kPrompt, result.message);
     }
     emit passwordStored();
+    if (result.ticked == ticked) { // the box was clicked from the other state
+        emit passwordProtectionChanged(ticked);
+    }
 }
 
 void SettingsPage::onStatutoryHoliday(bool ticked)

@@ -63,6 +63,8 @@ signals:
     void calibrateRequested();
     // The password box wrote the settings file itself, outside the settings model.
     void passwordStored();
+    // Password protection was turned on (a new password set) or off.
+    void passwordProtectionChanged(bool on);
 
 private:
     void build(QWidget* page);

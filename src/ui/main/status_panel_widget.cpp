@@ -17,6 +17,7 @@ const QColor kRed(0xff, 0x00, 0x00);
 const QColor kYellow(0xff, 0xff, 0x00);
 const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kLine(0x80, 0x80, 0x80);
+constexpr QRect kCountdownCell(270, 25, 125, 50);
 
 // The panel's layout was made for 宋体 and 黑体 at 96 dpi; other systems take the nearest face.
 QFont panelFont(const QStringList& families, int points)
@@ -128,7 +129,7 @@ void StatusPanelWidget::ShowCountdown(int seconds)
 {
     setFont(Face::Hei, 20);
     setColour(kRed);
-    erase(270, 25, 125, 50);
+    erase(kCountdownCell.x(), kCountdownCell.y(), kCountdownCell.width(), kCountdownCell.height());
     text(275, 25, FormatClock(seconds));
 }
 
@@ -215,6 +216,9 @@ void StatusPanelWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         emit clicked();
+        if (kCountdownCell.contains(event->position().toPoint())) {
+            emit countdownClicked();
+        }
     }
 }
 

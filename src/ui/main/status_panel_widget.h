@@ -49,6 +49,8 @@ public:
 signals:
     // A left click on the panel: the window returns to its first page.
     void clicked();
+    // A left click on the countdown: the user asks what has rung.
+    void countdownClicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

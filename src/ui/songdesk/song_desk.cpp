@@ -290,6 +290,9 @@ void SongDesk::playSelectedAndTicked()
     }
     m_edges.player.setPlaylist(queue, 1);
     m_edges.player.play();
+    if (!queue.isEmpty()) {
+        emit playedByHand(queue);
+    }
 }
 
 void SongDesk::stop()
@@ -313,6 +316,7 @@ void SongDesk::playRow(int row)
         // "循环播放" repeats the file 999 times: a count, not an endless loop.
         m_edges.player.setPlaylist({path}, mode && mode->currentText() == kLoop ? 999 : 1);
         m_edges.player.play();
+        emit playedByHand({path});
     }
     m_grid->setCurrentCell(row - 1, 0);
 }

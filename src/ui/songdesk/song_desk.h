@@ -54,6 +54,10 @@ public:
     // A click on the play cell of `row` (from 1).
     void playRow(int row);
 
+signals:
+    // Files started from the desk, in playing order.
+    void playedByHand(const QStringList& items);
+
 private:
     void reset();
     void appendEntry(const SongEntry& entry);
