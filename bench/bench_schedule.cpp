@@ -1,4 +1,5 @@
 // Figures for the engine: one scheduler tick over a large table, and PlayTask of a big folder.
+#include "big_table.h"
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "schedule/clock.h"
@@ -33,23 +34,6 @@ public:
     void setPlaylist(const QStringList& items, int) override { playlist = items; }
     void PlayTask(int, bool) override {}
 };
-
-TaskTable bigTable()
-{
-    QString text;
-    for (int n = 1; n <= 500; ++n) {
-        QString times;
-        for (int j = 0; j < 36; ++j) {
-            times += QTime(7, 0).addSecs(n * 37 + j * 600).toString("HH:mm:ss") + ';';
-        }
-        text += QStringLiteral("<start %1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
-                               "时间=%2\r\n名称=任务%1\r\n路径=<path>\\a.mp3<pathend>顺序<mode>\r\n"
-                               "路径2=\r\n<End>\r\n")
-                    .arg(n)
-                    .arg(times);
-    }
-    return TaskTable{ParseTimetable(text)};
-}
 
 // A tick over 500 tasks × 36 times. refresh=1 also recomputes the next task on every tick,
 // the most a tick can ever do.

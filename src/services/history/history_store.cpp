@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <future>
+#include <utility>
 
 namespace quorlin {
 
@@ -24,8 +25,8 @@ HistoryStore::HistoryStore(const QString& programDir, QObject* parent)
     auto* receiver = new QObject;
     receiver->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
-        receiver, [path, &made, receiver] {
-            made.set_value(new HistoryWriter(path));
+        receiver, [this, path, &made, receiver] {
+            made.set_value(new HistoryWriter(path, [this] { return takeRecorded(); }));
             delete receiver;
         },
         Qt::QueuedConnection);
@@ -35,8 +36,8 @@ HistoryStore::HistoryStore(const QString& programDir, QObject* parent)
 HistoryStore::~HistoryStore()
 {
     QMetaObject::invokeMethod(
-        m_writer, [writer = m_writer] {
-            delete writer; // writes what is left
+        m_writer, [this] {
+            delete m_writer; // writes what is left
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
@@ -50,8 +51,24 @@ QString HistoryStore::databasePath(const QString& programDir)
 
 void HistoryStore::record(const HistoryEvent& event)
 {
-    QMetaObject::invokeMethod(
-        m_writer, [writer = m_writer, event] { writer->append(event); }, Qt::QueuedConnection);
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending.push_back(event);
+        wake = !std::exchange(m_writerArmed, true);
+    }
+    if (wake) {
+        QMetaObject::invokeMethod(m_writer, &HistoryWriter::arm, Qt::QueuedConnection);
+    }
+}
+
+std::vector<HistoryEvent> HistoryStore::takeRecorded()
+{
+    std::vector<HistoryEvent> events;
+    const std::lock_guard lock(m_mutex);
+    events.swap(m_pending);
+    m_writerArmed = false;
+    return events;
 }
 
 void HistoryStore::flush()
@@ -59,8 +76,8 @@ void HistoryStore::flush()
     std::promise<void> written;
     QMetaObject::invokeMethod(
         m_writer,
-        [writer = m_writer, &written] {
-            writer->writeBatch();
+        [this, &written] {
+            m_writer->writeBatch();
             written.set_value();
         },
         Qt::QueuedConnection);

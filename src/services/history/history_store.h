@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -33,9 +34,17 @@ public:
     void flush();
 
 private:
+    // What has been recorded since the last call, for the writer.
+    std::vector<HistoryEvent> takeRecorded();
+
     QString m_programDir;
     QThread m_thread;
     HistoryWriter* m_writer = nullptr;
+    // Recorded, not yet taken by the writer. The writer is woken once until it takes them, so
+    // a bell costs the recording thread a push, not a message to another thread.
+    std::mutex m_mutex;
+    std::vector<HistoryEvent> m_pending;
+    bool m_writerArmed = false;
 };
 
 // The events of one day in time order; empty when there are none or no database. `error`, when

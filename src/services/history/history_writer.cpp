@@ -23,8 +23,10 @@ const char* const kSchema[] = {
 
 } // namespace
 
-HistoryWriter::HistoryWriter(QString path)
-    : m_path(std::move(path)), m_connection(QUuid::createUuid().toString())
+HistoryWriter::HistoryWriter(QString path,
+                             std::function<std::vector<HistoryEvent>()> takeRecorded)
+    : m_path(std::move(path)), m_connection(QUuid::createUuid().toString()),
+      m_takeRecorded(std::move(takeRecorded))
 {
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(kBatchMs);
@@ -96,9 +98,8 @@ void HistoryWriter::setAside()
     db.open();
 }
 
-void HistoryWriter::append(const HistoryEvent& event)
+void HistoryWriter::arm()
 {
-    m_batch.push_back(event);
     if (!m_batchTimer.isActive()) {
         m_batchTimer.start();
     }
@@ -107,7 +108,8 @@ void HistoryWriter::append(const HistoryEvent& event)
 void HistoryWriter::writeBatch()
 {
     m_batchTimer.stop();
-    if (m_batch.empty()) {
+    const std::vector<HistoryEvent> batch = m_takeRecorded();
+    if (batch.empty()) {
         return;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -117,7 +119,7 @@ void HistoryWriter::writeBatch()
         "INSERT INTO events (at, kind, task, task_name, item, timetable, lateness_ms, reason) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
-    for (const HistoryEvent& e : m_batch) {
+    for (const HistoryEvent& e : batch) {
         insert.addBindValue(e.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         insert.addBindValue(kindName(e.kind));
         insert.addBindValue(e.task);
@@ -129,11 +131,10 @@ void HistoryWriter::writeBatch()
         ok = insert.exec() && ok;
     }
     if (!ok || !db.commit()) {
-        qCWarning(logServices, "Ring history: %zu events could not be written: %s", m_batch.size(),
+        qCWarning(logServices, "Ring history: %zu events could not be written: %s", batch.size(),
                   qUtf8Printable(insert.lastError().text() + db.lastError().text()));
         db.rollback();
     }
-    m_batch.clear();
 }
 
 void HistoryWriter::removeOld()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace quorlin {
@@ -15,10 +16,12 @@ class HistoryWriter : public QObject
     Q_OBJECT
 
 public:
-    explicit HistoryWriter(QString path);
+    // takeRecorded hands over what has been recorded since it was last called.
+    HistoryWriter(QString path, std::function<std::vector<HistoryEvent>()> takeRecorded);
     ~HistoryWriter() override;
 
-    void append(const HistoryEvent& event);
+    // Something was recorded: it is written within a short while, with whatever follows it.
+    void arm();
     void writeBatch();
 
 private:
@@ -29,7 +32,7 @@ private:
 
     QString m_path;
     QString m_connection;
-    std::vector<HistoryEvent> m_batch;
+    std::function<std::vector<HistoryEvent>()> m_takeRecorded;
     QTimer m_batchTimer;
     QTimer m_dailyTimer;
 };
