@@ -63,10 +63,20 @@ WriteResult SettingsModel::store(QStringView key, const QString& value)
 
 WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entries)
 {
+    // What already stands in the file is neither written again nor announced.
+    QStringList changedKeys;
+    for (const SettingsFile::Entry& e : entries) {
+        if (e.value.isEmpty() || m_file.read(e.key) != e.value) {
+            changedKeys.append(e.key.toString());
+        }
+    }
+    if (changedKeys.isEmpty()) {
+        return {};
+    }
     const WriteResult written = m_file.write(entries);
     if (written.ok()) {
-        for (const SettingsFile::Entry& e : entries) {
-            emit changed(e.key.toString());
+        for (const QString& key : std::as_const(changedKeys)) {
+            emit changed(key);
         }
     }
     return written;

@@ -1,7 +1,10 @@
 #include "core/settings_model.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -36,8 +39,22 @@ TEST_F(SettingsModelTest, BlockingShutdownAndTheShutdownTimeExcludeEachOther)
     ASSERT_TRUE(model.setShutdownTime(17 * 3600).ok());
     EXPECT_FALSE(model.values().blockShutdown);
     EXPECT_EQ(model.values().effectiveShutdownTime(), 61200);
+    // A key is announced only when its value changed: the last write left the block off.
     EXPECT_EQ(changes, QStringList({"关机时间", "禁止关机", "禁止关机", "关机时间", "禁止关机",
-                                    "关机时间", "禁止关机"}));
+                                    "关机时间"}));
+}
+
+TEST_F(SettingsModelTest, StoringWhatTheFileHoldsWritesAndAnnouncesNothing)
+{
+    ASSERT_TRUE(model.setLocation(3, 1, 2).ok());
+    const QDateTime written = QFileInfo(model.file().path()).lastModified();
+    changes.clear();
+    QThread::msleep(20);
+    ASSERT_TRUE(model.setLocation(3, 1, 2).ok()); // as the window does at every start
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(QFileInfo(model.file().path()).lastModified(), written);
+    ASSERT_TRUE(model.setLocation(3, 1, 5).ok());
+    EXPECT_EQ(changes, QStringList{"县"});
 }
 
 TEST_F(SettingsModelTest, FailedWriteIsReportedAndAnnouncesNoChange)
