@@ -6,6 +6,9 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorlin {
 namespace {
 
@@ -15,36 +18,45 @@ constexpr uint64_t kIdleReply = 2;
 } // namespace
 
 MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
-    : m_mpv(audioDevice, extraOptions)
+    : m_audioDevice(audioDevice), m_extraOptions(extraOptions)
 {
-    if (!isValid()) {
-        return;
+    active().mpv = makeHandle();
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    for (Deck& deck : m_decks) {
+        if (deck.mpv && deck.mpv->get()) {
+            mpv_set_wakeup_callback(deck.mpv->get(), nullptr, nullptr);
+        }
     }
-    mpv_observe_property(m_mpv.get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv.get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
-    mpv_request_log_messages(m_mpv.get(), "warn");
+}
+
+std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
+{
+    auto handle = std::make_unique<MpvHandle>(m_audioDevice, m_extraOptions);
+    if (!handle->get()) {
+        return handle;
+    }
+    mpv_observe_property(handle->get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle->get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
+    mpv_request_log_messages(handle->get(), "warn");
     // mpv calls this from its own thread: only queue the work for ours.
     mpv_set_wakeup_callback(
-        m_mpv.get(),
+        handle->get(),
         [](void* self) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents,
                                       Qt::QueuedConnection);
         },
         this);
-}
-
-MpvPlayer::~MpvPlayer()
-{
-    if (isValid()) {
-        mpv_set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
-    }
+    return handle;
 }
 
 void MpvPlayer::stopNow()
 {
     m_playlistActive = false;
     if (isValid()) {
-        m_mpv.command({"stop"});
+        active().mpv->command({"stop"});
     }
 }
 
@@ -62,24 +74,33 @@ void MpvPlayer::startPlaylist()
     }
     m_playlistActive = true;
     m_soundReported = false;
-    m_mpv.setProperty("loop-playlist", m_passes == kUntilStopped
-                                           ? QStringLiteral("inf")
-                                           : QString::number(std::max(m_passes, 1)));
-    m_mpv.setProperty("pause", QStringLiteral("no"));
-    m_mpv.loadFile(m_items.first(), "replace");
-    for (qsizetype i = 1; i < m_items.size(); ++i) {
-        m_mpv.loadFile(m_items[i], "append");
+    if (playPrepared()) {
+        return;
     }
-    rememberEntryPaths();
+    dropPrepared();
+    active().mpv->setProperty("pause", QStringLiteral("no"));
+    load(active());
 }
 
-// Events are read after the fact, when mpv may already play a later item, so the item an event
-// speaks of is looked up by its playlist entry id rather than asked for.
-void MpvPlayer::rememberEntryPaths()
+// Loads the playlist into an instance, which starts it unless it is paused.
+void MpvPlayer::load(Deck& deck)
 {
-    m_entryPaths.clear();
+    MpvHandle& mpv = *deck.mpv;
+    mpv.setProperty("loop-playlist", m_passes == kUntilStopped
+                                         ? QStringLiteral("inf")
+                                         : QString::number(std::max(m_passes, 1)));
+    deck.started = false;
+    deck.failed = false;
+    deck.firstEntry = -1;
+    mpv.loadFile(m_items.first(), "replace");
+    for (qsizetype i = 1; i < m_items.size(); ++i) {
+        mpv.loadFile(m_items[i], "append");
+    }
+    // Events are read after the fact, when mpv may already play a later item, so the item an
+    // event speaks of is looked up by its playlist entry id rather than asked for.
+    deck.entryPaths.clear();
     mpv_node playlist;
-    if (mpv_get_property(m_mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
+    if (mpv_get_property(mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
         return;
     }
     if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
@@ -99,17 +120,84 @@ void MpvPlayer::rememberEntryPaths()
                     file = QString::fromUtf8(value.u.string);
                 }
             }
-            m_entryPaths.insert(id, file);
+            deck.entryPaths.insert(id, file);
+            if (i == 0) {
+                deck.firstEntry = id;
+            }
         }
     }
     mpv_free_node_contents(&playlist);
+}
+
+void MpvPlayer::prepare(const QStringList& items, int passes)
+{
+    dropPrepared();
+    if (items.isEmpty() || !isValid()) {
+        return;
+    }
+    Deck& deck = standby();
+    if (!deck.mpv) {
+        deck.mpv = makeHandle();
+    }
+    if (!deck.mpv->get()) {
+        qCWarning(logPlayer).noquote() << "no second player to prepare bells in:"
+                                       << deck.mpv->error();
+        return;
+    }
+    deck.mpv->setProperty("volume", active().mpv->property("volume"));
+    deck.mpv->setProperty("pause", QStringLiteral("yes"));
+    const QStringList playing = std::exchange(m_items, items);
+    const int playingPasses = std::exchange(m_passes, passes);
+    load(deck);
+    m_items = playing;
+    m_passes = playingPasses;
+    m_preparedItems = items;
+    m_preparedPasses = passes;
+}
+
+// Swaps in the standby instance when it holds this very playlist, decoded and with a sound
+// output: the bell then starts with an unpause. Anything less plays the normal way.
+bool MpvPlayer::playPrepared()
+{
+    Deck& ready = standby();
+    if (m_preparedItems.isEmpty() || m_preparedItems != m_items || m_preparedPasses != m_passes ||
+        !ready.started || ready.mpv->property("current-ao").isEmpty()) {
+        return false;
+    }
+    active().mpv->command({"stop"});
+    active().fileActive = false;
+    m_active = 1 - m_active;
+    m_preparedItems.clear();
+    active().fileActive = true;
+    active().mpv->setProperty("pause", QStringLiteral("no")); // its change reports "playing"
+    m_paused = false;
+    m_name = QFileInfo(active().entryPaths.value(active().currentEntry)).fileName();
+    // Told after the caller has finished starting the task, as a normal start would be.
+    QMetaObject::invokeMethod(
+        this,
+        [this, entry = active().currentEntry] {
+            if (m_playlistActive && active().currentEntry == entry && !m_soundReported) {
+                m_soundReported = true;
+                reportProgress(PlaybackProgress::FirstSound);
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void MpvPlayer::dropPrepared()
+{
+    if (!m_preparedItems.isEmpty() && standby().mpv) {
+        standby().mpv->command({"stop"});
+    }
+    m_preparedItems.clear();
 }
 
 // An idle notice may be late: it counts only when mpv is still idle now, so the idle between a
 // stop and the next play is never taken for the end of the new playlist.
 void MpvPlayer::reportPlayedThroughWhenIdle()
 {
-    if (m_playlistActive && m_mpv.property("idle-active") == u"yes") {
+    if (m_playlistActive && active().mpv->property("idle-active") == u"yes") {
         m_playlistActive = false;
         reportProgress(PlaybackProgress::PlayedThrough);
     }
@@ -118,108 +206,156 @@ void MpvPlayer::reportPlayedThroughWhenIdle()
 void MpvPlayer::setPaused(bool paused)
 {
     if (isValid()) {
-        m_mpv.setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
+        active().mpv->setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
     }
 }
 
 double MpvPlayer::position() const
 {
-    return m_fileActive ? m_mpv.property("time-pos").toDouble() : 0;
+    return active().fileActive ? active().mpv->property("time-pos").toDouble() : 0;
 }
 
 double MpvPlayer::duration() const
 {
-    return m_fileActive ? m_mpv.property("duration").toDouble() : 0;
+    return active().fileActive ? active().mpv->property("duration").toDouble() : 0;
 }
 
 void MpvPlayer::seek(double seconds)
 {
-    if (m_fileActive) {
-        m_mpv.setProperty("time-pos", QString::number(seconds, 'f', 3));
+    if (active().fileActive) {
+        active().mpv->setProperty("time-pos", QString::number(seconds, 'f', 3));
     }
 }
 
 int MpvPlayer::volume() const
 {
-    return isValid() ? qRound(m_mpv.property("volume").toDouble()) : 0;
+    return isValid() ? qRound(active().mpv->property("volume").toDouble()) : 0;
 }
 
 void MpvPlayer::setVolume(int volume)
 {
-    if (isValid()) {
-        m_mpv.setProperty("volume", QString::number(std::clamp(volume, 0, 100)));
+    for (Deck& deck : m_decks) {
+        if (deck.mpv && deck.mpv->get()) {
+            deck.mpv->setProperty("volume", QString::number(std::clamp(volume, 0, 100)));
+        }
     }
 }
 
 void MpvPlayer::drainEvents()
 {
-    while (isValid()) {
-        const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
-        switch (event->event_id) {
-        case MPV_EVENT_NONE:
-            return;
-        case MPV_EVENT_START_FILE: {
-            const auto* start = static_cast<const mpv_event_start_file*>(event->data);
-            m_currentEntry = start->playlist_entry_id;
-            m_name = QFileInfo(m_entryPaths.value(m_currentEntry)).fileName();
-            break;
+    for (int d = 0; d < 2; ++d) {
+        const Deck& deck = m_decks[std::size_t(d)];
+        while (deck.mpv && deck.mpv->get()) {
+            const mpv_event* event = mpv_wait_event(deck.mpv->get(), 0);
+            if (event->event_id == MPV_EVENT_NONE) {
+                break;
+            }
+            // A swap inside a handler makes the other instance the active one from then on.
+            if (d == m_active) {
+                onActiveEvent(*event);
+            } else {
+                onStandbyEvent(*event);
+            }
         }
-        case MPV_EVENT_PLAYBACK_RESTART:
-            // The audio output has been given the first samples of the item: the bell sounds.
-            // Entry ids are never reused, so a restart of a replaced playlist does not count.
-            if (m_playlistActive && !m_soundReported && m_entryPaths.contains(m_currentEntry)) {
-                m_soundReported = true;
-                reportProgress(PlaybackProgress::FirstSound);
-            }
-            break;
-        case MPV_EVENT_FILE_LOADED:
-            m_fileActive = true;
-            reportPlayState(m_paused ? kPaused : kPlaying);
-            break;
-        case MPV_EVENT_END_FILE: {
-            m_fileActive = false;
-            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const QString item = m_entryPaths.value(end->playlist_entry_id);
-                const QString reason = QString::fromUtf8(mpv_error_string(end->error));
-                qCWarning(logPlayer).noquote()
-                    << QStringLiteral("cannot play %1: %2").arg(item, reason);
-                reportError(item, reason);
-            }
-            if (end->reason == MPV_END_FILE_REASON_STOP) {
-                reportPlayState(kStopped);
-            } else if (end->reason == MPV_END_FILE_REASON_EOF ||
-                       end->reason == MPV_END_FILE_REASON_ERROR) {
-                reportPlayState(kMediaEnded);
-            }
-            break;
+    }
+}
+
+void MpvPlayer::onStandbyEvent(const mpv_event& event)
+{
+    Deck& deck = standby();
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        deck.currentEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // Ready only with its first item: when that failed, mpv went on to the next one, and
+        // the failure must be told when the bell plays, which the normal way does.
+        deck.started = !deck.failed && deck.currentEntry == deck.firstEntry;
+        break;
+    case MPV_EVENT_END_FILE:
+        deck.failed = true;
+        deck.started = false;
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+        logMessage(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::logMessage(const mpv_event& event)
+{
+    const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+    QString text = QString::fromUtf8(message->text);
+    if (text.endsWith(u'\n')) {
+        text.chop(1);
+    }
+    qCWarning(logPlayer).noquote()
+        << QStringLiteral("%1: %2").arg(QString::fromUtf8(message->prefix), text);
+}
+
+void MpvPlayer::onActiveEvent(const mpv_event& event)
+{
+    Deck& deck = active();
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        deck.currentEntry = start->playlist_entry_id;
+        m_name = QFileInfo(deck.entryPaths.value(deck.currentEntry)).fileName();
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The audio output has been given the first samples of the item: the bell sounds.
+        // Entry ids are never reused, so a restart of a replaced playlist does not count.
+        if (m_playlistActive && !m_soundReported && deck.entryPaths.contains(deck.currentEntry)) {
+            m_soundReported = true;
+            reportProgress(PlaybackProgress::FirstSound);
         }
-        case MPV_EVENT_LOG_MESSAGE: {
-            const auto* message = static_cast<const mpv_event_log_message*>(event->data);
-            QString text = QString::fromUtf8(message->text);
-            if (text.endsWith(u'\n')) {
-                text.chop(1);
-            }
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        deck.fileActive = true;
+        reportPlayState(m_paused ? kPaused : kPlaying);
+        break;
+    case MPV_EVENT_END_FILE: {
+        deck.fileActive = false;
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString item = deck.entryPaths.value(end->playlist_entry_id);
+            const QString reason = QString::fromUtf8(mpv_error_string(end->error));
             qCWarning(logPlayer).noquote()
-                << QStringLiteral("%1: %2").arg(QString::fromUtf8(message->prefix), text);
+                << QStringLiteral("cannot play %1: %2").arg(item, reason);
+            reportError(item, reason);
+        }
+        if (end->reason == MPV_END_FILE_REASON_STOP) {
+            reportPlayState(kStopped);
+        } else if (end->reason == MPV_END_FILE_REASON_EOF ||
+                   end->reason == MPV_END_FILE_REASON_ERROR) {
+            reportPlayState(kMediaEnded);
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE:
+        logMessage(event);
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        if (change->format != MPV_FORMAT_FLAG) {
             break;
         }
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            const auto* change = static_cast<const mpv_event_property*>(event->data);
-            if (event->reply_userdata == kPauseReply && change->format == MPV_FORMAT_FLAG) {
-                m_paused = *static_cast<const int*>(change->data) != 0;
-                if (m_fileActive) {
-                    reportPlayState(m_paused ? kPaused : kPlaying);
-                }
-            } else if (event->reply_userdata == kIdleReply && change->format == MPV_FORMAT_FLAG &&
-                       *static_cast<const int*>(change->data) != 0) {
-                reportPlayedThroughWhenIdle();
+        const bool on = *static_cast<const int*>(change->data) != 0;
+        if (event.reply_userdata == kPauseReply) {
+            m_paused = on;
+            if (deck.fileActive) {
+                reportPlayState(m_paused ? kPaused : kPlaying);
             }
-            break;
+        } else if (event.reply_userdata == kIdleReply && on) {
+            reportPlayedThroughWhenIdle();
         }
-        default:
-            break;
-        }
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -6,10 +6,16 @@
 #include <QHash>
 #include <QObject>
 
+#include <array>
+#include <memory>
+
+struct mpv_event;
+
 namespace quorlin {
 
 // The media player over libmpv. It keeps its own playlist and loops it instead of queuing
-// copies; mpv's events arrive on the thread that owns this object.
+// copies; mpv's events arrive on the thread that owns this object. A second mpv instance, made
+// when first needed, holds a prepared playlist paused, so that playing it only unpauses it.
 class MpvPlayer : public QObject, public MediaPlayer, public PlayerTransport
 {
     Q_OBJECT
@@ -18,12 +24,13 @@ public:
     MpvPlayer(const QString& audioDevice, const QString& extraOptions);
     ~MpvPlayer() override;
 
-    bool isValid() const { return m_mpv.get() != nullptr; }
-    const QString& error() const { return m_mpv.error(); }
+    bool isValid() const { return active().mpv && active().mpv->get() != nullptr; }
+    const QString& error() const { return active().mpv->error(); }
 
     void setPlaylist(const QStringList& items, int passes) override;
+    void prepare(const QStringList& items, int passes) override;
     QString currentMediaName() const override { return m_name; }
-    bool isPlaying() const override { return m_fileActive && !m_paused; }
+    bool isPlaying() const override { return active().fileActive && !m_paused; }
 
     bool isPaused() const override { return m_paused; }
     void setPaused(bool paused) override;
@@ -34,22 +41,46 @@ public:
     void setVolume(int volume) override;
 
 private:
+    // One mpv instance and what its playlist holds.
+    struct Deck
+    {
+        std::unique_ptr<MpvHandle> mpv;
+        QHash<qint64, QString> entryPaths; // playlist entry id → the item as given
+        qint64 currentEntry = -1;
+        bool fileActive = false;
+        qint64 firstEntry = -1;
+        bool started = false; // its first item is decoded and ready to sound
+        bool failed = false;  // an item failed while it was held ready
+    };
+
     void stopNow() override;
     void startPlaylist() override;
-    void rememberEntryPaths();
-    void reportPlayedThroughWhenIdle();
+    std::unique_ptr<MpvHandle> makeHandle();
+    void load(Deck& deck);
+    bool playPrepared();
+    void dropPrepared();
+    Deck& active() { return m_decks[std::size_t(m_active)]; }
+    const Deck& active() const { return m_decks[std::size_t(m_active)]; }
+    Deck& standby() { return m_decks[std::size_t(1 - m_active)]; }
     void drainEvents();
+    void onActiveEvent(const mpv_event& event);
+    void onStandbyEvent(const mpv_event& event);
+    static void logMessage(const mpv_event& event);
+    void reportPlayedThroughWhenIdle();
 
-    MpvHandle m_mpv;
+    QString m_audioDevice;
+    QString m_extraOptions;
+    std::array<Deck, 2> m_decks;
+    int m_active = 0;
     QStringList m_items;
     int m_passes = 1;
-    bool m_fileActive = false;
     bool m_paused = false;
     QString m_name;
     bool m_playlistActive = false; // a play() that has not yet ended or been stopped
     bool m_soundReported = false;
-    qint64 m_currentEntry = -1;
-    QHash<qint64, QString> m_entryPaths; // playlist entry id → the item as given
+    // The playlist the standby instance holds paused; empty when none or when it failed.
+    QStringList m_preparedItems;
+    int m_preparedPasses = 0;
 };
 
 } // namespace quorlin

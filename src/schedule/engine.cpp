@@ -16,6 +16,7 @@ namespace quorlin {
 Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
                QObject* parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_edges(edges),
+      m_weatherPermitsPlay(weatherPermitsPlay),
       m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},
                  *QRandomGenerator::global()),
       m_scheduler(m_table, m_state, m_session, weatherPermitsPlay,
@@ -66,6 +67,7 @@ void Engine::applySettings(const LoadedConfiguration& config)
 
 void Engine::applyTimetable(LoadedTimetable loaded)
 {
+    dropArmedBell();
     stopPlayer(QStringLiteral("作息表重新载入"));
     m_table.records.clear();
     if (loaded.fileExists) {
@@ -87,6 +89,7 @@ void Engine::applyTimetable(LoadedTimetable loaded)
 
 void Engine::clearTimetable()
 {
+    dropArmedBell();
     stopPlayer(QStringLiteral("作息表被清空"));
     m_table.records.clear();
     m_scheduler.tableChanged();
@@ -161,6 +164,45 @@ void Engine::stopPlaying(AfterStop after)
     } else {
         ClearMessageAfterStop();
     }
+}
+
+void Engine::tick()
+{
+    m_scheduler.SchedulerTick();
+    armNextBell();
+}
+
+// The next bell's playlist is made ready in the player a little ahead of its second, so that at
+// the second only an unpause remains. Whatever changes the next bell (an edit, a reload, a day
+// off, scheduling stopped) changes or drops what is armed.
+void Engine::armNextBell()
+{
+    constexpr int kArmAheadSeconds = 2;
+    const QDateTime now = m_edges.clock.now();
+    const int next = m_state.nextTaskTime;
+    const int until = next - secondsOfDay(now.time());
+    std::optional<std::pair<QDate, int>> bell;
+    if (m_state.running && next > 0 && until > 0 && until <= kArmAheadSeconds) {
+        bell = std::pair(now.date(), next);
+    }
+    if (bell == m_armedFor) {
+        return;
+    }
+    m_armedFor = bell;
+    const std::vector<int> due = bell ? m_scheduler.dueTasks(bell->first, bell->second)
+                                      : std::vector<int>();
+    if (due.empty()) {
+        m_playback.disarm();
+        return;
+    }
+    const int task = due.front();
+    m_playback.arm(task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay);
+}
+
+void Engine::dropArmedBell()
+{
+    m_armedFor.reset();
+    m_playback.disarm();
 }
 
 void Engine::stopAtExit()

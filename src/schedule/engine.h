@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorlin {
@@ -67,7 +69,7 @@ public:
     // Stops what plays because the program ends.
     void stopAtExit();
 
-    void tick() { m_scheduler.SchedulerTick(); }
+    void tick();
 
     const SchedulerState& state() const { return m_state; }
     const TaskTable& table() const { return m_table; }
@@ -140,12 +142,15 @@ private:
     void stopPlayer(const QString& why);
     void endRing(const QString& stoppedBy);
     void onPlaybackProgress(PlaybackProgress progress);
+    void armNextBell();
+    void dropArmedBell();
 
     template <typename Draw>
     void draw(Draw drawing);
 
     QString m_programDir;
     Edges m_edges;
+    const bool& m_weatherPermitsPlay;
     std::vector<StatusPanel*> m_panels;
     TaskTable m_table;
     SchedulerState m_state;
@@ -163,6 +168,8 @@ private:
     Ring m_ring;
     QDateTime m_firedDue;
     QString m_stopCause; // why the engine itself stops the player now
+    // The bell whose playlist the player holds ready, by date and second.
+    std::optional<std::pair<QDate, int>> m_armedFor;
 };
 
 } // namespace quorlin

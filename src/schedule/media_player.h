@@ -33,6 +33,15 @@ public:
     // Replaces the playlist: items in order, played `passes` times over as a whole, or again and
     // again until stopped with kUntilStopped.
     virtual void setPlaylist(const QStringList& items, int passes) = 0;
+    // Gets a playlist ready ahead of its time (its first item opened and decoded, paused), while
+    // whatever plays goes on: a later setPlaylist and play() of the same items and passes then
+    // only has to unpause it. An empty list drops what was prepared. Players without this
+    // simply load at play().
+    virtual void prepare(const QStringList& items, int passes)
+    {
+        Q_UNUSED(items);
+        Q_UNUSED(passes);
+    }
     // Starts the playlist from its first item.
     void play()
     {

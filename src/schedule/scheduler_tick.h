@@ -41,11 +41,12 @@ public:
 
     void SchedulerTick();
 
+    // The tasks due at this second of that date, in table order: only the first rings.
+    std::vector<int> dueTasks(const QDate& date, int secs) const;
+
 private:
     void midnightReset(int secs, int today);
     void scanSecond(const QDateTime& at);
-    // The tasks due at this second of that date, in table order: only the first rings.
-    std::vector<int> dueTasks(const QDate& date, int secs) const;
     void reportMissed(qint64 afterSecond, const QDateTime& now);
     void dayOffTest(int today);
     void fire(int taskIndex, const QDate& date, int secs);

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorlin {
 namespace {
@@ -56,13 +57,50 @@ QStringList TaskPlayback::buildQueue(const QString& pathList)
     return queue + pool;
 }
 
+TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
+{
+    const Task& task = m_table.task(taskIndex);
+    Playlist list{taskIndex, useRainList, buildQueue(useRainList ? task.rainPaths : task.paths),
+                  {}, 0};
+    for (const QString& entry : std::as_const(list.queue)) {
+        if (!entry.trimmed().isEmpty()) {
+            list.items.append(entry);
+        }
+    }
+    // A limited task repeats its whole queue until the tick stops it.
+    const bool limited = task.playLimitSeconds > 0;
+    list.passes = limited ? MediaPlayer::kUntilStopped : task.loopCount;
+    if (list.passes <= 0 && !limited) {
+        list.items.clear();
+    }
+    return list;
+}
+
+void TaskPlayback::arm(int taskIndex, bool useRainList)
+{
+    m_armed = playlistOf(taskIndex, useRainList);
+    m_edges.player.prepare(m_armed.items, m_armed.passes);
+}
+
+void TaskPlayback::disarm()
+{
+    if (m_armed.task != 0) {
+        m_armed = {};
+        m_edges.player.prepare({}, 0);
+    }
+}
+
 void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
 {
     MediaPlayer& player = m_edges.player;
     player.stop();
+    // The armed playlist is the one to play, shuffled items and all: it is what the player holds.
+    const Playlist list = m_armed.task == taskIndex && m_armed.rain == useRainList
+                              ? std::exchange(m_armed, {})
+                              : playlistOf(taskIndex, useRainList);
     const Task& task = m_table.task(taskIndex);
     m_session.task = taskIndex;
-    m_session.queue = buildQueue(useRainList ? task.rainPaths : task.paths);
+    m_session.queue = list.queue;
 
     const bool limited = task.playLimitSeconds > 0;
     m_session.limitActive = limited;
@@ -83,16 +121,7 @@ void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
                               QStringLiteral("\r\n不存在，请检查设置"));
         m_edges.events.onTaskFilesMissing(taskIndex);
     }
-
-    QStringList items;
-    for (const QString& entry : std::as_const(m_session.queue)) {
-        if (!entry.trimmed().isEmpty()) {
-            items.append(entry);
-        }
-    }
-    // A limited task repeats its whole queue until the tick stops it.
-    const int passes = limited ? MediaPlayer::kUntilStopped : task.loopCount;
-    player.setPlaylist(passes > 0 || limited ? items : QStringList(), passes);
+    player.setPlaylist(list.items, list.passes);
     player.play();
 }
 

@@ -206,6 +206,57 @@ TEST_F(MpvPlayerTest, FirstSoundAndEndAreToldOncePerPlayback)
     EXPECT_EQ(told, QStringList());
 }
 
+// A bell prepared ahead starts by unpausing the second instance: it is the current item as soon
+// as play() returns, while a normal start learns its item from mpv later. A prepared file that
+// cannot be opened, or another playlist, plays the normal way.
+TEST_F(MpvPlayerTest, APreparedBellStartsAtOnceAndAnythingElsePlaysAsUsual)
+{
+    MpvPlayer timed({}, "ao=null");
+    QStringList told;
+    QStringList errors;
+    timed.setProgressHandler([&](PlaybackProgress progress) {
+        told.append(progress == PlaybackProgress::FirstSound ? "sound" : "end");
+    });
+    timed.setErrorHandler([&](const QString& item, const QString&) { errors.append(item); });
+    const auto settle = [] {
+        QDeadlineTimer pause(600);
+        while (!pause.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    writeTone(dir.filePath("long.wav"), 30);
+    timed.setPlaylist({dir.filePath("long.wav")}, 1);
+    timed.play();
+    ASSERT_TRUE(waitFor([&] { return told.contains("sound"); }));
+
+    timed.prepare({dir.filePath("a.wav")}, 2);
+    settle(); // decoded, paused, while the long one plays on
+    EXPECT_EQ(timed.currentMediaName(), u"long.wav");
+    told.clear();
+    timed.setPlaylist({dir.filePath("a.wav")}, 2);
+    timed.play();
+    EXPECT_EQ(timed.currentMediaName(), u"a.wav");
+    ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
+    EXPECT_EQ(told, QStringList({"sound", "end"}));
+    EXPECT_FALSE(timed.isPlaying());
+
+    const QString missing = dir.filePath("不存在.wav");
+    timed.prepare({missing}, 1);
+    settle();
+    timed.setPlaylist({missing, dir.filePath("b.wav")}, 1);
+    timed.play();
+    EXPECT_NE(timed.currentMediaName(), u"不存在.wav");
+    ASSERT_TRUE(waitFor([&] { return errors.contains(missing); }));
+
+    told.clear();
+    timed.prepare({dir.filePath("a.wav")}, 1);
+    settle();
+    timed.setPlaylist({dir.filePath("b.wav")}, 1);
+    timed.play();
+    ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
+    EXPECT_EQ(told, QStringList({"sound", "end"}));
+}
+
 TEST(MpvBeeper, SoundsThroughTheConfiguredOutput)
 {
     QTemporaryDir dir;

@@ -102,6 +102,11 @@ public:
         }
     }
     void startPlaylist() override { say("play " + playlist.join(',')); }
+    void prepare(const QStringList& items, int passes) override
+    {
+        say(items.isEmpty() ? QStringLiteral("drop prepared")
+                            : QStringLiteral("prepare %1 x%2").arg(items.join(',')).arg(passes));
+    }
     QString currentMediaName() const override { return mediaName; }
     bool isPlaying() const override { return playing; }
     void playState(int state) { reportPlayState(state); }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -324,4 +325,44 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
                                  "rang 2 09:00:10 535", "ended 2 播放时长已到",
                                  "rang 3 09:00:20 535", "ended 3 停止按钮",
                                  "ended 1 手动停止或点播", "ended 3 程序退出"}));
+}
+
+// The next bell's playlist is prepared two seconds ahead and is exactly what plays at its
+// second; an edit arms the new next bell, a day off arms nothing.
+TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
+{
+    const QString everyDay = QStringLiteral("1;1;1;1;1;1;1;");
+    engine.applyTimetable(loaded(true, {{.name = "一", .times = "09:00:00;", .weekdays = everyDay},
+                                        {.name = "二", .times = "09:00:30;", .weekdays = everyDay,
+                                         .paths = "<path>\\b.mp3<pathend>顺序<mode>", .loops = 2}}));
+    const auto tickUntil = [&](QTime until) {
+        for (; clock.time.time() < until; clock.time = clock.time.addMSecs(500)) {
+            engine.tick();
+        }
+    };
+    const auto said = [&](const QString& prefix) { return edges.log.filter(QRegularExpression("^" + prefix)); };
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 50));
+    tickUntil(QTime(8, 59, 57, 500));
+    EXPECT_TRUE(said("prepare").isEmpty());
+    tickUntil(QTime(8, 59, 58, 500)); // two seconds ahead
+    EXPECT_EQ(said("prepare"), QStringList{"prepare /nowhere/a.mp3 x1"});
+    edges.log.clear();
+    tickUntil(QTime(9, 0, 0, 500));
+    EXPECT_EQ(said("prepare|stop|play"), QStringList({"stop", "play /nowhere/a.mp3"}));
+
+    // Edited before the next bell: the new next bell is armed, the old one dropped.
+    tickUntil(QTime(9, 0, 28, 500));
+    EXPECT_EQ(said("prepare"), QStringList{"prepare /nowhere/b.mp3 x2"});
+    edges.log.clear();
+    engine.applyTimetable(loaded(true, {{.name = "三", .times = "09:00:40;", .weekdays = everyDay,
+                                         .paths = "<path>\\c.mp3<pathend>顺序<mode>"}}));
+    EXPECT_EQ(said("drop|prepare"), QStringList{"drop prepared"});
+    tickUntil(QTime(9, 0, 38, 500));
+    EXPECT_EQ(said("drop|prepare"), QStringList({"drop prepared", "prepare /nowhere/c.mp3 x1"}));
+
+    // A day off (Monday's box cleared) arms nothing.
+    edges.log.clear();
+    engine.applyTimetable(loaded(true, {{.name = "四", .times = "09:01:00;", .weekdays = "1;0;1;1;1;1;1;"}}));
+    tickUntil(QTime(9, 1, 1));
+    EXPECT_TRUE(said("prepare|play").isEmpty()) << edges.log.join('\n').toStdString();
 }
