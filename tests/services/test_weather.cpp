@@ -4,6 +4,7 @@
 #include "services/weather/weather_service.h"
 #include "services/weather/weather_text.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -33,7 +34,8 @@ QStringList names(const QList<County>& counties)
     return list;
 }
 
-// A web server on 127.0.0.1: each path gets its page, after its delay; unknown paths hang.
+// A web server on 127.0.0.1: each path gets its page, after its delay; unknown paths hang. A
+// trickling page sends its headers and `trickleFrom` bytes, then one more byte every `trickleMs`.
 class WeatherServer : public QTcpServer
 {
 public:
@@ -41,6 +43,9 @@ public:
     {
         QByteArray body;
         int delayMs = 0;
+        QByteArray contentType = {};
+        int trickleMs = 0;
+        qsizetype trickleFrom = 0;
     };
     QHash<QByteArray, Page> pages;
     QList<QByteArray> requested;
@@ -59,9 +64,22 @@ public:
                 }
                 const Page page = pages[path];
                 QTimer::singleShot(page.delayMs, client, [client, page] {
-                    client->write("HTTP/1.0 200 OK\r\nContent-Length: " +
-                                  QByteArray::number(page.body.size()) + "\r\n\r\n" + page.body);
-                    client->disconnectFromHost();
+                    const QByteArray type =
+                        page.contentType.isEmpty() ? "" : "Content-Type: " + page.contentType + "\r\n";
+                    client->write("HTTP/1.0 200 OK\r\n" + type + "Content-Length: " +
+                                  QByteArray::number(page.body.size()) + "\r\n\r\n");
+                    if (page.trickleMs == 0) {
+                        client->write(page.body);
+                        client->disconnectFromHost();
+                        return;
+                    }
+                    auto* trickle = new QTimer(client);
+                    auto sent = std::make_shared<qsizetype>(page.trickleFrom);
+                    client->write(page.body.left(*sent));
+                    connect(trickle, &QTimer::timeout, client, [client, page, sent] {
+                        client->write(page.body.mid((*sent)++, 1));
+                    });
+                    trickle->start(page.trickleMs);
                 });
             });
         });
@@ -160,6 +178,48 @@ TEST(WeatherText, ClassAndSkipTest)
     EXPECT_EQ(weatherTextOfPage("<p></SPAN><B>小雨</B></p>"), u"小雨");
     EXPECT_EQ(weatherTextOfPage("</span><b>小雨"), u"");
     EXPECT_EQ(weatherTextOfPage("<b>小雨</b>"), std::nullopt);
+    // A page cut short has no weather unless its "</b>" was read.
+    EXPECT_EQ(weatherTextOfPage("</span><b>小雨</b>", false), u"小雨");
+    EXPECT_EQ(weatherTextOfPage("</span><b>小", false), std::nullopt);
+}
+
+TEST(WeatherText, PageCharset)
+{
+    const QString page = QStringLiteral("<html>天气</span><b>小雨</b></html>");
+    const QByteArray utf8 = page.toUtf8();
+    const QByteArray gbk = encodeStored(page);
+    const QByteArray utf8Meta = "<head><meta charset=\"UTF-8\"></head>" + utf8;
+    const QByteArray utf8HttpEquiv =
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">" + utf8;
+    const QByteArray metaTooLate = QByteArray(5000, ' ') + "<meta charset=utf-8>" + utf8;
+    struct Case
+    {
+        const char* what;
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray charset;
+    };
+    const Case cases[] = {
+        {"header", "text/html; charset=UTF-8", utf8, "utf-8"},
+        {"quoted header", "text/html;charset=\"utf-8\"", utf8, "utf-8"},
+        {"header wins over meta", "text/html; charset=gbk", "<meta charset=utf-8>" + gbk, "gbk"},
+        {"meta charset", "text/html", utf8Meta, "utf-8"},
+        {"meta http-equiv", "", utf8HttpEquiv, "utf-8"},
+        {"gb2312 meta", "", "<meta charset=gb2312>" + gbk, "gb2312"},
+        {"none", "text/html", gbk, ""},
+        {"meta after the first 4 KB", "", metaTooLate, ""},
+        {"unknown charset", "text/html; charset=x-nonsense", gbk, "x-nonsense"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pageCharset(c.contentType, c.body), c.charset) << c.what;
+        if (c.charset != "utf-8" && !c.body.endsWith(utf8)) {
+            EXPECT_EQ(weatherTextOfPage(decodePage(c.body, c.contentType)), u"小雨") << c.what;
+        }
+    }
+    for (const QByteArray& body : {utf8Meta, utf8HttpEquiv}) {
+        EXPECT_EQ(weatherTextOfPage(decodePage(body, "")), u"小雨");
+    }
+    EXPECT_EQ(weatherTextOfPage(decodePage(utf8, "text/html; charset=utf-8")), u"小雨");
 }
 
 class WeatherServiceTest : public ::testing::Test
@@ -207,6 +267,52 @@ TEST_F(WeatherServiceTest, RefreshSetsTheFlag)
     ASSERT_TRUE(failed.wait(4000));
     EXPECT_TRUE(service.weatherPermitsPlay()); // failures change nothing
     EXPECT_EQ(found.size(), 2);
+}
+
+TEST_F(WeatherServiceTest, AUtf8PageWithRainForbidsPlaying)
+{
+    const QByteArray body = QStringLiteral("<span>天气</span><b>小雨</b>").toUtf8();
+    server.pages["/haidian/110108.htm"] = {body, 0, "text/html; charset=utf-8"};
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(3000));
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+    EXPECT_FALSE(service.weatherPermitsPlay());
+}
+
+TEST_F(WeatherServiceTest, ABigPageIsSearchedInItsFirstTwoMegabytes)
+{
+    page("/haidian/110108.htm", "小雨");
+    server.pages["/haidian/110108.htm"].body += QByteArray(3 * 1024 * 1024, 'x');
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(4000));
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+}
+
+TEST_F(WeatherServiceTest, ATricklingServerEndsAtTheDeadline)
+{
+    // The weather arrives at once, then the page crawls on: its weather counts at the deadline.
+    page("/haidian/110108.htm", "小雨");
+    WeatherServer::Page& crawling = server.pages["/haidian/110108.htm"];
+    crawling.trickleFrom = crawling.body.size();
+    crawling.body += QByteArray(1000, 'x');
+    crawling.trickleMs = 100;
+    service.SetWeatherLocation("海淀", 110108);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(4000));
+    EXPECT_LT(elapsed.elapsed(), 1500 + 500);
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+
+    // Cut inside the weather text: no weather, the refresh fails at the deadline.
+    server.pages["/haidian/110108.htm"] = {encodeStored(u"</span><b>小雨转中雨</b>"), 0, {}, 300, 12};
+    elapsed.restart();
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(failed.wait(4000));
+    EXPECT_LT(elapsed.elapsed(), 1500 + 500);
+    EXPECT_EQ(found.size(), 1);
 }
 
 TEST_F(WeatherServiceTest, OnlyTheLastCountyChosenIsShown)
