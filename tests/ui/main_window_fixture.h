@@ -65,12 +65,12 @@ public:
 class FakePlatform : public Autostart, public ShutdownBlock, public ClockSetter
 {
 public:
-    bool clockAccepts = true;
+    ClockSetResult clockAnswer; // set, by default
     QList<QDateTime> clockSet;
-    void setTime(const QDateTime& time, std::function<void(bool)> done) override
+    void setTime(const QDateTime& time, std::function<void(ClockSetResult)> done) override
     {
         clockSet.append(time);
-        done(clockAccepts);
+        done(clockAnswer);
     }
     bool registers = true;
     QStringList calls;

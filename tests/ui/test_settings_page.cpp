@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace quorlin;
@@ -282,24 +283,33 @@ TEST(XdgAutostart, WritesTheEntryIntoTheConfigFolder)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(SettingsPageTest, TimeCalibration)
+TEST_F(SettingsPageTest, TimeCalibrationAlwaysSaysWhatHappened)
 {
     NtpServer ntp;
-    ntp.aheadMs = 3600 * 1000;
     SettingsFile(home.path()).write(keys::NtpServer, ntp.address());
     QSignalSpy done(window->findChild<TimeCalibration*>(), &TimeCalibration::finished);
-    press("按钮10");
-    ASSERT_TRUE(done.wait(5000));
+    const auto calibrate = [&] {
+        press("按钮10");
+        EXPECT_TRUE(done.wait(5000));
+        return answers.questions.value(answers.questions.size() - 1);
+    };
+    // On time: nothing is set.
+    EXPECT_TRUE(calibrate().startsWith(u"时钟准确，误差 0.")) << answers.questions.last().toStdString();
+    EXPECT_TRUE(platform.clockSet.isEmpty());
+
+    ntp.aheadMs = 3600 * 1000;
+    EXPECT_EQ(calibrate(), u"校对成功！");
     ASSERT_EQ(platform.clockSet.size(), 1);
     EXPECT_LT(std::abs(platform.clockSet[0].toMSecsSinceEpoch() -
                        (QDateTime::currentMSecsSinceEpoch() + ntp.aheadMs)),
               2000);
-    EXPECT_EQ(answers.questions.last(), u"校对成功！");
 
-    platform.clockAccepts = false;
-    press("按钮10");
-    ASSERT_TRUE(done.wait(5000));
-    EXPECT_EQ(answers.questions.last(), u"校对失败！");
+    using Outcome = ClockSetResult::Outcome;
+    platform.clockAnswer = {Outcome::AutoSyncOn, {}};
+    EXPECT_TRUE(calibrate().contains(QRegularExpression("^系统已开启自动对时，当前误差 360[01]\\.\\d 秒$")))
+        << answers.questions.last().toStdString();
+    platform.clockAnswer = {Outcome::Refused, "没有修改系统时间的权限"};
+    EXPECT_EQ(calibrate(), u"校对失败：没有修改系统时间的权限");
 
     // A time page, when set, is asked instead; a year of 2010 or before changes nothing.
     PageServer page;
@@ -309,8 +319,14 @@ TEST_F(SettingsPageTest, TimeCalibration)
     const qsizetype messages = answers.questions.size();
     press("按钮10");
     ASSERT_TRUE(done.wait(5000));
-    EXPECT_EQ(platform.clockSet.size(), 2);
+    EXPECT_EQ(platform.clockSet.size(), 3);
     EXPECT_EQ(answers.questions.size(), messages);
+}
+
+TEST(TimeCalibrationText, OffsetInSeconds)
+{
+    EXPECT_EQ(TimeCalibration::offsetText(-230), u"0.2");
+    EXPECT_EQ(TimeCalibration::offsetText(3'600'049), u"3600.0");
 }
 
 TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
