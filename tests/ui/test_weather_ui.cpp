@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "platform/log_folder.h"
 #include "services/time_servers.h"
 #include "services/weather/weather_service.h"
 
@@ -54,14 +55,35 @@ TEST_F(WeatherUiTest, PickerFetchesTheChosenCountysWeather)
     EXPECT_TRUE(weather().weatherPermitsPlay());
 }
 
-TEST_F(WeatherUiTest, NoSiteTellsTheUserOnce)
+TEST_F(WeatherUiTest, AMissingSiteIsShownInThePictureAndLoggedOnce)
 {
-    write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n开启更新=1\r\n");
+    const LogFolder log;
+    const auto told = [&] { return log.text().count("no weather site set"); };
+    const auto picture = [&] { return child<QLabel>("画板_天气图"); };
+    // Weather off and no weather-rule task: the weather does not matter, nothing is said.
+    write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n开启更新=0\r\n");
     open();
     load();
+    EXPECT_EQ(picture()->text(), u"");
+    EXPECT_EQ(told(), 0);
+
     child<QCheckBox>("选择框_开启更新周期")->click();
     child<QCheckBox>("选择框_开启更新周期")->click();
     child<QCheckBox>("选择框_开启更新周期")->click();
-    EXPECT_EQ(answers.questions.filter("WeatherSite").size(), 1);
+    EXPECT_EQ(picture()->text(), u"未设置天气网站");
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(answers.questions.isEmpty()); // no box to click away
     EXPECT_TRUE(server.lastRequest.isEmpty());
+}
+
+TEST_F(WeatherUiTest, AWeatherRuleTaskAloneMakesTheMissingSiteMatter)
+{
+    write(home.filePath("春季作息表.INI"),
+          recordText(1, {.name = "课间操", .times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;",
+                         .weather = 1}));
+    write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n开启更新=0\r\n");
+    open();
+    load();
+    EXPECT_EQ(child<QLabel>("画板_天气图")->text(), u"未设置天气网站");
+    EXPECT_TRUE(answers.questions.isEmpty());
 }

@@ -4,6 +4,8 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "core/log.h"
+#include "core/settings_keys.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 #include "core/timetable_file.h"
@@ -48,6 +50,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quorlin V2.0       按F1获取帮助");
 const QString kPrompt = QStringLiteral("提示...");
+const QString kNoWeatherSite = QStringLiteral("未设置天气网站");
 
 enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
 
@@ -124,6 +127,8 @@ void MainWindow::buildWidgets()
 
     m_weatherPicture = new QLabel(this);
     m_weatherPicture->setObjectName(QStringLiteral("画板_天气图"));
+    m_weatherPicture->setAlignment(Qt::AlignCenter);
+    m_weatherPicture->setWordWrap(true);
     m_transportBar = new TransportBar(m_services.player, m_services.transport, this);
 
     m_chooser = new QComboBox(this);
@@ -174,12 +179,10 @@ void MainWindow::buildWidgets()
         BalloonTip::showText(QStringLiteral("您的网线被风刮断了"),
                              frameGeometry().topLeft() + QPoint(100, height() - 100), this);
     });
-    connect(m_weather, &WeatherService::noWeatherSite, this, [this] {
-        if (!m_toldNoWeatherSite) {
-            m_toldNoWeatherSite = true;
-            m_dialogs.inform(kPrompt,
-                             QStringLiteral("还没有设置天气网站（设置文件里的 WeatherSite），"
-                                            "天气不会更新。"));
+    connect(m_weather, &WeatherService::noWeatherSite, this, &MainWindow::showWeatherSiteState);
+    connect(&m_settings, &SettingsModel::changed, this, [this](const QString& key) {
+        if (key == keys::WeatherUpdate || key == keys::WeatherSite) {
+            showWeatherSiteState();
         }
     });
     m_namesEditor =
@@ -366,6 +369,7 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
         m_recorder->setTimetable(m_chooser->currentText());
     }
     m_engine.applyTimetable(std::move(loaded));
+    showWeatherSiteState();
     m_grid->setFocus();
     if (exists) {
         restoreLocation();
@@ -381,6 +385,33 @@ void MainWindow::restoreLocation()
 void MainWindow::StartWeatherRefresh()
 {
     m_weather->StartWeatherRefresh();
+}
+
+void MainWindow::showWeatherSiteState()
+{
+    const bool matters =
+        m_settingsPage->weatherUpdateOn() ||
+        std::any_of(m_engine.table().records.begin(), m_engine.table().records.end(),
+                    [](const TimetableRecord& r) { return r.task.weatherRule == 1; });
+    const bool missing = m_settings.weatherSite().trimmed().isEmpty();
+    if (!missing || !matters) {
+        if (m_weatherPicture->text() == kNoWeatherSite) {
+            m_weatherPicture->clear();
+            m_weatherPicture->setToolTip({});
+        }
+        if (!missing) {
+            m_toldNoWeatherSite = false; // a site removed later is told again
+        }
+        return;
+    }
+    // Said where the weather would be, not in a box that stops every start.
+    m_weatherPicture->setText(kNoWeatherSite);
+    m_weatherPicture->setToolTip(QStringLiteral("在“设置”页的“网络与声音”里填写天气网站"));
+    if (!std::exchange(m_toldNoWeatherSite, true)) {
+        qCWarning(logUi).noquote()
+            << QStringLiteral("no weather site set (WeatherSite): weather is not updated and "
+                              "weather-rule tasks take their rain list");
+    }
 }
 
 void MainWindow::drawWeather(const QString& county, const QString& weather)

@@ -136,6 +136,9 @@ private:
     // The settings file changed on disk: its values reach the controls and the engine.
     void reloadSettings();
     void drawWeather(const QString& county, const QString& weather);
+    // "未设置天气网站" in the weather picture, and once in the log, while no site is set and the
+    // weather matters (a weather-rule task, or weather updates on).
+    void showWeatherSiteState();
 
     QString m_programDir;
     MainServices m_services;
