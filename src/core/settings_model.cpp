@@ -46,6 +46,11 @@ QString SettingsModel::audioDevice() const
     return m_file.read(keys::AudioDevice);
 }
 
+QString SettingsModel::helpSite() const
+{
+    return m_file.read(keys::HelpSite);
+}
+
 QString SettingsModel::speechAppId() const
 {
     return m_file.read(keys::SpeechAppId);
@@ -169,6 +174,39 @@ WriteResult SettingsModel::setCity(int index)
 WriteResult SettingsModel::setCounty(int index)
 {
     return store(keys::County, QString::number(index));
+}
+
+WriteResult SettingsModel::setWeatherSite(const QString& site)
+{
+    QString text = site.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'/')) {
+        text += u'/';
+    }
+    return store(keys::WeatherSite, text);
+}
+
+WriteResult SettingsModel::setNtpServer(const QString& server)
+{
+    return store(keys::NtpServer, server.trimmed());
+}
+
+WriteResult SettingsModel::setTimeSite(const QString& site)
+{
+    QString text = site.trimmed();
+    while (text.endsWith(u'/')) {
+        text.chop(1); // the page's path begins with its own "/"
+    }
+    return store(keys::TimeSite, text);
+}
+
+WriteResult SettingsModel::setHelpSite(const QString& site)
+{
+    return store(keys::HelpSite, site.trimmed());
+}
+
+WriteResult SettingsModel::setAudioDevice(const QString& name)
+{
+    return store(keys::AudioDevice, name);
 }
 
 } // namespace quorlin

@@ -195,4 +195,11 @@ void MpvPlayer::drainEvents()
     }
 }
 
+void MpvPlayer::setAudioDevice(const QString& name)
+{
+    if (isValid()) {
+        m_mpv.setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);
+    }
+}
+
 } // namespace quorlin

@@ -21,6 +21,12 @@ public:
     bool isValid() const { return m_mpv.get() != nullptr; }
     const QString& error() const { return m_mpv.error(); }
 
+    // The outputs mpv has found (its audio-device-list, JSON text).
+    QString audioDeviceList() const { return m_mpv.property("audio-device-list"); }
+    // Sends the sound to `name` from now on, a file that plays included; "" = the default.
+    void setAudioDevice(const QString& name);
+    QString audioDevice() const { return m_mpv.property("audio-device"); }
+
     void stop() override;
     void setPlaylist(const QStringList& items, int passes) override;
     void play() override;

@@ -13,6 +13,7 @@
 #include "location_picker.h"
 #include "main_toolbar.h"
 #include "main_tooltips.h"
+#include "network_sound_group.h"
 #include "password_dialog.h"
 #include "platform/speech_engine.h"
 #include "schedule/clock.h"
@@ -168,6 +169,8 @@ void MainWindow::buildWidgets()
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
                    [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+    m_networkSound =
+        new NetworkSoundGroup(settings, {m_settings, m_services.audio, m_dialogs});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
@@ -183,6 +186,11 @@ void MainWindow::buildWidgets()
     connect(&m_settings, &SettingsModel::changed, this, [this](const QString& key) {
         if (key == keys::WeatherUpdate || key == keys::WeatherSite) {
             showWeatherSiteState();
+        }
+        if (key == keys::WeatherSite) {
+            m_weather->RestartWeatherRefresh();
+        } else if (key == keys::HelpSite) {
+            showHelpSite(m_settings.helpSite());
         }
     });
     m_namesEditor =
@@ -321,6 +329,8 @@ void MainWindow::reloadSettings()
     }
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
+    m_networkSound->applySettings();
+    showHelpSite(config.settings.helpSite);
     m_engine.applySettings(config);
 }
 
@@ -339,15 +349,8 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
         m_songDesk->load();
         m_location->LoadProvinces();
     }
-    // Only a web address may stand behind the help links.
-    const QUrl site(config.settings.helpSite);
-    const bool web = site.isValid() && (site.scheme() == u"http" || site.scheme() == u"https");
-    for (QLabel* label : {m_helpLink, m_homeLink}) {
-        label->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(site.toString().toHtmlEscaped(), label->property("caption").toString()));
-        label->setVisible(web);
-    }
+    showHelpSite(config.settings.helpSite);
+    m_networkSound->applySettings();
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
@@ -373,6 +376,19 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
     m_grid->setFocus();
     if (exists) {
         restoreLocation();
+    }
+}
+
+void MainWindow::showHelpSite(const QString& site)
+{
+    // Only a web address may stand behind the help links.
+    const QUrl url(site);
+    const bool web = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https");
+    for (QLabel* label : {m_helpLink, m_homeLink}) {
+        label->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(url.toString().toHtmlEscaped(), label->property("caption").toString()));
+        label->setVisible(web);
     }
 }
 
