@@ -153,11 +153,15 @@ WriteResult SettingsModel::setNoPlayWeather(const WeatherWords& words)
     return store(keys::NoPlayWeather, weatherWordsText(words));
 }
 
-WriteResult SettingsModel::setLocation(int province, int city, int county)
+WriteResult SettingsModel::setLocation(int province, int city, int county,
+                                       const QString& countyName)
 {
     const QString p = QString::number(province), c = QString::number(city),
                   k = QString::number(county);
-    return store({{keys::Province, p}, {keys::City, c}, {keys::County, k}});
+    return store({{keys::Province, p},
+                  {keys::City, c},
+                  {keys::County, k},
+                  {keys::CountyName, countyName}});
 }
 
 WriteResult SettingsModel::setProvinceAndCity(int province, int city)
@@ -171,9 +175,15 @@ WriteResult SettingsModel::setCity(int index)
     return store(keys::City, QString::number(index));
 }
 
-WriteResult SettingsModel::setCounty(int index)
+WriteResult SettingsModel::setCounty(int index, const QString& name)
 {
-    return store(keys::County, QString::number(index));
+    const QString k = QString::number(index);
+    return store({{keys::County, k}, {keys::CountyName, name}});
+}
+
+QString SettingsModel::countyName() const
+{
+    return m_file.read(keys::CountyName);
 }
 
 WriteResult SettingsModel::setWeatherSite(const QString& site)

@@ -47,10 +47,11 @@ public:
     WriteResult setTempPlayWeekday(int index);
     WriteResult setNoPlayWeather(const WeatherWords& words);
     // The place lists' indices; those chosen together are stored together.
-    WriteResult setLocation(int province, int city, int county);
+    WriteResult setLocation(int province, int city, int county, const QString& countyName);
     WriteResult setProvinceAndCity(int province, int city);
     WriteResult setCity(int index);
-    WriteResult setCounty(int index);
+    WriteResult setCounty(int index, const QString& name);
+    QString countyName() const;
     // The network addresses, stored trimmed; "" = none (the NTP server's default).
     // The weather site gets the "/" its page addresses are built on.
     WriteResult setWeatherSite(const QString& site);

@@ -55,6 +55,26 @@ TEST_F(WeatherUiTest, PickerFetchesTheChosenCountysWeather)
     EXPECT_TRUE(weather().weatherPermitsPlay());
 }
 
+TEST_F(WeatherUiTest, ASavedCountyIsFoundByNameWhenItsIndexMoved)
+{
+    // Saved with an older place file, where 海淀区 stood at index 3.
+    write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n省=0\r\n市=0\r\n县=3\r\n县名=海淀区\r\n");
+    open();
+    load();
+    EXPECT_EQ(combo("组合框_县")->currentText(), u"海淀区");
+    EXPECT_EQ(SettingsFile(home.path()).read(keys::County),
+              QString::number(combo("组合框_县")->currentIndex()));
+    EXPECT_TRUE(weather().weatherUrl("").startsWith("haidianqu/110108"));
+
+    choose("组合框_县", 2);
+    EXPECT_EQ(SettingsFile(home.path()).read(keys::CountyName), combo("组合框_县")->itemText(2));
+
+    // A name the new file no longer has: the index decides, as before.
+    write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n省=0\r\n市=0\r\n县=1\r\n县名=崇文区\r\n");
+    load();
+    EXPECT_EQ(combo("组合框_县")->currentIndex(), 1);
+}
+
 TEST_F(WeatherUiTest, AMissingSiteIsShownInThePictureAndLoggedOnce)
 {
     const LogFolder log;
