@@ -1,3 +1,4 @@
+#include "core/atomic_file.h"
 #include "core/gbk_text.h"
 #include "services/weather/pinyin.h"
 #include "services/weather/place_codes.h"
@@ -6,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -127,6 +129,25 @@ TEST(PlaceCodes, ShippedFile)
         }
     }
     EXPECT_GT(counties, 3000);
+    const auto countiesOfCity = [&](int province, const char* city) {
+        return names(countiesOf(text, province, QString::fromUtf8(city)));
+    };
+    // New counties and districts; the islands they replaced and development zones are gone.
+    EXPECT_TRUE(countiesOfCity(40, "和田地区").contains("和康县=653228"));
+    EXPECT_TRUE(countiesOfCity(40, "和田地区").contains("和安县=653229"));
+    EXPECT_EQ(countiesOfCity(30, "三沙市"), QStringList({"三沙市=460300", "西沙区=460302", "南沙区=460303"}));
+    EXPECT_FALSE(text.contains(QRegularExpression("\\|\\d{4}7\\d-")));
+    // A city without counties is listed once, by its own entry.
+    EXPECT_EQ(countiesOfCity(28, "东莞市"), QStringList({"东莞市=441900"}));
+    EXPECT_EQ(countiesOfCity(28, "中山市"), QStringList({"中山市=442000"}));
+    EXPECT_EQ(countiesOfCity(30, "儋州市"), QStringList({"儋州市=460400"}));
+    EXPECT_EQ(countiesOfCity(37, "嘉峪关市"), QStringList({"嘉峪关市=620200"}));
+    // The file's own shape: GBK, CR LF, the province entries first, the county block closed.
+    const QByteArray bytes = *readWholeFile(QStringLiteral(":/data/地名编码.txt"));
+    EXPECT_TRUE(bytes.startsWith("[10]=|" + encodeStored(u"北京市") + "|\r\n[11]=|"));
+    EXPECT_TRUE(bytes.endsWith("\r\n[99]\r\n}\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_FALSE(decodeStored(bytes).hadInvalidBytes);
     const QList<County> beijing = countiesOf(text, 10, citiesOf(text, 10).value(0));
     const auto haidian = std::find_if(beijing.begin(), beijing.end(),
                                       [](const County& c) { return c.name == u"海淀区"; });
@@ -138,14 +159,67 @@ TEST(PlaceCodes, ShippedFile)
 TEST(Pinyin, PlaceNamesReadAsPlaceNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"重庆", "chongqing"}, {"长沙", "changsha"}, {"厦门", "xiamen"},   {"蚌埠", "bengbu"},
-        {"六安", "luan"},      {"番禺", "panyu"},    {"海淀", "haidian"},  {"成都", "chengdu"},
-        {"长子", "zhangzi"},   {"大埔", "dabu"},     {"荥经", "yingjing"}, {"都江堰", "dujiangyan"},
-        {"吕梁", "lvliang"},   {"A区1", "Aqu1"},     {"㐀", "㐀"},
+        {"佛山", "foshan"},           {"佛山市", "foshanshi"},       {"闵行区", "minhangqu"},
+        {"黄埔", "huangpu"},          {"阿里地区", "alidiqu"},       {"地区", "diqu"},
+        {"喀什", "kashi"},            {"阿图什市", "atushishi"},     {"乌什县", "wushixian"},
+        {"塔什库尔干塔吉克自治县", "tashikuergantajikezizhixian"},   {"康巴什区", "kangbashiqu"},
+        {"阿勒泰", "aletai"},         {"库尔勒市", "kuerleshi"},     {"锡林郭勒盟", "xilinguolemeng"},
+        {"甘孜藏族自治州", "ganzizangzuzizhizhou"},                  {"藏族", "zangzu"},
+        {"珲春", "hunchun"},          {"宝坻区", "baodiqu"},         {"泊头", "botou"},
+        {"中牟县", "zhongmuxian"},    {"曾都区", "zengduqu"},        {"崆峒区", "kongtongqu"},
+        {"茄子河区", "qiezihequ"},    {"龙圩区", "longxuqu"},        {"乐亭县", "laotingxian"},
+        {"蔚县", "yuxian"},           {"洪洞县", "hongtongxian"},    {"六合区", "luhequ"},
+        {"单县", "shanxian"},         {"大埔县", "dabuxian"},        {"重庆", "chongqing"},
+        {"长沙", "changsha"},         {"厦门", "xiamen"},            {"蚌埠", "bengbu"},
+        {"六安", "luan"},             {"番禺", "panyu"},             {"海淀", "haidian"},
+        {"成都", "chengdu"},          {"长子", "zhangzi"},           {"荥经", "yingjing"},
+        {"都江堰", "dujiangyan"},     {"吕梁", "lvliang"},           {"A区1", "Aqu1"},
+        {"㐀", "㐀"},
     };
     for (const auto& [name, pinyin] : cases) {
         EXPECT_EQ(ToPinyin(QString::fromUtf8(name)), QString::fromUtf8(pinyin)) << name;
     }
+}
+
+// Every reviewed override reads as listed, so no generated name shadows one, and every name of
+// the shipped place file has its own entry.
+TEST(Pinyin, OverridesHoldAndThePlaceFileIsCovered)
+{
+    const auto entries = [](const char* path) {
+        QFile file(QString::fromUtf8(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        QHash<QString, QString> map;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2 && !line.startsWith('#')) {
+                map.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+            }
+        }
+        return map;
+    };
+    const auto overrides = entries(QUORLIN_SOURCE_DIR "/tools/pinyin/place_name_overrides.txt");
+    ASSERT_GT(overrides.size(), 40);
+    QStringList unsettled;
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        if (ToPinyin(it.key()) != it.value()) {
+            unsettled.append(it.key() + u' ' + ToPinyin(it.key()) + u'/' + it.value());
+        }
+    }
+    EXPECT_TRUE(unsettled.isEmpty()) << unsettled.join(u',').toStdString();
+
+    const auto table = entries(QUORLIN_SOURCE_DIR "/data/pinyin_place_names.txt");
+    const QString text = readPlaceCodes(QStringLiteral("/nonexistent"));
+    QStringList missing;
+    for (const Province& p : LoadProvinces(text)) {
+        for (const QString& city : citiesOf(text, p.code)) {
+            for (const County& county : countiesOf(text, p.code, city)) {
+                if (!table.contains(county.name) || ToPinyin(county.name) != table[county.name]) {
+                    missing.append(county.name);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
 }
 
 TEST(WeatherText, ClassAndSkipTest)
