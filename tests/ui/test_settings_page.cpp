@@ -392,13 +392,13 @@ TEST_F(SettingsPageTest, ANewWeatherSiteIsUsedAtOnce)
     server.page = QStringLiteral("<span></span><b>晴</b>");
     SettingsFile(home.path()).write(keys::WeatherUpdate, u"1");
     load();
-    EXPECT_EQ(child<QLabel>("画板_天气图")->text(), u"未设置天气网站");
+    EXPECT_EQ(child<QLabel>("画板_天气图")->text().remove(u'\n'), u"未设置天气网站");
     auto* site = child<QLineEdit>("编辑框_天气网站");
     site->setText(server.url());
     emit site->editingFinished();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server.lastRequest.isEmpty(); }, 5000));
     EXPECT_TRUE(server.lastRequest.startsWith("GET /beijingshi/110100.htm "));
-    EXPECT_NE(child<QLabel>("画板_天气图")->text(), u"未设置天气网站");
+    EXPECT_NE(child<QLabel>("画板_天气图")->text().remove(u'\n'), u"未设置天气网站");
 }
 
 TEST(TimeCalibrationText, OffsetInSeconds)

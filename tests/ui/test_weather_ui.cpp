@@ -90,7 +90,7 @@ TEST_F(WeatherUiTest, AMissingSiteIsShownInThePictureAndLoggedOnce)
     child<QCheckBox>("选择框_开启更新周期")->click();
     child<QCheckBox>("选择框_开启更新周期")->click();
     child<QCheckBox>("选择框_开启更新周期")->click();
-    EXPECT_EQ(picture()->text(), u"未设置天气网站");
+    EXPECT_EQ(picture()->text().remove(u'\n'), u"未设置天气网站");
     EXPECT_EQ(told(), 1);
     EXPECT_TRUE(answers.questions.isEmpty()); // no box to click away
     EXPECT_TRUE(server.lastRequest.isEmpty());
@@ -104,6 +104,6 @@ TEST_F(WeatherUiTest, AWeatherRuleTaskAloneMakesTheMissingSiteMatter)
     write(SettingsFile::SettingsPath(home.path()), "[SYSTEM]\r\n开启更新=0\r\n");
     open();
     load();
-    EXPECT_EQ(child<QLabel>("画板_天气图")->text(), u"未设置天气网站");
+    EXPECT_EQ(child<QLabel>("画板_天气图")->text().remove(u'\n'), u"未设置天气网站");
     EXPECT_TRUE(answers.questions.isEmpty());
 }

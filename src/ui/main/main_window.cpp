@@ -51,7 +51,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quorlin V2.0       按F1获取帮助");
 const QString kPrompt = QStringLiteral("提示...");
-const QString kNoWeatherSite = QStringLiteral("未设置天气网站");
+// Broken where it reads well: the picture is only 78 pixels wide.
+const QString kNoWeatherSite = QStringLiteral("未设置\n天气网站");
 
 enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
 
@@ -130,6 +131,8 @@ void MainWindow::buildWidgets()
     m_weatherPicture->setObjectName(QStringLiteral("画板_天气图"));
     m_weatherPicture->setAlignment(Qt::AlignCenter);
     m_weatherPicture->setWordWrap(true);
+    // Its notices stand on the black status panel, like the weather text of the canvas.
+    m_weatherPicture->setStyleSheet(QStringLiteral("color: white;"));
     m_transportBar = new TransportBar(m_services.player, m_services.transport, this);
 
     m_chooser = new QComboBox(this);
