@@ -371,8 +371,11 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     emit outputs->activated(0);
     EXPECT_EQ(key(keys::AudioDevice), u"");
     EXPECT_EQ(audio.calls.last(), u"use ");
-    outputs->setCurrentIndex(2);
-    emit outputs->activated(2);
+    // An output written into the settings file from outside is used once the file is read.
+    SettingsFile(home.path()).write(keys::AudioDevice, u"pulse/builtin");
+    load();
+    EXPECT_EQ(audio.calls.last(), u"use pulse/builtin");
+    EXPECT_EQ(outputs->currentText(), u"内置音频");
 
     // A new start shows what was stored; an output that is gone stays chosen, marked.
     audio.list.removeLast();

@@ -29,7 +29,7 @@ void markValid(QLineEdit* edit, bool valid, const QString& hint)
 } // namespace
 
 NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
-    : QObject(page), m_edges(edges)
+    : QObject(page), m_edges(edges), m_usedOutput(edges.settings.audioDevice())
 {
     auto* group = new QGroupBox(QStringLiteral("网络与声音"), page);
     group->setObjectName(QStringLiteral("分组框_网络与声音"));
@@ -105,6 +105,15 @@ void NetworkSoundGroup::applySettings()
         markValid(address.edit, true, {});
     }
     fillOutputs();
+    useOutput(m_edges.settings.audioDevice());
+}
+
+void NetworkSoundGroup::useOutput(const QString& name)
+{
+    if (m_edges.audio && name != m_usedOutput) {
+        m_edges.audio->use(name);
+    }
+    m_usedOutput = name;
 }
 
 void NetworkSoundGroup::fillOutputs()
@@ -133,9 +142,7 @@ void NetworkSoundGroup::onOutputChosen(int index)
         m_output->setCurrentIndex(m_output->findData(m_edges.settings.audioDevice()));
         return;
     }
-    if (m_edges.audio) {
-        m_edges.audio->use(name);
-    }
+    useOutput(name);
 }
 
 void NetworkSoundGroup::tryOut()

@@ -34,7 +34,8 @@ public:
 
     NetworkSoundGroup(QWidget* page, Edges edges);
 
-    // The stored values into the boxes, and the outputs found now into the list.
+    // The stored values into the boxes, and the outputs found now into the list; an output
+    // changed in the settings file from outside is used from now on.
     void applySettings();
 
 private:
@@ -50,12 +51,14 @@ private:
     void storeAddress(const Address& address);
     void fillOutputs();
     void onOutputChosen(int index);
+    void useOutput(const QString& name);
     void tryOut();
     bool stored(const WriteResult& written);
 
     Edges m_edges;
     QList<Address> m_addresses;
     QComboBox* m_output = nullptr;
+    QString m_usedOutput; // the output the bells go to now
     QTemporaryDir m_bellDir; // the demo bell, copied out for the player to open
 };
 
