@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
+#include "platform/audio_outputs.h"
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
 #include "platform/logind_power.h"
@@ -62,6 +63,7 @@ int runDesktop(const QString& programDir)
         return 1;
     }
     MpvBeeper beeper(audioDevice, mpvOptions);
+    MpvAudioOutputs outputs(player, beeper, mpvOptions);
     LogindPower power;
     XdgAutostart autostart;
     LogindShutdownBlock shutdownBlock;
@@ -69,7 +71,7 @@ int runDesktop(const QString& programDir)
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock,
-                       clockSetter, nullptr, nullptr, nullptr, mpvOptions});
+                       clockSetter, nullptr, nullptr, nullptr, mpvOptions, &outputs});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();

@@ -25,7 +25,10 @@ using namespace quorlin;
 class NoPlatform : public Autostart, public ShutdownBlock, public ClockSetter
 {
 public:
-    void setTime(const QDateTime&, std::function<void(bool)> done) override { done(false); }
+    void setTime(const QDateTime&, std::function<void(ClockSetResult)> done) override
+    {
+        done({ClockSetResult::Outcome::Refused, QStringLiteral("bench")});
+    }
     bool enable(const QString&, const QString&) override { return true; }
     void disable() override {}
     void block(const QString&) override {}

@@ -21,6 +21,8 @@ inline constexpr QStringView NoPlayWeather = u"不播放天气词";
 inline constexpr QStringView Province = u"省";
 inline constexpr QStringView City = u"市";
 inline constexpr QStringView County = u"县";
+// The chosen county's name, so a saved index that a newer place file moves still finds it.
+inline constexpr QStringView CountyName = u"县名";
 inline constexpr QStringView Password = u"Password";
 inline constexpr QStringView Ciphertext = u"ciphertext";
 // The sound output the bells go to (an mpv audio-device name); empty = the system default.

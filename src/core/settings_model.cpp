@@ -46,6 +46,11 @@ QString SettingsModel::audioDevice() const
     return m_file.read(keys::AudioDevice);
 }
 
+QString SettingsModel::helpSite() const
+{
+    return m_file.read(keys::HelpSite);
+}
+
 QString SettingsModel::speechAppId() const
 {
     return m_file.read(keys::SpeechAppId);
@@ -158,11 +163,15 @@ WriteResult SettingsModel::setNoPlayWeather(const WeatherWords& words)
     return store(keys::NoPlayWeather, weatherWordsText(words));
 }
 
-WriteResult SettingsModel::setLocation(int province, int city, int county)
+WriteResult SettingsModel::setLocation(int province, int city, int county,
+                                       const QString& countyName)
 {
     const QString p = QString::number(province), c = QString::number(city),
                   k = QString::number(county);
-    return store({{keys::Province, p}, {keys::City, c}, {keys::County, k}});
+    return store({{keys::Province, p},
+                  {keys::City, c},
+                  {keys::County, k},
+                  {keys::CountyName, countyName}});
 }
 
 WriteResult SettingsModel::setProvinceAndCity(int province, int city)
@@ -176,9 +185,48 @@ WriteResult SettingsModel::setCity(int index)
     return store(keys::City, QString::number(index));
 }
 
-WriteResult SettingsModel::setCounty(int index)
+WriteResult SettingsModel::setCounty(int index, const QString& name)
 {
-    return store(keys::County, QString::number(index));
+    const QString k = QString::number(index);
+    return store({{keys::County, k}, {keys::CountyName, name}});
+}
+
+QString SettingsModel::countyName() const
+{
+    return m_file.read(keys::CountyName);
+}
+
+WriteResult SettingsModel::setWeatherSite(const QString& site)
+{
+    QString text = site.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'/')) {
+        text += u'/';
+    }
+    return store(keys::WeatherSite, text);
+}
+
+WriteResult SettingsModel::setNtpServer(const QString& server)
+{
+    return store(keys::NtpServer, server.trimmed());
+}
+
+WriteResult SettingsModel::setTimeSite(const QString& site)
+{
+    QString text = site.trimmed();
+    while (text.endsWith(u'/')) {
+        text.chop(1); // the page's path begins with its own "/"
+    }
+    return store(keys::TimeSite, text);
+}
+
+WriteResult SettingsModel::setHelpSite(const QString& site)
+{
+    return store(keys::HelpSite, site.trimmed());
+}
+
+WriteResult SettingsModel::setAudioDevice(const QString& name)
+{
+    return store(keys::AudioDevice, name);
 }
 
 } // namespace quorlin

@@ -26,6 +26,7 @@ public:
     QString ntpServer() const; // cn.pool.ntp.org when none is set
     QString timeSite() const;
     QString audioDevice() const;
+    QString helpSite() const;
     QString speechAppId() const;
     QString speechServer() const;
 
@@ -46,10 +47,19 @@ public:
     WriteResult setTempPlayWeekday(int index);
     WriteResult setNoPlayWeather(const WeatherWords& words);
     // The place lists' indices; those chosen together are stored together.
-    WriteResult setLocation(int province, int city, int county);
+    WriteResult setLocation(int province, int city, int county, const QString& countyName);
     WriteResult setProvinceAndCity(int province, int city);
     WriteResult setCity(int index);
-    WriteResult setCounty(int index);
+    WriteResult setCounty(int index, const QString& name);
+    QString countyName() const;
+    // The network addresses, stored trimmed; "" = none (the NTP server's default).
+    // The weather site gets the "/" its page addresses are built on.
+    WriteResult setWeatherSite(const QString& site);
+    WriteResult setNtpServer(const QString& server);
+    WriteResult setTimeSite(const QString& site);
+    WriteResult setHelpSite(const QString& site);
+    // An mpv audio-device name; "" = the system's default output.
+    WriteResult setAudioDevice(const QString& name);
 
 signals:
     // A key's value changed in the file (after a successful write only).

@@ -8,15 +8,39 @@
 
 namespace quorlin {
 
+ClockSetResult timedatedRefusal(const QString& errorName, const QString& message)
+{
+    using Outcome = ClockSetResult::Outcome;
+    if (errorName == u"org.freedesktop.timedate1.AutomaticTimeSyncEnabled") {
+        return {Outcome::AutoSyncOn, {}};
+    }
+    if (errorName == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+        errorName == u"org.freedesktop.DBus.Error.UnknownObject" ||
+        errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
+        return {Outcome::Refused, QStringLiteral("系统没有对时服务（systemd-timedated）")};
+    }
+    if (errorName == u"org.freedesktop.DBus.Error.AccessDenied" ||
+        errorName == u"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired" ||
+        errorName == u"org.freedesktop.PolicyKit1.Error.NotAuthorized") {
+        return {Outcome::Refused, QStringLiteral("没有修改系统时间的权限")};
+    }
+    if (errorName == u"org.freedesktop.DBus.Error.NoReply" ||
+        errorName == u"org.freedesktop.DBus.Error.Timeout") {
+        return {Outcome::Refused, QStringLiteral("对时服务没有回应")};
+    }
+    return {Outcome::Refused, message.isEmpty() ? errorName : message};
+}
+
 TimedatedClockSetter::TimedatedClockSetter(const QDBusConnection& bus) : m_bus(bus)
 {
 }
 
-void TimedatedClockSetter::setTime(const QDateTime& time, std::function<void(bool)> done)
+void TimedatedClockSetter::setTime(const QDateTime& time,
+                                   std::function<void(ClockSetResult)> done)
 {
     if (!m_bus.isConnected()) {
         logDBusFailure("cannot set the clock", m_bus.lastError());
-        done(false);
+        done({ClockSetResult::Outcome::Refused, QStringLiteral("连接不到系统总线（D-Bus）")});
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -29,10 +53,12 @@ void TimedatedClockSetter::setTime(const QDateTime& time, std::function<void(boo
                      [done = std::move(done)](QDBusPendingCallWatcher* answer) {
                          answer->deleteLater();
                          const QDBusPendingReply<> reply = *answer;
-                         if (reply.isError()) {
-                             logDBusFailure("cannot set the clock", reply.error());
+                         if (!reply.isError()) {
+                             done({});
+                             return;
                          }
-                         done(!reply.isError());
+                         logDBusFailure("cannot set the clock", reply.error());
+                         done(timedatedRefusal(reply.error().name(), reply.error().message()));
                      });
 }
 

@@ -14,4 +14,11 @@ void MpvBeeper::beep()
     }
 }
 
+void MpvBeeper::setAudioDevice(const QString& name)
+{
+    if (m_mpv.get()) {
+        m_mpv.setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);
+    }
+}
+
 } // namespace quorlin

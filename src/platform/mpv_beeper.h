@@ -12,6 +12,8 @@ class MpvBeeper : public Beeper
 public:
     MpvBeeper(const QString& audioDevice, const QString& extraOptions);
     void beep() override;
+    // "" = the system's default output.
+    void setAudioDevice(const QString& name);
 
 private:
     MpvHandle m_mpv;

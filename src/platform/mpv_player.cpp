@@ -359,4 +359,14 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
     }
 }
 
+void MpvPlayer::setAudioDevice(const QString& name)
+{
+    m_audioDevice = name; // for the second instance, when it is made later
+    for (Deck& deck : m_decks) {
+        if (deck.mpv && deck.mpv->get()) {
+            deck.mpv->setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);
+        }
+    }
+}
+
 } // namespace quorlin

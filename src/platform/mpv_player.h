@@ -27,6 +27,12 @@ public:
     bool isValid() const { return active().mpv && active().mpv->get() != nullptr; }
     const QString& error() const { return active().mpv->error(); }
 
+    // The outputs mpv has found (its audio-device-list, JSON text).
+    QString audioDeviceList() const { return active().mpv->property("audio-device-list"); }
+    // Sends the sound to `name` from now on, a file that plays included; "" = the default.
+    void setAudioDevice(const QString& name);
+    QString audioDevice() const { return active().mpv->property("audio-device"); }
+
     void setPlaylist(const QStringList& items, int passes) override;
     void prepare(const QStringList& items, int passes) override;
     QString currentMediaName() const override { return m_name; }

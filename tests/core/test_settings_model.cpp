@@ -46,15 +46,15 @@ TEST_F(SettingsModelTest, BlockingShutdownAndTheShutdownTimeExcludeEachOther)
 
 TEST_F(SettingsModelTest, StoringWhatTheFileHoldsWritesAndAnnouncesNothing)
 {
-    ASSERT_TRUE(model.setLocation(3, 1, 2).ok());
+    ASSERT_TRUE(model.setLocation(3, 1, 2, "丰台区").ok());
     const QDateTime written = QFileInfo(model.file().path()).lastModified();
     changes.clear();
     QThread::msleep(20);
-    ASSERT_TRUE(model.setLocation(3, 1, 2).ok()); // as the window does at every start
+    ASSERT_TRUE(model.setLocation(3, 1, 2, "丰台区").ok()); // as the window does at every start
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(QFileInfo(model.file().path()).lastModified(), written);
-    ASSERT_TRUE(model.setLocation(3, 1, 5).ok());
-    EXPECT_EQ(changes, QStringList{"县"});
+    ASSERT_TRUE(model.setLocation(3, 1, 5, "海淀区").ok());
+    EXPECT_EQ(changes, QStringList({"县", "县名"}));
 }
 
 TEST_F(SettingsModelTest, FailedWriteIsReportedAndAnnouncesNoChange)

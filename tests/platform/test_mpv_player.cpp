@@ -1,4 +1,5 @@
 #include "log_folder.h"
+#include "platform/audio_outputs.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 
@@ -282,3 +283,28 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST(AudioOutputs, DeviceListOfMpv)
+{
+    const QByteArray json =
+        R"([{"name":"auto","description":"Autoselect device"},)"
+        R"({"name":"alsa/hw:1,0","description":"USB Audio, USB Audio"},)"
+        R"({"name":"pulse/usb","description":""},{"description":"no name"}])";
+    EXPECT_EQ(parseAudioDeviceList(json),
+              QList<AudioDevice>({{"alsa/hw:1,0", "USB Audio, USB Audio"}, {"pulse/usb", "pulse/usb"}}));
+    EXPECT_TRUE(parseAudioDeviceList("not json").isEmpty());
+}
+
+TEST(AudioOutputs, TheRunningPlayerListsAndSwitchesOutputs)
+{
+    MpvPlayer player(QString(), QStringLiteral("ao=null"));
+    MpvBeeper beeper(QString(), QStringLiteral("ao=null"));
+    ASSERT_TRUE(player.isValid());
+    MpvAudioOutputs outputs(player, beeper, QStringLiteral("ao=null"));
+    EXPECT_TRUE(player.audioDeviceList().startsWith(u"[{")); // mpv's JSON, "auto" at least
+    outputs.use(QStringLiteral("alsa/hw:9,9"));
+    EXPECT_EQ(player.audioDevice(), u"alsa/hw:9,9");
+    outputs.use(QString());
+    EXPECT_EQ(player.audioDevice(), u"auto");
+}
+

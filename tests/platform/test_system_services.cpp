@@ -62,8 +62,16 @@ class FakeTimedated : public QObject, protected QDBusContext
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.timedate1")
 
+public:
+    QString refusal = kRefusal; // empty: the clock is set
+
 public slots:
-    void SetTime(qlonglong, bool, bool) { sendErrorReply(kRefusal, "the clock stays"); }
+    void SetTime(qlonglong, bool, bool)
+    {
+        if (!refusal.isEmpty()) {
+            sendErrorReply(refusal, "the clock stays");
+        }
+    }
 };
 
 // A bus of this process only, with the fakes on the far side: nothing reaches the machine's
@@ -172,9 +180,10 @@ TEST_F(SystemServicesTest, RefusalsAreLoggedWithTheServicesReason)
 
     LogindPower(bus).shutdownNow();
 
-    QList<bool> clockSet;
-    TimedatedClockSetter(bus).setTime(QDateTime::currentDateTime(),
-                                      [&](bool set) { clockSet.append(set); });
+    QList<ClockSetResult::Outcome> clockSet;
+    TimedatedClockSetter(bus).setTime(QDateTime::currentDateTime(), [&](ClockSetResult set) {
+        clockSet.append(set.outcome);
+    });
 
     const QStringList expected = {
         "cannot block shutdown: org.freedesktop.DBus.Error.AccessDenied: no lock today",
@@ -188,7 +197,43 @@ TEST_F(SystemServicesTest, RefusalsAreLoggedWithTheServicesReason)
             << "\n"
             << log.text().toStdString();
     }
-    EXPECT_EQ(clockSet, QList<bool>({false}));
+    EXPECT_EQ(clockSet, QList<ClockSetResult::Outcome>({ClockSetResult::Outcome::Refused}));
+}
+
+TEST_F(SystemServicesTest, ClockSetterTellsWhyTheClockWasNotSet)
+{
+    using Outcome = ClockSetResult::Outcome;
+    struct Case
+    {
+        const char* refusal;
+        Outcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", Outcome::Set, ""},
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", Outcome::AutoSyncOn, ""},
+        {"org.freedesktop.DBus.Error.AccessDenied", Outcome::Refused, "没有修改系统时间的权限"},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", Outcome::Refused,
+         "没有修改系统时间的权限"},
+        {"org.freedesktop.DBus.Error.ServiceUnknown", Outcome::Refused,
+         "系统没有对时服务（systemd-timedated）"},
+        {"org.example.Strange", Outcome::Refused, "the clock stays"},
+    };
+    for (const Case& c : cases) {
+        timedated.refusal = QString::fromUtf8(c.refusal);
+        std::optional<ClockSetResult> result;
+        TimedatedClockSetter(bus).setTime(QDateTime::currentDateTime(),
+                                          [&](ClockSetResult r) { result = r; });
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); })) << c.refusal;
+        EXPECT_EQ(result->outcome, c.outcome) << c.refusal;
+        EXPECT_EQ(result->reason, QString::fromUtf8(c.reason)) << c.refusal;
+    }
+    std::optional<ClockSetResult> noBus;
+    TimedatedClockSetter(QDBusConnection(QString())).setTime(QDateTime::currentDateTime(),
+                                                            [&](ClockSetResult r) { noBus = r; });
+    ASSERT_TRUE(noBus.has_value());
+    EXPECT_EQ(noBus->outcome, Outcome::Refused);
+    EXPECT_EQ(noBus->reason, u"连接不到系统总线（D-Bus）");
 }
 
 TEST(XdgAutostart, AnEntryThatCannotBeWrittenOrRemovedIsLogged)

@@ -1,10 +1,13 @@
+#include "core/atomic_file.h"
 #include "core/gbk_text.h"
 #include "services/weather/pinyin.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "services/weather/weather_text.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,7 +36,8 @@ QStringList names(const QList<County>& counties)
     return list;
 }
 
-// A web server on 127.0.0.1: each path gets its page, after its delay; unknown paths hang.
+// A web server on 127.0.0.1: each path gets its page, after its delay; unknown paths hang. A
+// trickling page sends its headers and `trickleFrom` bytes, then one more byte every `trickleMs`.
 class WeatherServer : public QTcpServer
 {
 public:
@@ -41,6 +45,9 @@ public:
     {
         QByteArray body;
         int delayMs = 0;
+        QByteArray contentType = {};
+        int trickleMs = 0;
+        qsizetype trickleFrom = 0;
     };
     QHash<QByteArray, Page> pages;
     QList<QByteArray> requested;
@@ -59,9 +66,22 @@ public:
                 }
                 const Page page = pages[path];
                 QTimer::singleShot(page.delayMs, client, [client, page] {
-                    client->write("HTTP/1.0 200 OK\r\nContent-Length: " +
-                                  QByteArray::number(page.body.size()) + "\r\n\r\n" + page.body);
-                    client->disconnectFromHost();
+                    const QByteArray type =
+                        page.contentType.isEmpty() ? "" : "Content-Type: " + page.contentType + "\r\n";
+                    client->write("HTTP/1.0 200 OK\r\n" + type + "Content-Length: " +
+                                  QByteArray::number(page.body.size()) + "\r\n\r\n");
+                    if (page.trickleMs == 0) {
+                        client->write(page.body);
+                        client->disconnectFromHost();
+                        return;
+                    }
+                    auto* trickle = new QTimer(client);
+                    auto sent = std::make_shared<qsizetype>(page.trickleFrom);
+                    client->write(page.body.left(*sent));
+                    connect(trickle, &QTimer::timeout, client, [client, page, sent] {
+                        client->write(page.body.mid((*sent)++, 1));
+                    });
+                    trickle->start(page.trickleMs);
                 });
             });
         });
@@ -109,6 +129,25 @@ TEST(PlaceCodes, ShippedFile)
         }
     }
     EXPECT_GT(counties, 3000);
+    const auto countiesOfCity = [&](int province, const char* city) {
+        return names(countiesOf(text, province, QString::fromUtf8(city)));
+    };
+    // New counties and districts; the islands they replaced and development zones are gone.
+    EXPECT_TRUE(countiesOfCity(40, "和田地区").contains("和康县=653228"));
+    EXPECT_TRUE(countiesOfCity(40, "和田地区").contains("和安县=653229"));
+    EXPECT_EQ(countiesOfCity(30, "三沙市"), QStringList({"三沙市=460300", "西沙区=460302", "南沙区=460303"}));
+    EXPECT_FALSE(text.contains(QRegularExpression("\\|\\d{4}7\\d-")));
+    // A city without counties is listed once, by its own entry.
+    EXPECT_EQ(countiesOfCity(28, "东莞市"), QStringList({"东莞市=441900"}));
+    EXPECT_EQ(countiesOfCity(28, "中山市"), QStringList({"中山市=442000"}));
+    EXPECT_EQ(countiesOfCity(30, "儋州市"), QStringList({"儋州市=460400"}));
+    EXPECT_EQ(countiesOfCity(37, "嘉峪关市"), QStringList({"嘉峪关市=620200"}));
+    // The file's own shape: GBK, CR LF, the province entries first, the county block closed.
+    const QByteArray bytes = *readWholeFile(QStringLiteral(":/data/地名编码.txt"));
+    EXPECT_TRUE(bytes.startsWith("[10]=|" + encodeStored(u"北京市") + "|\r\n[11]=|"));
+    EXPECT_TRUE(bytes.endsWith("\r\n[99]\r\n}\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_FALSE(decodeStored(bytes).hadInvalidBytes);
     const QList<County> beijing = countiesOf(text, 10, citiesOf(text, 10).value(0));
     const auto haidian = std::find_if(beijing.begin(), beijing.end(),
                                       [](const County& c) { return c.name == u"海淀区"; });
@@ -120,14 +159,67 @@ TEST(PlaceCodes, ShippedFile)
 TEST(Pinyin, PlaceNamesReadAsPlaceNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"重庆", "chongqing"}, {"长沙", "changsha"}, {"厦门", "xiamen"},   {"蚌埠", "bengbu"},
-        {"六安", "luan"},      {"番禺", "panyu"},    {"海淀", "haidian"},  {"成都", "chengdu"},
-        {"长子", "zhangzi"},   {"大埔", "dabu"},     {"荥经", "yingjing"}, {"都江堰", "dujiangyan"},
-        {"吕梁", "lvliang"},   {"A区1", "Aqu1"},     {"㐀", "㐀"},
+        {"佛山", "foshan"},           {"佛山市", "foshanshi"},       {"闵行区", "minhangqu"},
+        {"黄埔", "huangpu"},          {"阿里地区", "alidiqu"},       {"地区", "diqu"},
+        {"喀什", "kashi"},            {"阿图什市", "atushishi"},     {"乌什县", "wushixian"},
+        {"塔什库尔干塔吉克自治县", "tashikuergantajikezizhixian"},   {"康巴什区", "kangbashiqu"},
+        {"阿勒泰", "aletai"},         {"库尔勒市", "kuerleshi"},     {"锡林郭勒盟", "xilinguolemeng"},
+        {"甘孜藏族自治州", "ganzizangzuzizhizhou"},                  {"藏族", "zangzu"},
+        {"珲春", "hunchun"},          {"宝坻区", "baodiqu"},         {"泊头", "botou"},
+        {"中牟县", "zhongmuxian"},    {"曾都区", "zengduqu"},        {"崆峒区", "kongtongqu"},
+        {"茄子河区", "qiezihequ"},    {"龙圩区", "longxuqu"},        {"乐亭县", "laotingxian"},
+        {"蔚县", "yuxian"},           {"洪洞县", "hongtongxian"},    {"六合区", "luhequ"},
+        {"单县", "shanxian"},         {"大埔县", "dabuxian"},        {"重庆", "chongqing"},
+        {"长沙", "changsha"},         {"厦门", "xiamen"},            {"蚌埠", "bengbu"},
+        {"六安", "luan"},             {"番禺", "panyu"},             {"海淀", "haidian"},
+        {"成都", "chengdu"},          {"长子", "zhangzi"},           {"荥经", "yingjing"},
+        {"都江堰", "dujiangyan"},     {"吕梁", "lvliang"},           {"A区1", "Aqu1"},
+        {"㐀", "㐀"},
     };
     for (const auto& [name, pinyin] : cases) {
         EXPECT_EQ(ToPinyin(QString::fromUtf8(name)), QString::fromUtf8(pinyin)) << name;
     }
+}
+
+// Every reviewed override reads as listed, so no generated name shadows one, and every name of
+// the shipped place file has its own entry.
+TEST(Pinyin, OverridesHoldAndThePlaceFileIsCovered)
+{
+    const auto entries = [](const char* path) {
+        QFile file(QString::fromUtf8(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        QHash<QString, QString> map;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2 && !line.startsWith('#')) {
+                map.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+            }
+        }
+        return map;
+    };
+    const auto overrides = entries(QUORLIN_SOURCE_DIR "/tools/pinyin/place_name_overrides.txt");
+    ASSERT_GT(overrides.size(), 40);
+    QStringList unsettled;
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        if (ToPinyin(it.key()) != it.value()) {
+            unsettled.append(it.key() + u' ' + ToPinyin(it.key()) + u'/' + it.value());
+        }
+    }
+    EXPECT_TRUE(unsettled.isEmpty()) << unsettled.join(u',').toStdString();
+
+    const auto table = entries(QUORLIN_SOURCE_DIR "/data/pinyin_place_names.txt");
+    const QString text = readPlaceCodes(QStringLiteral("/nonexistent"));
+    QStringList missing;
+    for (const Province& p : LoadProvinces(text)) {
+        for (const QString& city : citiesOf(text, p.code)) {
+            for (const County& county : countiesOf(text, p.code, city)) {
+                if (!table.contains(county.name) || ToPinyin(county.name) != table[county.name]) {
+                    missing.append(county.name);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
 }
 
 TEST(WeatherText, ClassAndSkipTest)
@@ -160,6 +252,48 @@ TEST(WeatherText, ClassAndSkipTest)
     EXPECT_EQ(weatherTextOfPage("<p></SPAN><B>小雨</B></p>"), u"小雨");
     EXPECT_EQ(weatherTextOfPage("</span><b>小雨"), u"");
     EXPECT_EQ(weatherTextOfPage("<b>小雨</b>"), std::nullopt);
+    // A page cut short has no weather unless its "</b>" was read.
+    EXPECT_EQ(weatherTextOfPage("</span><b>小雨</b>", false), u"小雨");
+    EXPECT_EQ(weatherTextOfPage("</span><b>小", false), std::nullopt);
+}
+
+TEST(WeatherText, PageCharset)
+{
+    const QString page = QStringLiteral("<html>天气</span><b>小雨</b></html>");
+    const QByteArray utf8 = page.toUtf8();
+    const QByteArray gbk = encodeStored(page);
+    const QByteArray utf8Meta = "<head><meta charset=\"UTF-8\"></head>" + utf8;
+    const QByteArray utf8HttpEquiv =
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">" + utf8;
+    const QByteArray metaTooLate = QByteArray(5000, ' ') + "<meta charset=utf-8>" + utf8;
+    struct Case
+    {
+        const char* what;
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray charset;
+    };
+    const Case cases[] = {
+        {"header", "text/html; charset=UTF-8", utf8, "utf-8"},
+        {"quoted header", "text/html;charset=\"utf-8\"", utf8, "utf-8"},
+        {"header wins over meta", "text/html; charset=gbk", "<meta charset=utf-8>" + gbk, "gbk"},
+        {"meta charset", "text/html", utf8Meta, "utf-8"},
+        {"meta http-equiv", "", utf8HttpEquiv, "utf-8"},
+        {"gb2312 meta", "", "<meta charset=gb2312>" + gbk, "gb2312"},
+        {"none", "text/html", gbk, ""},
+        {"meta after the first 4 KB", "", metaTooLate, ""},
+        {"unknown charset", "text/html; charset=x-nonsense", gbk, "x-nonsense"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pageCharset(c.contentType, c.body), c.charset) << c.what;
+        if (c.charset != "utf-8" && !c.body.endsWith(utf8)) {
+            EXPECT_EQ(weatherTextOfPage(decodePage(c.body, c.contentType)), u"小雨") << c.what;
+        }
+    }
+    for (const QByteArray& body : {utf8Meta, utf8HttpEquiv}) {
+        EXPECT_EQ(weatherTextOfPage(decodePage(body, "")), u"小雨");
+    }
+    EXPECT_EQ(weatherTextOfPage(decodePage(utf8, "text/html; charset=utf-8")), u"小雨");
 }
 
 class WeatherServiceTest : public ::testing::Test
@@ -207,6 +341,52 @@ TEST_F(WeatherServiceTest, RefreshSetsTheFlag)
     ASSERT_TRUE(failed.wait(4000));
     EXPECT_TRUE(service.weatherPermitsPlay()); // failures change nothing
     EXPECT_EQ(found.size(), 2);
+}
+
+TEST_F(WeatherServiceTest, AUtf8PageWithRainForbidsPlaying)
+{
+    const QByteArray body = QStringLiteral("<span>天气</span><b>小雨</b>").toUtf8();
+    server.pages["/haidian/110108.htm"] = {body, 0, "text/html; charset=utf-8"};
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(3000));
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+    EXPECT_FALSE(service.weatherPermitsPlay());
+}
+
+TEST_F(WeatherServiceTest, ABigPageIsSearchedInItsFirstTwoMegabytes)
+{
+    page("/haidian/110108.htm", "小雨");
+    server.pages["/haidian/110108.htm"].body += QByteArray(3 * 1024 * 1024, 'x');
+    service.SetWeatherLocation("海淀", 110108);
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(4000));
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+}
+
+TEST_F(WeatherServiceTest, ATricklingServerEndsAtTheDeadline)
+{
+    // The weather arrives at once, then the page crawls on: its weather counts at the deadline.
+    page("/haidian/110108.htm", "小雨");
+    WeatherServer::Page& crawling = server.pages["/haidian/110108.htm"];
+    crawling.trickleFrom = crawling.body.size();
+    crawling.body += QByteArray(1000, 'x');
+    crawling.trickleMs = 100;
+    service.SetWeatherLocation("海淀", 110108);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(found.wait(4000));
+    EXPECT_LT(elapsed.elapsed(), 1500 + 500);
+    EXPECT_EQ(found.first().value(1).toString(), u"小雨");
+
+    // Cut inside the weather text: no weather, the refresh fails at the deadline.
+    server.pages["/haidian/110108.htm"] = {encodeStored(u"</span><b>小雨转中雨</b>"), 0, {}, 300, 12};
+    elapsed.restart();
+    service.StartWeatherRefresh();
+    ASSERT_TRUE(failed.wait(4000));
+    EXPECT_LT(elapsed.elapsed(), 1500 + 500);
+    EXPECT_EQ(found.size(), 1);
 }
 
 TEST_F(WeatherServiceTest, OnlyTheLastCountyChosenIsShown)

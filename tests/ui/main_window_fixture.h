@@ -5,6 +5,7 @@
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
+#include "platform/audio_outputs.h"
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
 #include "platform/shutdown_block.h"
@@ -65,12 +66,12 @@ public:
 class FakePlatform : public Autostart, public ShutdownBlock, public ClockSetter
 {
 public:
-    bool clockAccepts = true;
+    ClockSetResult clockAnswer; // set, by default
     QList<QDateTime> clockSet;
-    void setTime(const QDateTime& time, std::function<void(bool)> done) override
+    void setTime(const QDateTime& time, std::function<void(ClockSetResult)> done) override
     {
         clockSet.append(time);
-        done(clockAccepts);
+        done(clockAnswer);
     }
     bool registers = true;
     QStringList calls;
@@ -82,6 +83,21 @@ public:
     void disable() override { calls.append("disable"); }
     void block(const QString& reason) override { calls.append("block " + reason); }
     void release() override { calls.append("release"); }
+};
+
+// Two sound cards as mpv would list them; what the window asks of them is noted.
+class FakeAudio : public AudioOutputs
+{
+public:
+    QList<AudioDevice> list{{"alsa/hw:1,0", "USB 扩音机声卡"}, {"pulse/builtin", "内置音频"}};
+    QStringList calls;
+    QList<AudioDevice> devices() override { return list; }
+    void use(const QString& name) override { calls.append("use " + name); }
+    void tryOut(const QString& name, const QString& file) override
+    {
+        calls.append("try " + name + ' ' + QFileInfo(file).fileName() +
+                     (QFileInfo(file).size() > 0 ? "" : " (no file)"));
+    }
 };
 
 class FakePicker : public MediaPicker
@@ -140,6 +156,7 @@ protected:
     Answers answers;
     FakePlatform platform;
     FakePicker picker;
+    FakeAudio audio;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override
@@ -154,7 +171,7 @@ protected:
     {
         window = std::make_unique<MainWindow>(
             MainServices{home.path(), clock, player, transport, player, player, platform, platform,
-                         platform, &answers, &answers, &picker, "ao=null"});
+                         platform, &answers, &answers, &picker, "ao=null", &audio});
         window->resize(1100, 600);
         window->show();
         return *window;

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -282,24 +284,33 @@ TEST(XdgAutostart, WritesTheEntryIntoTheConfigFolder)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(SettingsPageTest, TimeCalibration)
+TEST_F(SettingsPageTest, TimeCalibrationAlwaysSaysWhatHappened)
 {
     NtpServer ntp;
-    ntp.aheadMs = 3600 * 1000;
     SettingsFile(home.path()).write(keys::NtpServer, ntp.address());
     QSignalSpy done(window->findChild<TimeCalibration*>(), &TimeCalibration::finished);
-    press("按钮10");
-    ASSERT_TRUE(done.wait(5000));
+    const auto calibrate = [&] {
+        press("按钮10");
+        EXPECT_TRUE(done.wait(5000));
+        return answers.questions.value(answers.questions.size() - 1);
+    };
+    // On time: nothing is set.
+    EXPECT_TRUE(calibrate().startsWith(u"时钟准确，误差 0.")) << answers.questions.last().toStdString();
+    EXPECT_TRUE(platform.clockSet.isEmpty());
+
+    ntp.aheadMs = 3600 * 1000;
+    EXPECT_EQ(calibrate(), u"校对成功！");
     ASSERT_EQ(platform.clockSet.size(), 1);
     EXPECT_LT(std::abs(platform.clockSet[0].toMSecsSinceEpoch() -
                        (QDateTime::currentMSecsSinceEpoch() + ntp.aheadMs)),
               2000);
-    EXPECT_EQ(answers.questions.last(), u"校对成功！");
 
-    platform.clockAccepts = false;
-    press("按钮10");
-    ASSERT_TRUE(done.wait(5000));
-    EXPECT_EQ(answers.questions.last(), u"校对失败！");
+    using Outcome = ClockSetResult::Outcome;
+    platform.clockAnswer = {Outcome::AutoSyncOn, {}};
+    EXPECT_TRUE(calibrate().contains(QRegularExpression("^系统已开启自动对时，当前误差 360[01]\\.\\d 秒$")))
+        << answers.questions.last().toStdString();
+    platform.clockAnswer = {Outcome::Refused, "没有修改系统时间的权限"};
+    EXPECT_EQ(calibrate(), u"校对失败：没有修改系统时间的权限");
 
     // A time page, when set, is asked instead; a year of 2010 or before changes nothing.
     PageServer page;
@@ -309,8 +320,94 @@ TEST_F(SettingsPageTest, TimeCalibration)
     const qsizetype messages = answers.questions.size();
     press("按钮10");
     ASSERT_TRUE(done.wait(5000));
-    EXPECT_EQ(platform.clockSet.size(), 2);
+    EXPECT_EQ(platform.clockSet.size(), 3);
     EXPECT_EQ(answers.questions.size(), messages);
+}
+
+TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
+{
+    const auto finish = [&](const char* name, const QString& text) {
+        auto* field = child<QLineEdit>(name);
+        field->setText(text);
+        emit field->textEdited(text);
+        emit field->editingFinished();
+        return field;
+    };
+    struct Case
+    {
+        const char* edit;
+        QStringView key;
+        QString typed;
+        QString stored; // null: refused, the key keeps its value
+    };
+    const Case cases[] = {
+        {"编辑框_天气网站", keys::WeatherSite, "http://tianqi.example.cn", "http://tianqi.example.cn/"},
+        {"编辑框_天气网站", keys::WeatherSite, "tianqi.example.cn", {}},
+        {"编辑框_天气网站", keys::WeatherSite, "ftp://tianqi.example.cn/", {}},
+        {"编辑框_对时服务器", keys::NtpServer, " ntp.school.example:1123 ", "ntp.school.example:1123"},
+        {"编辑框_对时服务器", keys::NtpServer, "http://ntp.example/", {}},
+        {"编辑框_对时服务器", keys::NtpServer, "ntp.example:99999", {}},
+        {"编辑框_时间网页", keys::TimeSite, "https://time.example/", "https://time.example"},
+        {"编辑框_帮助网站", keys::HelpSite, "https://help.example/quorlin", "https://help.example/quorlin"},
+        {"编辑框_帮助网站", keys::HelpSite, "javascript:alert(1)", {}},
+        {"编辑框_帮助网站", keys::HelpSite, "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString before = key(c.key);
+        QLineEdit* field = finish(c.edit, c.typed);
+        EXPECT_EQ(key(c.key), c.stored.isNull() ? before : c.stored) << c.edit << ' ' << c.typed.toStdString();
+        EXPECT_EQ(field->property("valid").toBool(), !c.stored.isNull()) << c.typed.toStdString();
+    }
+
+    auto* outputs = child<QComboBox>("组合框_声音输出");
+    EXPECT_EQ(items("组合框_声音输出"), QStringList({"自动", "USB 扩音机声卡", "内置音频"}));
+    outputs->setCurrentIndex(1);
+    emit outputs->activated(1);
+    EXPECT_EQ(key(keys::AudioDevice), u"alsa/hw:1,0");
+    EXPECT_EQ(audio.calls.last(), u"use alsa/hw:1,0"); // no restart needed
+    press("按钮_试听");
+    EXPECT_EQ(audio.calls.last(), u"try alsa/hw:1,0 上课.mp3");
+    outputs->setCurrentIndex(0);
+    emit outputs->activated(0);
+    EXPECT_EQ(key(keys::AudioDevice), u"");
+    EXPECT_EQ(audio.calls.last(), u"use ");
+    // An output written into the settings file from outside is used once the file is read.
+    SettingsFile(home.path()).write(keys::AudioDevice, u"pulse/builtin");
+    load();
+    EXPECT_EQ(audio.calls.last(), u"use pulse/builtin");
+    EXPECT_EQ(outputs->currentText(), u"内置音频");
+
+    // A new start shows what was stored; an output that is gone stays chosen, marked.
+    audio.list.removeLast();
+    window.reset();
+    open();
+    load();
+    EXPECT_EQ(child<QLineEdit>("编辑框_天气网站")->text(), u"http://tianqi.example.cn/");
+    EXPECT_EQ(child<QLineEdit>("编辑框_对时服务器")->text(), u"ntp.school.example:1123");
+    EXPECT_EQ(child<QLineEdit>("编辑框_时间网页")->text(), u"https://time.example");
+    EXPECT_EQ(child<QLineEdit>("编辑框_帮助网站")->text(), u"");
+    EXPECT_EQ(child<QComboBox>("组合框_声音输出")->currentText(), u"pulse/builtin（未找到）");
+}
+
+TEST_F(SettingsPageTest, ANewWeatherSiteIsUsedAtOnce)
+{
+    PageServer server;
+    server.page = QStringLiteral("<span></span><b>晴</b>");
+    SettingsFile(home.path()).write(keys::WeatherUpdate, u"1");
+    load();
+    EXPECT_EQ(child<QLabel>("画板_天气图")->text().remove(u'\n'), u"未设置天气网站");
+    auto* site = child<QLineEdit>("编辑框_天气网站");
+    site->setText(server.url());
+    emit site->editingFinished();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.lastRequest.isEmpty(); }, 5000));
+    EXPECT_TRUE(server.lastRequest.startsWith("GET /beijingshi/110100.htm "));
+    EXPECT_NE(child<QLabel>("画板_天气图")->text().remove(u'\n'), u"未设置天气网站");
+}
+
+TEST(TimeCalibrationText, OffsetInSeconds)
+{
+    EXPECT_EQ(TimeCalibration::offsetText(-230), u"0.2");
+    EXPECT_EQ(TimeCalibration::offsetText(3'600'049), u"3600.0");
 }
 
 TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)

@@ -6,12 +6,15 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <memory>
 
 namespace quorlin {
 
-WeatherService::WeatherService(std::function<Inputs()> inputs, QObject* parent, int timeoutMs)
+WeatherService::WeatherService(std::function<Inputs()> inputs, QObject* parent, int deadlineMs)
     : QObject(parent), m_inputs(std::move(inputs)), m_network(new QNetworkAccessManager(this)),
-      m_timeoutMs(timeoutMs)
+      m_deadlineMs(deadlineMs)
 {
 }
 
@@ -48,34 +51,62 @@ void WeatherService::RefreshWeather(quint64 registration)
         return;
     }
     QNetworkRequest request{QUrl(weatherUrl(inputs.site.trimmed()))};
-    request.setTransferTimeout(m_timeoutMs);
+    request.setTransferTimeout(m_deadlineMs);
     QNetworkReply* reply = m_network->get(request);
-    // A page larger than any weather page is refused rather than read.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPageBytes || total > kMaxPageBytes) {
-            reply->abort();
+    auto body = std::make_shared<QByteArray>();
+    auto ended = std::make_shared<bool>(false);
+    // The refresh ends once: read whole, cut at the size limit, cut by the deadline, or failed.
+    const auto end = [this, reply, body, ended, registration, inputs](bool read, bool wholePage) {
+        if (std::exchange(*ended, true)) {
+            return; // abort() below finishes the reply a second time
         }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, registration, inputs] {
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        reply->abort();
         reply->deleteLater();
-        if (registration != 0 && registration != m_registered) {
-            return; // abandoned for a newer county
+        if (!read) {
+            body->clear();
         }
-        const QByteArray body = reply->error() == QNetworkReply::NoError
-                                    ? reply->read(kMaxPageBytes + 1)
-                                    : QByteArray();
-        const auto weather =
-            body.size() > kMaxPageBytes ? std::nullopt : weatherTextOfPage(decodeStored(body).text);
-        if (!weather) {
-            emit refreshFailed();
-            return;
-        }
-        emit weatherFound(inputs.countyText, *weather);
-        m_permits = weatherPermits(*weather, inputs.forbidden);
-        if (registration != 0) {
-            m_registered = 0;
+        applyPage(*body, contentType, wholePage, registration, inputs);
+    };
+    const auto take = [reply, body] {
+        body->append(reply->read(kMaxPageBytes - body->size()));
+        return body->size() >= kMaxPageBytes;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, [take, end] {
+        if (take()) {
+            end(true, false);
         }
     });
+    connect(reply, &QNetworkReply::finished, this, [reply, take, end] {
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        end(ok, ok && !take());
+    });
+    // A server trickling its page byte by byte never ends the transfer timeout's wait.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [take, end] {
+        take();
+        end(true, false);
+    });
+    deadline->start(m_deadlineMs);
+}
+
+void WeatherService::applyPage(const QByteArray& body, const QByteArray& contentType,
+                               bool wholePage, quint64 registration, const Inputs& inputs)
+{
+    if (registration != 0 && registration != m_registered) {
+        return; // abandoned for a newer county
+    }
+    const auto weather = weatherTextOfPage(decodePage(body, contentType), wholePage);
+    if (!weather) {
+        emit refreshFailed();
+        return;
+    }
+    emit weatherFound(inputs.countyText, *weather);
+    m_permits = weatherPermits(*weather, inputs.forbidden);
+    if (registration != 0) {
+        m_registered = 0;
+    }
 }
 
 } // namespace quorlin

@@ -28,8 +28,9 @@ public:
         QString site;             // base URL with a trailing "/"; empty = none set
     };
 
+    // `deadlineMs` bounds a whole refresh, however slowly the server sends.
     WeatherService(std::function<Inputs()> inputs, QObject* parent = nullptr,
-                   int timeoutMs = 10000);
+                   int deadlineMs = 15000);
 
     void SetWeatherLocation(const QString& county, int code);
     // Ends the registered refresh without applying its result and starts a new registered one.
@@ -39,6 +40,7 @@ public:
     const bool& weatherPermitsPlay() const { return m_permits; }
     QString weatherUrl(const QString& site) const;
 
+    // Pages are read up to this size and searched in what was read.
     static constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
 
 signals:
@@ -49,10 +51,13 @@ signals:
 
 private:
     void RefreshWeather(quint64 registration);
+    // The page has been read (whole, or cut short by the size limit or the deadline) or failed.
+    void applyPage(const QByteArray& body, const QByteArray& contentType, bool wholePage,
+                   quint64 registration, const Inputs& inputs);
 
     std::function<Inputs()> m_inputs;
     QNetworkAccessManager* m_network;
-    int m_timeoutMs;
+    int m_deadlineMs;
     QString m_county;
     int m_code = 0;
     bool m_permits = false;

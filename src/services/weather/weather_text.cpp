@@ -1,8 +1,55 @@
 #include "weather_text.h"
 
-namespace quorlin {
+#include "core/gbk_text.h"
 
-std::optional<QString> weatherTextOfPage(const QString& page)
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace quorlin {
+namespace {
+
+QByteArray charsetIn(const QRegularExpression& pattern, const QByteArray& text)
+{
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
+    return match.hasMatch() ? match.captured(1).toLatin1().toLower() : QByteArray();
+}
+
+bool isGbkFamily(const QByteArray& charset)
+{
+    static const QByteArray names[] = {"gbk",   "gb2312",      "gb18030", "x-gbk",
+                                       "cp936", "windows-936", "euc-cn"};
+    return std::find(std::begin(names), std::end(names), charset) != std::end(names);
+}
+
+} // namespace
+
+QByteArray pageCharset(const QByteArray& contentType, const QByteArray& body)
+{
+    static const QRegularExpression header(
+        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Both <meta charset="utf-8"> and <meta http-equiv=… content="text/html; charset=utf-8">.
+    static const QRegularExpression meta(
+        QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QByteArray named = charsetIn(header, contentType);
+    return named.isEmpty() ? charsetIn(meta, body.left(4096)) : named;
+}
+
+QString decodePage(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray charset = pageCharset(contentType, body);
+    if (charset.isEmpty() || isGbkFamily(charset)) {
+        return decodeStored(body).text;
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid()) {
+        return decodeStored(body).text;
+    }
+    return decoder.decode(body);
+}
+
+std::optional<QString> weatherTextOfPage(const QString& page, bool wholePage)
 {
     const qsizetype marker = page.indexOf(QStringLiteral("</span><b>"), 0, Qt::CaseInsensitive);
     if (marker < 0) {
@@ -10,7 +57,7 @@ std::optional<QString> weatherTextOfPage(const QString& page)
     }
     const qsizetype end = page.indexOf(QStringLiteral("</b>"), marker, Qt::CaseInsensitive);
     if (end < 0) {
-        return QString();
+        return wholePage ? std::optional<QString>(QString()) : std::nullopt;
     }
     return page.mid(marker + 10, end - marker - 10);
 }

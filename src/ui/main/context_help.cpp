@@ -34,8 +34,8 @@ const QString kSettingsIntro = QStringLiteral(
     "    不能找回密码）");
 
 const QString kSettingsOther = QStringLiteral(
-    "声音输出：\r\n    铃声从系统默认的声卡播放；要用另一块声卡，请在设置文件\r\n"
-    "SystemConfiguration.DLL 的 [SYSTEM] 里写 AudioDevice=声卡名。\r\n"
+    "网络与声音：\r\n    “声音输出”选择铃声从哪块声卡播放，“试听”用它响一遍上课铃。\r\n"
+    "    天气网站、对时服务器、时间网页、帮助网站填好后按回车即保存。\r\n"
     "法定班休:\r\n    自动联网取得法律规定的休息日上班\r\n或上班日休息,并自动播放或不播放音乐.\r\n"
     "系统临时播放功能也是以这里设置为准.\r\n不含周末,寒暑假.周末要播放请直接勾选\r\n\"临时播放\"");
 

@@ -63,9 +63,8 @@ QString helpManualText()
         QString(),
         QStringLiteral("三、Linux 上的用法"),
         QStringLiteral(
-            "    声音输出：铃声从系统默认的声卡播放；要接到另一块声卡（功放），在设置文件 "
-            "SystemConfiguration.DLL 的 [SYSTEM] 里写 AudioDevice=声卡名，例如 "
-            "AudioDevice=alsa/hw:1,0。"),
+            "    声音输出：铃声从系统默认的声卡播放；要接到另一块声卡（功放），在“设置”页的"
+            "“网络与声音”里选择“声音输出”，按“试听”确认（设置文件里的 AudioDevice）。"),
         QStringLiteral(
             "    无界面运行：没有桌面的小电脑可以运行 quorlin --headless --home 程序目录，程序按"
             "作息表打铃，并把状态一行一行打印出来，按 Ctrl+C 结束。"),
@@ -73,7 +72,8 @@ QString helpManualText()
                        "--bad-weather 看下雨天的情况。"),
         QStringLiteral(
             "    时间校对：“设置”里的“时间校对”从网络校准电脑时间，默认使用 NTP 时间服务器 "
-            "cn.pool.ntp.org（设置文件里的 NtpServer 可以改成学校自己的服务器）。打铃准不准取决于"
+            "cn.pool.ntp.org（“网络与声音”里的“对时服务器”可以改成学校自己的服务器，"
+            "设置文件里的 NtpServer）。打铃准不准取决于"
             "电脑时间，建议定期校对。"),
         QStringLiteral("    按 F1 可以看到当前页面的说明。"),
     };

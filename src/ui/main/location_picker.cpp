@@ -34,21 +34,25 @@ void LocationPicker::LoadProvinces()
 
 void LocationPicker::RestoreLocation(int province, int city, int county)
 {
-    showPlace(province, city, county);
-    if (const WriteResult written = m_settings.setLocation(
-            m_province->currentIndex(), m_city->currentIndex(), m_county->currentIndex());
+    showPlace(province, city, county, m_settings.countyName());
+    if (const WriteResult written =
+            m_settings.setLocation(m_province->currentIndex(), m_city->currentIndex(),
+                                   m_county->currentIndex(), m_county->currentText());
         !written.ok()) {
         m_dialogs.showError(QStringLiteral("提示..."), written.error);
     }
 }
 
-void LocationPicker::showPlace(int province, int city, int county)
+void LocationPicker::showPlace(int province, int city, int county, const QString& countyName)
 {
     m_province->setCurrentIndex(province);
     showCities();
     m_city->setCurrentIndex(city);
     showCounties();
-    m_county->setCurrentIndex(county);
+    // A newer place file may have moved the county (a duplicate or a development zone gone
+    // before it): its saved name wins over its saved index.
+    const int named = countyName.isEmpty() ? -1 : m_county->findText(countyName);
+    m_county->setCurrentIndex(named >= 0 ? named : county);
     useCounty();
 }
 
@@ -88,7 +92,7 @@ bool LocationPicker::stored(const WriteResult& written)
     }
     m_dialogs.showError(QStringLiteral("提示..."), written.error);
     const SettingsValues v = m_settings.values();
-    showPlace(v.province, v.city, v.county);
+    showPlace(v.province, v.city, v.county, m_settings.countyName());
     return false;
 }
 
@@ -106,7 +110,7 @@ void LocationPicker::OnCityChosen()
 
 void LocationPicker::OnCountyChosen()
 {
-    if (stored(m_settings.setCounty(m_county->currentIndex()))) {
+    if (stored(m_settings.setCounty(m_county->currentIndex(), m_county->currentText()))) {
         useCounty();
     }
 }

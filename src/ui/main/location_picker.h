@@ -33,7 +33,7 @@ public:
 
 private:
     QString placeText() const;
-    void showPlace(int province, int city, int county);
+    void showPlace(int province, int city, int county, const QString& countyName);
     void showCities();
     void showCounties();
     void useCounty();

@@ -4,6 +4,8 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "core/log.h"
+#include "core/settings_keys.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 #include "core/timetable_file.h"
@@ -11,6 +13,7 @@
 #include "location_picker.h"
 #include "main_toolbar.h"
 #include "main_tooltips.h"
+#include "network_sound_group.h"
 #include "password_dialog.h"
 #include "platform/speech_engine.h"
 #include "schedule/clock.h"
@@ -48,6 +51,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quorlin V2.0       按F1获取帮助");
 const QString kPrompt = QStringLiteral("提示...");
+// Broken where it reads well: the picture is only 78 pixels wide.
+const QString kNoWeatherSite = QStringLiteral("未设置\n天气网站");
 
 enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
 
@@ -125,6 +130,10 @@ void MainWindow::buildWidgets()
 
     m_weatherPicture = new QLabel(this);
     m_weatherPicture->setObjectName(QStringLiteral("画板_天气图"));
+    m_weatherPicture->setAlignment(Qt::AlignCenter);
+    m_weatherPicture->setWordWrap(true);
+    // Its notices stand on the black status panel, like the weather text of the canvas.
+    m_weatherPicture->setStyleSheet(QStringLiteral("color: white;"));
     m_transportBar = new TransportBar(m_services.player, m_services.transport, this);
 
     m_chooser = new QComboBox(this);
@@ -164,6 +173,8 @@ void MainWindow::buildWidgets()
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
                    [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+    m_networkSound =
+        new NetworkSoundGroup(settings, {m_settings, m_services.audio, m_dialogs});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
@@ -175,12 +186,15 @@ void MainWindow::buildWidgets()
         BalloonTip::showText(QStringLiteral("您的网线被风刮断了"),
                              frameGeometry().topLeft() + QPoint(100, height() - 100), this);
     });
-    connect(m_weather, &WeatherService::noWeatherSite, this, [this] {
-        if (!m_toldNoWeatherSite) {
-            m_toldNoWeatherSite = true;
-            m_dialogs.inform(kPrompt,
-                             QStringLiteral("还没有设置天气网站（设置文件里的 WeatherSite），"
-                                            "天气不会更新。"));
+    connect(m_weather, &WeatherService::noWeatherSite, this, &MainWindow::showWeatherSiteState);
+    connect(&m_settings, &SettingsModel::changed, this, [this](const QString& key) {
+        if (key == keys::WeatherUpdate || key == keys::WeatherSite) {
+            showWeatherSiteState();
+        }
+        if (key == keys::WeatherSite) {
+            m_weather->RestartWeatherRefresh();
+        } else if (key == keys::HelpSite) {
+            showHelpSite(m_settings.helpSite());
         }
     });
     m_namesEditor =
@@ -327,6 +341,8 @@ void MainWindow::reloadSettings()
     }
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
+    m_networkSound->applySettings();
+    showHelpSite(config.settings.helpSite);
     m_engine.applySettings(config);
 }
 
@@ -345,15 +361,8 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
         m_songDesk->load();
         m_location->LoadProvinces();
     }
-    // Only a web address may stand behind the help links.
-    const QUrl site(config.settings.helpSite);
-    const bool web = site.isValid() && (site.scheme() == u"http" || site.scheme() == u"https");
-    for (QLabel* label : {m_helpLink, m_homeLink}) {
-        label->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(site.toString().toHtmlEscaped(), label->property("caption").toString()));
-        label->setVisible(web);
-    }
+    showHelpSite(config.settings.helpSite);
+    m_networkSound->applySettings();
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
@@ -375,9 +384,23 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
         m_recorder->setTimetable(m_chooser->currentText());
     }
     m_engine.applyTimetable(std::move(loaded));
+    showWeatherSiteState();
     m_grid->setFocus();
     if (exists) {
         restoreLocation();
+    }
+}
+
+void MainWindow::showHelpSite(const QString& site)
+{
+    // Only a web address may stand behind the help links.
+    const QUrl url(site);
+    const bool web = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https");
+    for (QLabel* label : {m_helpLink, m_homeLink}) {
+        label->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(url.toString().toHtmlEscaped(), label->property("caption").toString()));
+        label->setVisible(web);
     }
 }
 
@@ -390,6 +413,33 @@ void MainWindow::restoreLocation()
 void MainWindow::StartWeatherRefresh()
 {
     m_weather->StartWeatherRefresh();
+}
+
+void MainWindow::showWeatherSiteState()
+{
+    const bool matters =
+        m_settingsPage->weatherUpdateOn() ||
+        std::any_of(m_engine.table().records.begin(), m_engine.table().records.end(),
+                    [](const TimetableRecord& r) { return r.task.weatherRule == 1; });
+    const bool missing = m_settings.weatherSite().trimmed().isEmpty();
+    if (!missing || !matters) {
+        if (m_weatherPicture->text() == kNoWeatherSite) {
+            m_weatherPicture->clear();
+            m_weatherPicture->setToolTip({});
+        }
+        if (!missing) {
+            m_toldNoWeatherSite = false; // a site removed later is told again
+        }
+        return;
+    }
+    // Said where the weather would be, not in a box that stops every start.
+    m_weatherPicture->setText(kNoWeatherSite);
+    m_weatherPicture->setToolTip(QStringLiteral("在“设置”页的“网络与声音”里填写天气网站"));
+    if (!std::exchange(m_toldNoWeatherSite, true)) {
+        qCWarning(logUi).noquote()
+            << QStringLiteral("no weather site set (WeatherSite): weather is not updated and "
+                              "weather-rule tasks take their rain list");
+    }
 }
 
 void MainWindow::drawWeather(const QString& county, const QString& weather)

@@ -27,12 +27,14 @@ class QTabWidget;
 
 namespace quorlin {
 
+class AudioOutputs;
 class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
 class HistoryRecorder;
 class HistoryStore;
 class LocationPicker;
+class NetworkSoundGroup;
 class WeatherService;
 class ContextHelp;
 class TimeCalibration;
@@ -66,6 +68,7 @@ struct MainServices
     UserDialogs* dialogs = nullptr;   // null: message boxes
     MediaPicker* picker = nullptr;    // null: file dialogs
     QString mpvOptions;               // extra options of the tools window's player
+    AudioOutputs* audio = nullptr;    // null: no choice of sound output
 };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
@@ -137,6 +140,11 @@ private:
     // The settings file changed on disk: its values reach the controls and the engine.
     void reloadSettings();
     void drawWeather(const QString& county, const QString& weather);
+    // "未设置天气网站" in the weather picture, and once in the log, while no site is set and the
+    // weather matters (a weather-rule task, or weather updates on).
+    void showWeatherSiteState();
+    // The help links lead to `site` when it is a web address, and are hidden otherwise.
+    void showHelpSite(const QString& site);
 
     QString m_programDir;
     MainServices m_services;
@@ -163,6 +171,7 @@ private:
     SongDesk* m_songDesk = nullptr;
     TimeCalibration* m_calibration = nullptr;
     SettingsPage* m_settingsPage = nullptr;
+    NetworkSoundGroup* m_networkSound = nullptr;
     TimetableNamesEditor* m_namesEditor = nullptr;
     TaskMenu* m_menu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;

@@ -58,7 +58,7 @@ void SettingsPage::build(QWidget* page)
 {
     auto* system = new QGroupBox(QStringLiteral("系统设置"), page);
     system->setObjectName(QStringLiteral("分组框_系统设置"));
-    system->setGeometry(9, 9, 300, 350);
+    system->setGeometry(9, 9, 300, 250);
     auto* grid = new QVBoxLayout(system);
     m_autostart = checkBox(system, "选择框_自启动", QStringLiteral("随系统启动"));
     m_toTray = checkBox(system, "选择框_到托盘", QStringLiteral("最小化到托盘"));
@@ -107,7 +107,7 @@ void SettingsPage::build(QWidget* page)
     auto* other = new QGroupBox(QStringLiteral("其它设置，需要联网"), page);
     other->setObjectName(QStringLiteral("分组框_其它设置"));
     // Wide enough for long county names ("巴音郭楞蒙古自治州") in the place boxes.
-    other->setGeometry(320, 9, 500, 350);
+    other->setGeometry(320, 9, 500, 250);
     auto* column = new QVBoxLayout(other);
     m_holiday = checkBox(other, "选择框_开启法定班休", QStringLiteral("开启法定班休播放"));
     m_weatherUpdate = checkBox(other, "选择框_开启更新周期", QStringLiteral("天气更新周期"));

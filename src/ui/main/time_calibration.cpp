@@ -19,21 +19,46 @@ TimeCalibration::TimeCalibration(const SettingsModel& settings, ClockSetter& set
 {
     connect(m_fetcher, &TimeFetcher::finished, this, [this](const QDateTime& time) {
         QGuiApplication::restoreOverrideCursor();
+        const qint64 offsetMs = QDateTime::currentDateTime().msecsTo(time);
         // A failed fetch (year 100) or an implausible answer changes nothing and says nothing.
-        constexpr qint64 kTenYears = 3653LL * 86400;
-        if (time.date().year() <= 2010 ||
-            std::abs(QDateTime::currentDateTime().secsTo(time)) >= kTenYears) {
-            m_busy = false;
-            emit finished();
+        constexpr qint64 kTenYearsMs = 3653LL * 86400 * 1000;
+        if (time.date().year() <= 2010 || std::abs(offsetMs) >= kTenYearsMs) {
+            end();
             return;
         }
-        m_setter.setTime(time, [this](bool ok) {
-            m_busy = false;
-            m_dialogs.inform(QStringLiteral("提示..."),
-                             ok ? QStringLiteral("校对成功！") : QStringLiteral("校对失败！"));
-            emit finished();
+        const QString offset = offsetText(offsetMs);
+        if (std::abs(offsetMs) < kAccurateMs) {
+            end(QStringLiteral("时钟准确，误差 %1 秒").arg(offset));
+            return;
+        }
+        m_setter.setTime(time, [this, offset](const ClockSetResult& result) {
+            switch (result.outcome) {
+            case ClockSetResult::Outcome::Set:
+                end(QStringLiteral("校对成功！"));
+                break;
+            case ClockSetResult::Outcome::AutoSyncOn:
+                end(QStringLiteral("系统已开启自动对时，当前误差 %1 秒").arg(offset));
+                break;
+            case ClockSetResult::Outcome::Refused:
+                end(QStringLiteral("校对失败：") + result.reason);
+                break;
+            }
         });
     });
+}
+
+QString TimeCalibration::offsetText(qint64 offsetMs)
+{
+    return QString::number(double(std::abs(offsetMs)) / 1000.0, 'f', 1);
+}
+
+void TimeCalibration::end(const QString& message)
+{
+    m_busy = false;
+    if (!message.isEmpty()) {
+        m_dialogs.inform(QStringLiteral("提示..."), message);
+    }
+    emit finished();
 }
 
 void TimeCalibration::CalibrateClock()

@@ -10,7 +10,8 @@ class TimeFetcher;
 class UserDialogs;
 
 // "时间校对": sets the machine's clock from the NTP server, or from the time page when one is
-// configured. The fetch does not block the window; a busy cursor shows it is under way.
+// configured, and always says what came of it: accurate already, set, or why not. The fetch does
+// not block the window; a busy cursor shows it is under way.
 class TimeCalibration : public QObject
 {
     Q_OBJECT
@@ -21,11 +22,18 @@ public:
 
     void CalibrateClock();
 
+    // A clock this close to the fetched time is left alone.
+    static constexpr qint64 kAccurateMs = 500;
+    // An offset as the messages show it: seconds with one decimal, without sign.
+    static QString offsetText(qint64 offsetMs);
+
 signals:
     // The calibration has ended, with or without a message.
     void finished();
 
 private:
+    void end(const QString& message = {});
+
     const SettingsModel& m_settings;
     ClockSetter& m_setter;
     UserDialogs& m_dialogs;

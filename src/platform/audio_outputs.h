@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace quorlin {
+
+class MpvBeeper;
+class MpvHandle;
+class MpvPlayer;
+
+// A sound output as mpv names it ("alsa/hw:1,0") and describes it ("USB Audio").
+struct AudioDevice
+{
+    QString name;
+    QString description;
+    bool operator==(const AudioDevice&) const = default;
+};
+
+// The outputs of mpv's audio-device-list (JSON text), without its "auto" entry.
+QList<AudioDevice> parseAudioDeviceList(const QByteArray& json);
+
+// Choosing where the bells sound.
+class AudioOutputs
+{
+public:
+    virtual ~AudioOutputs() = default;
+    virtual QList<AudioDevice> devices() = 0;
+    // Bells and the pre-bell signal go to `name` from now on; "" = the system's default.
+    virtual void use(const QString& name) = 0;
+    // Plays `file` once through `name`, whatever the bells use now.
+    virtual void tryOut(const QString& name, const QString& file) = 0;
+};
+
+// The outputs mpv knows, switched in the running player and beeper without a restart.
+class MpvAudioOutputs : public AudioOutputs
+{
+public:
+    MpvAudioOutputs(MpvPlayer& player, MpvBeeper& beeper, QString extraOptions);
+    ~MpvAudioOutputs() override;
+
+    QList<AudioDevice> devices() override;
+    void use(const QString& name) override;
+    void tryOut(const QString& name, const QString& file) override;
+
+private:
+    MpvPlayer& m_player;
+    MpvBeeper& m_beeper;
+    QString m_extraOptions;
+    std::unique_ptr<MpvHandle> m_trial;
+};
+
+} // namespace quorlin

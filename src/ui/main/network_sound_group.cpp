@@ -1,0 +1,168 @@
+#include "network_sound_group.h"
+
+#include "core/settings_keys.h"
+#include "core/settings_model.h"
+#include "core/site_address.h"
+#include "platform/audio_outputs.h"
+#include "ui/common/user_dialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quorlin {
+namespace {
+
+const QString kWebHint = QStringLiteral("请填写 http:// 或 https:// 开头的网址，不用时留空");
+
+void markValid(QLineEdit* edit, bool valid, const QString& hint)
+{
+    edit->setProperty("valid", valid);
+    edit->setStyleSheet(valid ? QString() : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    edit->setToolTip(valid ? QString() : hint);
+}
+
+} // namespace
+
+NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
+    : QObject(page), m_edges(edges), m_usedOutput(edges.settings.audioDevice())
+{
+    auto* group = new QGroupBox(QStringLiteral("网络与声音"), page);
+    group->setObjectName(QStringLiteral("分组框_网络与声音"));
+    group->setGeometry(9, 266, 605, 130);
+    auto* grid = new QGridLayout(group);
+    grid->setVerticalSpacing(4);
+    SettingsModel& s = m_edges.settings;
+    const auto web = [](const QString& text) { return text.isEmpty() || isWebAddress(text); };
+    addAddress(group, "编辑框_天气网站", QStringLiteral("http://天气网站/"), kWebHint,
+               {nullptr, [&s] { return s.weatherSite(); }, web,
+                [&s](const QString& t) { return s.setWeatherSite(t); }});
+    addAddress(group, "编辑框_帮助网站", QStringLiteral("https://帮助网站/"), kWebHint,
+               {nullptr, [&s] { return s.helpSite(); }, web,
+                [&s](const QString& t) { return s.setHelpSite(t); }});
+    addAddress(group, "编辑框_对时服务器", QStringLiteral("cn.pool.ntp.org"),
+               QStringLiteral("请填写服务器名或地址，可带端口，例如 ntp.example.cn 或 "
+                              "10.0.0.1:123；留空用 cn.pool.ntp.org"),
+               {nullptr, [&s] { return s.file().read(keys::NtpServer); },
+                [](const QString& t) { return t.isEmpty() || isHostAndPort(t); },
+                [&s](const QString& t) { return s.setNtpServer(t); }});
+    addAddress(group, "编辑框_时间网页", QStringLiteral("留空则用对时服务器"), kWebHint,
+               {nullptr, [&s] { return s.timeSite(); }, web,
+                [&s](const QString& t) { return s.setTimeSite(t); }});
+    const QString captions[] = {QStringLiteral("天气网站"), QStringLiteral("帮助网站"),
+                                QStringLiteral("对时服务器"), QStringLiteral("时间网页")};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(captions[i], group), i / 2, (i % 2) * 2);
+        grid->addWidget(m_addresses[i].edit, i / 2, (i % 2) * 2 + 1);
+    }
+    m_output = new QComboBox(group);
+    m_output->setObjectName(QStringLiteral("组合框_声音输出"));
+    m_output->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_output, &QComboBox::activated, this, &NetworkSoundGroup::onOutputChosen);
+    auto* tryButton = new QPushButton(QStringLiteral("试听"), group);
+    tryButton->setObjectName(QStringLiteral("按钮_试听"));
+    tryButton->setToolTip(QStringLiteral("用选中的声音输出播放一遍上课铃"));
+    connect(tryButton, &QPushButton::clicked, this, &NetworkSoundGroup::tryOut);
+    grid->addWidget(new QLabel(QStringLiteral("声音输出"), group), 2, 0);
+    grid->addWidget(m_output, 2, 1, 1, 2);
+    grid->addWidget(tryButton, 2, 3, Qt::AlignLeft);
+}
+
+void NetworkSoundGroup::addAddress(QWidget* group, const char* name, const QString& placeholder,
+                                   const QString& hint, Address address)
+{
+    address.edit = new QLineEdit(group);
+    address.edit->setObjectName(QString::fromUtf8(name));
+    address.edit->setPlaceholderText(placeholder);
+    QLineEdit* edit = address.edit;
+    const auto valid = address.valid;
+    // Marked while typing, stored once the edit is finished.
+    connect(edit, &QLineEdit::textEdited, this, [edit, valid, hint](const QString& text) {
+        markValid(edit, valid(text.trimmed()), hint);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, address] { storeAddress(address); });
+    m_addresses.append(address);
+}
+
+void NetworkSoundGroup::storeAddress(const Address& address)
+{
+    const QString text = address.edit->text().trimmed();
+    if (!address.valid(text) || text == address.read()) {
+        return;
+    }
+    stored(address.write(text));
+    address.edit->setText(address.read()); // as stored: a "/" added or taken off, or as it was
+}
+
+void NetworkSoundGroup::applySettings()
+{
+    for (const Address& address : m_addresses) {
+        address.edit->setText(address.read());
+        markValid(address.edit, true, {});
+    }
+    fillOutputs();
+    useOutput(m_edges.settings.audioDevice());
+}
+
+void NetworkSoundGroup::useOutput(const QString& name)
+{
+    if (m_edges.audio && name != m_usedOutput) {
+        m_edges.audio->use(name);
+    }
+    m_usedOutput = name;
+}
+
+void NetworkSoundGroup::fillOutputs()
+{
+    const QString chosen = m_edges.settings.audioDevice();
+    m_output->clear();
+    m_output->addItem(QStringLiteral("自动"), QString());
+    const QList<AudioDevice> devices = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
+    for (const AudioDevice& device : devices) {
+        m_output->addItem(device.description, device.name);
+        m_output->setItemData(m_output->count() - 1, device.name, Qt::ToolTipRole);
+    }
+    int index = m_output->findData(chosen);
+    if (index < 0) {
+        // An output that is not there now (a USB card unplugged) stays chosen and visible.
+        m_output->addItem(QStringLiteral("%1（未找到）").arg(chosen), chosen);
+        index = m_output->count() - 1;
+    }
+    m_output->setCurrentIndex(index);
+}
+
+void NetworkSoundGroup::onOutputChosen(int index)
+{
+    const QString name = m_output->itemData(index).toString();
+    if (!stored(m_edges.settings.setAudioDevice(name))) {
+        m_output->setCurrentIndex(m_output->findData(m_edges.settings.audioDevice()));
+        return;
+    }
+    useOutput(name);
+}
+
+void NetworkSoundGroup::tryOut()
+{
+    if (!m_edges.audio) {
+        return;
+    }
+    const QString bell = m_bellDir.filePath(QStringLiteral("上课.mp3"));
+    if (!QFile::exists(bell)) {
+        QFile::copy(QStringLiteral(":/sounds/上课.mp3"), bell);
+    }
+    m_edges.audio->tryOut(m_output->currentData().toString(), bell);
+}
+
+bool NetworkSoundGroup::stored(const WriteResult& written)
+{
+    if (!written.ok()) {
+        m_edges.dialogs.showError(QStringLiteral("提示..."), written.error);
+    }
+    return written.ok();
+}
+
+} // namespace quorlin

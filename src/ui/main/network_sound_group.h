@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace quorlin {
+
+class AudioOutputs;
+class SettingsModel;
+class UserDialogs;
+struct WriteResult;
+
+// The group "网络与声音" of the settings page: the weather site, NTP server, time page and help
+// site, and the sound output with a button to try it. A change is stored when the user finishes
+// the edit (Enter or leaving the box) or picks an output; an address that is not valid is marked
+// and not stored. Whoever uses a setting hears of it through SettingsModel::changed.
+class NetworkSoundGroup : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Edges
+    {
+        SettingsModel& settings;
+        AudioOutputs* audio; // null: the output list holds only "自动"
+        UserDialogs& dialogs;
+    };
+
+    NetworkSoundGroup(QWidget* page, Edges edges);
+
+    // The stored values into the boxes, and the outputs found now into the list; an output
+    // changed in the settings file from outside is used from now on.
+    void applySettings();
+
+private:
+    struct Address
+    {
+        QLineEdit* edit;
+        std::function<QString()> read;
+        std::function<bool(const QString&)> valid;
+        std::function<WriteResult(const QString&)> write;
+    };
+    void addAddress(QWidget* group, const char* name, const QString& placeholder,
+                    const QString& hint, Address address);
+    void storeAddress(const Address& address);
+    void fillOutputs();
+    void onOutputChosen(int index);
+    void useOutput(const QString& name);
+    void tryOut();
+    bool stored(const WriteResult& written);
+
+    Edges m_edges;
+    QList<Address> m_addresses;
+    QComboBox* m_output = nullptr;
+    QString m_usedOutput; // the output the bells go to now
+    QTemporaryDir m_bellDir; // the demo bell, copied out for the player to open
+};
+
+} // namespace quorlin
