@@ -55,7 +55,6 @@ int runHeadless(const QString& programDir)
     engine.attachPanel(panel);
     HistoryStore history(programDir);
     HistoryRecorder recorder(engine, history, clock);
-    recorder.setTimetable(config.names.activeName());
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,
@@ -88,7 +87,6 @@ int runHeadless(const QString& programDir)
         }
         if (timetableToo || fresh.timetable.path != activeTimetable) {
             activeTimetable = fresh.timetable.path;
-            recorder.setTimetable(fresh.names.activeName());
             watcher.rememberTimetable(activeTimetable);
             engine.applyTimetable(fresh.timetable);
             panel.showBalloon(QStringLiteral("作息表已重新载入"));

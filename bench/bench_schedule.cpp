@@ -1,4 +1,5 @@
 // Figures for the engine: one scheduler tick over a large table, and PlayTask of a big folder.
+#include "core/school_calendar.h"
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "schedule/clock.h"
@@ -61,7 +62,8 @@ void SchedulerTickLargeTable(benchmark::State& state)
     SchedulerState s;
     PlaybackSession session;
     const bool weather = true;
-    Scheduler scheduler(table, s, session, weather,
+    const DayCalendar calendar;
+    Scheduler scheduler(table, calendar, s, session, weather,
                         {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
     scheduler.tableChanged();
     s.running = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,8 @@ public:
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
     // A task due at this second that does not play, and why.
     virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
+    // The first tick of a new date, before anything of that day happens.
+    virtual void onDayBegan(const QDate& date) = 0;
 };
 
 class Power

@@ -57,7 +57,10 @@ public:
         say("next " + FormatClock(time) + ' ' + content);
     }
     void ShowAllDone() override { say("alldone"); }
-    void ShowHoliday() override { say("holiday"); }
+    void ShowHoliday(const QString& holiday) override
+    {
+        say(holiday.isEmpty() ? QStringLiteral("holiday") : "holiday " + holiday);
+    }
     void ShowWeatherSkip(bool noAlternative) override
     {
         say(QStringLiteral("weatherskip %1").arg(noAlternative));
@@ -90,6 +93,7 @@ public:
     {
         say(QStringLiteral("skipped %1 %2").arg(task).arg(reason));
     }
+    void onDayBegan(const QDate& date) override { say("day " + date.toString(Qt::ISODate)); }
 
     void stop() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override

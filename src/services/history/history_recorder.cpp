@@ -26,7 +26,7 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     const auto record = [this](HistoryKind kind, const QDateTime& at, int task,
                                const QString& taskName, const QString& item, int lateness,
                                const QString& reason) {
-        m_store.record({at, kind, task, taskName, item, m_timetable, lateness, reason});
+        m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason});
     };
     connect(&engine, &Engine::taskFired, this,
             [=](int task, int second, const QDateTime& started) {
@@ -55,6 +55,14 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     connect(&engine, &Engine::runningChanged, this, [=, this](bool running) {
         record(running ? HistoryKind::SchedulingStarted : HistoryKind::SchedulingStopped,
                m_clock.now(), 0, QString(), QString(), -1, QString());
+    });
+    // The panel shows the day off again after each refresh; the history tells it once a day.
+    connect(&engine, &Engine::dayOffShown, this, [=, this](const QString& holiday) {
+        const QDateTime now = m_clock.now();
+        if (!holiday.isEmpty() && m_dayOffRecorded != now.date()) {
+            m_dayOffRecorded = now.date();
+            record(HistoryKind::DayOff, now, 0, QString(), QString(), -1, holiday);
+        }
     });
     connect(&engine, &Engine::tableChanged, this, [=, this] {
         record(HistoryKind::TimetableLoaded, m_clock.now(), 0, QString(), QString(), -1,

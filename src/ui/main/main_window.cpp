@@ -362,9 +362,6 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
     if (m_fileWatch) {
         m_fileWatch->rememberTimetable(loaded.path);
     }
-    if (m_recorder) {
-        m_recorder->setTimetable(m_chooser->currentText());
-    }
     m_engine.applyTimetable(std::move(loaded));
     m_grid->setFocus();
     if (exists) {
