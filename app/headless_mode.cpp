@@ -1,6 +1,7 @@
 #include "headless_mode.h"
 
 #include "console_panel.h"
+#include "core/calendar_files.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
@@ -13,6 +14,7 @@
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "services/calendar/holiday_updater.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "unix_signals.h"
@@ -73,6 +75,23 @@ int runHeadless(const QString& programDir)
         weather.SetWeatherLocation(county->name, county->code);
         weather.RestartWeatherRefresh();
     }
+
+    HolidayUpdater holidays(programDir);
+    const auto updateHolidays = [&] {
+        const SettingsModel stored(programDir);
+        if (stored.values().statutoryHoliday) {
+            holidays.updateIfDue(stored.holidaySite(), clock.now().date());
+        }
+    };
+    QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
+        engine.setCalendar(loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday));
+        panel.showBalloon(QStringLiteral("法定节假日已更新"));
+    });
+    QObject::connect(&holidays, &HolidayUpdater::failed, &engine, [&panel](const QString& why) {
+        panel.showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
+    });
+    QObject::connect(&engine, &Engine::dayBegan, &engine, updateHolidays);
+    updateHolidays();
 
     // Files edited while running (by hand, copied from a share) and SIGHUP reload them.
     ConfigurationWatcher watcher(programDir, nullptr);

@@ -66,8 +66,8 @@ void Engine::applyTimetable(LoadedTimetable loaded)
                             : m_active;
     if (today.fileExists) {
         m_table.records = today.table.records;
-        m_tableName = today.name;
     }
+    m_tableName = today.name;
     m_scheduler.tableChanged();
     m_state.nextTaskTime = 0;
     m_state.nextTaskContent.clear();
@@ -325,6 +325,7 @@ void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
 void Engine::onDayBegan(const QDate& date)
 {
     useDayTimetable(date);
+    emit dayBegan(date);
 }
 
 // Told like a missing file: the row goes grey when the item belongs to the task now playing

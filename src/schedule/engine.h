@@ -70,7 +70,7 @@ public:
 
     const SchedulerState& state() const { return m_state; }
     const TaskTable& table() const { return m_table; }
-    // The name of the timetable in use today.
+    // The name of the timetable in use today, which the grid shows and task edits change.
     const QString& tableName() const { return m_tableName; }
     const DayCalendar& calendar() const { return m_calendar; }
     const QString& programDir() const { return m_programDir; }
@@ -89,6 +89,8 @@ signals:
     void playFailed(const QString& item, const QString& reason);
     // The next task's time and content; time 0 when none is left today.
     void nextTaskChanged(int time, const QString& content);
+    // A new date began (the day's timetable is in use already).
+    void dayBegan(const QDate& date);
     // The panel shows a day off; holiday names the calendar's day off, empty on a weekday off.
     void dayOffShown(const QString& holiday);
     void notice(const QString& text);

@@ -78,6 +78,7 @@ MainWindow::MainWindow(const MainServices& services)
     setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.png")));
     buildWidgets();
     connectEngine();
+    connectCalendar();
     setGeometry(50, 50, 1100, 600);
     setWindowTitle(kTitle);
 
@@ -162,7 +163,12 @@ void MainWindow::buildWidgets()
         settings, {m_settings, m_engine, m_protection, m_services.autostart,
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
-                   [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+                   [this] {
+                       reloadCalendar();
+                       reloadTimetable();
+                       updateHolidays();
+                   },
+                   [this] { StartWeatherRefresh(); }});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
@@ -349,6 +355,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
     applyTimetable(config.timetable);
+    updateHolidays();
 }
 
 void MainWindow::applyTimetable(LoadedTimetable loaded)
@@ -416,7 +423,7 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
     TaskEditorWindow::Context context{
         m_programDir,
         [this] {
-            return TimetablePath(m_programDir, m_chooser->currentText()).value_or(QString());
+            return TimetablePath(m_programDir, m_engine.tableName()).value_or(QString());
         },
         [this] { reloadTimetable(); },
         [this](const QString& text, const QPoint& at) {

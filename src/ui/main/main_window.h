@@ -31,6 +31,7 @@ class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
 class HistoryRecorder;
+class HolidayUpdater;
 class HistoryStore;
 class LocationPicker;
 class WeatherService;
@@ -136,6 +137,11 @@ private:
     // The settings file changed on disk: its values reach the controls and the engine.
     void reloadSettings();
     void drawWeather(const QString& county, const QString& weather);
+    // The calendar: the window, the engine's copy and the daily update of the statutory days.
+    void connectCalendar();
+    void openCalendar();
+    void reloadCalendar();
+    void updateHolidays();
 
     QString m_programDir;
     MainServices m_services;
@@ -181,6 +187,7 @@ private:
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
     ConfigurationWatcher* m_fileWatch = nullptr;
     std::unique_ptr<HistoryStore> m_history;
+    HolidayUpdater* m_holidays = nullptr;
     HistoryRecorder* m_recorder = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change
