@@ -153,11 +153,11 @@ int calendarOutput(const QString& programDir, int year)
     QTextStream out(stdout);
     for (const QDate& date : config.calendar.datesOf(year)) {
         const DayRule rule = *config.calendar.dayRule(date);
-        const QString what = rule.kind == DayKind::MakeUp    ? QString::number(rule.weekday)
+        const QString what = rule.kind == DayKind::MakeUp      ? QString::number(rule.weekday)
                              : rule.kind == DayKind::Timetable ? oneField(rule.timetable)
                                                                : QString();
-        out << date.toString(Qt::ISODate) << '\t' << dayKindName(rule.kind) << '\t' << what
-            << '\t' << oneField(rule.name) << '\t'
+        out << date.toString(Qt::ISODate) << '\t' << dayKindName(rule.kind) << '\t' << what << '\t'
+            << oneField(rule.name) << '\t'
             << (rule.source == CalendarSource::School ? "school" : "statutory") << '\n';
     }
     return 0;
@@ -222,8 +222,9 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
                       int(parser.isSet(QStringLiteral("calendar"))) +
                       int(parser.isSet(QStringLiteral("headless")));
     if (modes > 1) {
-        return usageError(parser,
-                          QStringLiteral("choose one of --list, --plan, --history, --calendar and --headless"));
+        return usageError(
+            parser,
+            QStringLiteral("choose one of --list, --plan, --history, --calendar and --headless"));
     }
     const QDate historyDay = names.isEmpty() ? QDate::currentDate()
                                              : QDate::fromString(names.value(0), QStringLiteral("yyyy-MM-dd"));

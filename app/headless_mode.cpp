@@ -5,8 +5,6 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
-#include "services/history/history_recorder.h"
-#include "services/history/history_store.h"
 #include "core/settings_model.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
@@ -15,6 +13,8 @@
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
 #include "services/calendar/holiday_updater.h"
+#include "services/history/history_recorder.h"
+#include "services/history/history_store.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "unix_signals.h"
@@ -84,7 +84,8 @@ int runHeadless(const QString& programDir)
         }
     };
     QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
-        engine.setCalendar(loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday));
+        engine.setCalendar(
+            loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday));
         panel.showBalloon(QStringLiteral("法定节假日已更新"));
     });
     QObject::connect(&holidays, &HolidayUpdater::failed, &engine, [&panel](const QString& why) {

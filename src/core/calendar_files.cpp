@@ -36,8 +36,8 @@ void logProblems(const CalendarFile& file)
 CalendarFile readStatutoryCalendar(const QString& programDir)
 {
     const QString own = programDir + u'/' + kStatutoryCalendarName;
-    return readCalendar(QFileInfo::exists(own) ? own
-                                               : QStringLiteral(":/data/") + kStatutoryCalendarName);
+    return readCalendar(
+        QFileInfo::exists(own) ? own : QStringLiteral(":/data/") + kStatutoryCalendarName);
 }
 
 CalendarFile readSchoolCalendar(const QString& programDir)

@@ -37,8 +37,9 @@ LoadedTimetable loadDayTimetable(const QString& programDir, const DayCalendar& c
     }
     LoadedTimetable day = loadTimetable(programDir, rule->timetable);
     if (!day.fileExists) {
-        qCWarning(logCore, "%s: the calendar names the timetable \"%s\", which does not exist; "
-                           "the active one is used",
+        qCWarning(logCore,
+                  "%s: the calendar names the timetable \"%s\", which does not exist; "
+                  "the active one is used",
                   qUtf8Printable(date.toString(Qt::ISODate)), qUtf8Printable(rule->timetable));
         return active;
     }

@@ -50,6 +50,9 @@ std::variant<CalendarEntry, QString> entryOf(DayKind kind, QStringView key, QStr
         if (!entry.last.isValid() || entry.last < entry.first) {
             return QStringLiteral("结束日期无效");
         }
+        if (entry.first.daysTo(entry.last) >= kLongestRangeDays) {
+            return QStringLiteral("超过一年");
+        }
         break;
     case DayKind::MakeUp: {
         bool ok = false;
@@ -90,9 +93,8 @@ ParsedCalendar parseCalendar(const QString& text)
             continue;
         }
         const auto problem = [&](const QString& why) {
-            parsed.problems.append(QStringLiteral("第 %1 行“%2”：%3")
-                                       .arg(n + 1)
-                                       .arg(line.left(40).toString(), why));
+            parsed.problems.append(
+                QStringLiteral("第 %1 行“%2”：%3").arg(n + 1).arg(line.left(40).toString(), why));
         };
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             kind = sectionKind(line.mid(1, line.size() - 2).trimmed());
@@ -107,7 +109,8 @@ ParsedCalendar parseCalendar(const QString& text)
         }
         const qsizetype eq = line.indexOf(u'=');
         if (!kind || eq < 0) {
-            problem(kind ? QStringLiteral("不是“日期=值”") : QStringLiteral("不在 [放假]、[上课]、[作息表] 节中"));
+            problem(kind ? QStringLiteral("不是“日期=值”")
+                         : QStringLiteral("不在 [放假]、[上课]、[作息表] 节中"));
             continue;
         }
         auto entry = entryOf(*kind, line.left(eq), line.mid(eq + 1));
@@ -135,13 +138,13 @@ QString calendarText(const std::vector<CalendarEntry>& entries)
                 continue;
             }
             if (e.kind == DayKind::Off) {
-                text += e.first.toString(kDateFormat) + u'=' + e.last.toString(kDateFormat) +
-                        u';' + e.name + QStringLiteral("\r\n");
+                text += e.first.toString(kDateFormat) + u'=' + e.last.toString(kDateFormat) + u';' +
+                        e.name + QStringLiteral("\r\n");
                 continue;
             }
-            const QString value = (e.kind == DayKind::MakeUp ? QString::number(e.weekday)
-                                                             : e.timetable) +
-                                  u';' + e.name;
+            const QString value =
+                (e.kind == DayKind::MakeUp ? QString::number(e.weekday) : e.timetable) + u';' +
+                e.name;
             for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
                 text += d.toString(kDateFormat) + u'=' + value + QStringLiteral("\r\n");
             }

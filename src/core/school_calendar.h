@@ -31,6 +31,9 @@ struct ParsedCalendar
     QStringList problems; // what could not be read, one text a line or section
 };
 
+// No break or run of days is longer: a longer range is a typing mistake, not a calendar.
+inline constexpr qint64 kLongestRangeDays = 366;
+
 // Sections [放假] (key first date, value "last date;name"), [上课] (key date, value
 // "weekday;name") and [作息表] (key date, value "timetable;note"). Consecutive days with the same
 // value become one entry. What cannot be read is skipped and listed in problems.

@@ -61,9 +61,9 @@ void Engine::applyTimetable(LoadedTimetable loaded)
     m_table.records.clear();
     m_active = std::move(loaded);
     const LoadedTimetable& today =
-        m_active.fileExists ? loadDayTimetable(m_programDir, m_calendar,
-                                               m_edges.clock.now().date(), m_active)
-                            : m_active;
+        m_active.fileExists
+            ? loadDayTimetable(m_programDir, m_calendar, m_edges.clock.now().date(), m_active)
+            : m_active;
     if (today.fileExists) {
         m_table.records = today.table.records;
     }

@@ -20,8 +20,8 @@ constexpr qint64 kCatchUpSeconds = 5;
 
 Scheduler::Scheduler(const TaskTable& table, const DayCalendar& calendar, SchedulerState& state,
                      PlaybackSession& session, const bool& weatherPermitsPlay, Edges edges)
-    : m_table(table), m_calendar(calendar), m_state(state), m_session(session), m_weatherPermitsPlay(weatherPermitsPlay),
-      m_edges(edges)
+    : m_table(table), m_calendar(calendar), m_state(state), m_session(session),
+      m_weatherPermitsPlay(weatherPermitsPlay), m_edges(edges)
 {
 }
 

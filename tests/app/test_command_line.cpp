@@ -189,10 +189,10 @@ TEST(CommandLine, PlansFollowTheCalendar)
 
     const Outcome calendar = runQuorlin({"--home", home.path(), "--calendar", "2025"});
     ASSERT_EQ(calendar.status, 0) << calendar.err.toStdString();
-    for (const QStringView line : {u"2025-09-28\tmake-up\t2\t国庆节\tstatutory",
-                               u"2025-10-07\toff\t\t国庆节、中秋\tstatutory",
-                               u"2025-10-08\tmake-up\t3\t补课\tschool",
-                               u"2025-11-10\ttimetable\t期中考试作息表\t期中考试\tschool"}) {
+    for (const QStringView line :
+         {u"2025-09-28\tmake-up\t2\t国庆节\tstatutory",
+          u"2025-10-07\toff\t\t国庆节、中秋\tstatutory", u"2025-10-08\tmake-up\t3\t补课\tschool",
+          u"2025-11-10\ttimetable\t期中考试作息表\t期中考试\tschool"}) {
         EXPECT_TRUE(calendar.lines.contains(line.toString())) << line.toString().toStdString();
     }
     EXPECT_TRUE(calendar.lines.contains(u"2025-07-12\toff\t\t暑假\tschool"));

@@ -52,12 +52,13 @@ CalendarEntry exam(const char* first, const char* last, const QString& timetable
 
 TEST(SchoolCalendar, ReadsTheThreeSectionsAndJoinsConsecutiveDays)
 {
-    const ParsedCalendar parsed = parseCalendar(
-        "; written by hand\r\n"
-        "[放假]\r\n2025-07-12=2025-08-31;暑假\r\n"
-        "[上课]\r\n2025-09-28=2;国庆节\r\n"
-        "[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n2025-11-11 = 期中考试作息表 ; 期中考试\r\n"
-        "2025-11-13=期中考试作息表;期中考试\r\n");
+    const ParsedCalendar parsed =
+        parseCalendar("; written by hand\r\n"
+                      "[放假]\r\n2025-07-12=2025-08-31;暑假\r\n"
+                      "[上课]\r\n2025-09-28=2;国庆节\r\n"
+                      "[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n2025-11-11 = "
+                      "期中考试作息表 ; 期中考试\r\n"
+                      "2025-11-13=期中考试作息表;期中考试\r\n");
     EXPECT_TRUE(parsed.problems.isEmpty()) << parsed.problems.join('\n').toStdString();
     EXPECT_EQ(parsed.entries,
               (std::vector<CalendarEntry>{off("2025-07-12", "2025-08-31", "暑假"),
@@ -77,6 +78,7 @@ TEST(SchoolCalendar, DamagedOrForeignLinesAreSkippedAndListed)
                                                 "[放假]\n"
                                                 "2025-13-01=2025-13-02;no such month\n"
                                                 "2025-05-05=2025-05-01;ends before it begins\n"
+                                                "2025-01-01=2999-01-01;longer than a year\n"
                                                 "just words\n"
                                                 "2025-05-01=2025-05-05;劳动节\n"
                                                 "[上课]\n"
@@ -86,18 +88,20 @@ TEST(SchoolCalendar, DamagedOrForeignLinesAreSkippedAndListed)
                                                 "2025-06-01=;no timetable\n"
                                                 "[General]\n"
                                                 "a=b\n");
-    EXPECT_EQ(parsed.entries, std::vector<CalendarEntry>{off("2025-05-01", "2025-05-05", "劳动节")});
-    ASSERT_EQ(parsed.problems.size(), 8);
+    EXPECT_EQ(parsed.entries,
+              std::vector<CalendarEntry>{off("2025-05-01", "2025-05-05", "劳动节")});
+    ASSERT_EQ(parsed.problems.size(), 9);
     EXPECT_TRUE(parsed.problems[0].startsWith("第 1 行")) << parsed.problems[0].toStdString();
-    EXPECT_TRUE(parsed.problems[7].contains("[General]"));
+    EXPECT_TRUE(parsed.problems[3].contains("超过一年"));
+    EXPECT_TRUE(parsed.problems[8].contains("[General]"));
 }
 
 TEST(SchoolCalendar, SchoolEntriesWinAndALaterEntryWinsOverAnEarlier)
 {
-    const DayCalendar calendar({off("2025-10-01", "2025-10-08", "国庆节、中秋"),
-                                makeUp("2025-09-28", 2, "国庆节")},
-                               {off("2025-09-27", "2025-09-28", "校运会"), off("2025-07-12", "2025-08-31"),
-                                exam("2025-07-14", "2025-07-14", "补考作息表")});
+    const DayCalendar calendar(
+        {off("2025-10-01", "2025-10-08", "国庆节、中秋"), makeUp("2025-09-28", 2, "国庆节")},
+        {off("2025-09-27", "2025-09-28", "校运会"), off("2025-07-12", "2025-08-31"),
+         exam("2025-07-14", "2025-07-14", "补考作息表")});
     EXPECT_EQ(calendar.ringWeekday(d("2025-09-28")), 0); // the school's day off wins
     EXPECT_EQ(calendar.dayOffName(d("2025-09-28")), "校运会");
     EXPECT_EQ(calendar.dayRule(d("2025-09-28"))->source, CalendarSource::School);
@@ -131,7 +135,8 @@ TEST_F(CalendarFilesTest, TheBundledStatutoryCalendarUnlessTheProgramDirectoryHa
     EXPECT_EQ(statutory.ringWeekday(d("2025-10-11")), 4);
     EXPECT_FALSE(statutory.datesOf(2020).empty());
 
-    writeBytes(file(kStatutoryCalendarName), encodeStored(u"[放假]\r\n2025-10-09=2025-10-09;另定\r\n"));
+    writeBytes(file(kStatutoryCalendarName),
+               encodeStored(u"[放假]\r\n2025-10-09=2025-10-09;另定\r\n"));
     const DayCalendar own = loadDayCalendar(dir(), true);
     EXPECT_EQ(own.ringWeekday(d("2025-10-01")), weekdayNumber(d("2025-10-01")));
     EXPECT_EQ(own.dayOffName(d("2025-10-09")), "另定");

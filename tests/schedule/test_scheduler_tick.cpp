@@ -123,10 +123,14 @@ TEST_F(SchedulerTest, DayOffIsShownWhileOtherTasksStillPlay)
 TEST_F(SchedulerTest, CalendarDecidesWhichWeekdayRings)
 {
     const QDate sunday(2025, 9, 28);
-    calendar = DayCalendar(
-        {{.first = QDate(2025, 10, 1), .last = QDate(2025, 10, 8), .name = "国庆节"},
-         {.first = sunday, .last = sunday, .kind = DayKind::MakeUp, .weekday = 2, .name = "国庆节"}},
-        {});
+    calendar =
+        DayCalendar({{.first = QDate(2025, 10, 1), .last = QDate(2025, 10, 8), .name = "国庆节"},
+                     {.first = sunday,
+                      .last = sunday,
+                      .kind = DayKind::MakeUp,
+                      .weekday = 2,
+                      .name = "国庆节"}},
+                    {});
     load({{.name = "上课", .times = "08:00:00;"},
           {.name = "周二操", .times = "09:00:00;", .weekdays = "0;0;1;0;0;0;0;"}});
     run(at(sunday, "07:59:50.000"), at(sunday, "09:00:03.000"));

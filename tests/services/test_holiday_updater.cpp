@@ -22,7 +22,8 @@ TEST(HolidayUpdater, SavesAGoodFileRefusesABadOneAndKeepsTheLastGoodFile)
     const QString site = server.url() + '/';
     const QDate day(2025, 9, 1);
 
-    const QString good = QStringLiteral("[放假]\r\n2026-10-01=2026-10-07;国庆节\r\n[上课]\r\n2026-09-20=1;国庆节\r\n");
+    const QString good = QStringLiteral(
+        "[放假]\r\n2026-10-01=2026-10-07;国庆节\r\n[上课]\r\n2026-09-20=1;国庆节\r\n");
     server.page = good;
     updater.updateIfDue(site, day);
     ASSERT_TRUE(updated.wait(5000));
@@ -35,7 +36,8 @@ TEST(HolidayUpdater, SavesAGoodFileRefusesABadOneAndKeepsTheLastGoodFile)
     server.page = QStringLiteral("<html><body>404 Not Found</body></html>");
     updater.updateIfDue(site, day.addDays(1));
     ASSERT_TRUE(failed.wait(5000));
-    EXPECT_TRUE(failed.at(0).at(0).toString().contains("读不通")) << failed.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(failed.at(0).at(0).toString().contains("读不通"))
+        << failed.at(0).at(0).toString().toStdString();
     server.close();
     updater.updateIfDue(site, day.addDays(2));
     EXPECT_FALSE(failed.wait(1000));

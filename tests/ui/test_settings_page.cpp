@@ -361,7 +361,9 @@ TEST_F(SettingsPageTest, SchoolCalendarWindow)
         calendar->findChild<QDateEdit*>("日期_开始")->setDate(first);
         calendar->findChild<QDateEdit*>("日期_结束")->setDate(last);
     };
-    const auto pressIn = [&](const char* name) { calendar->findChild<QPushButton*>(QString::fromUtf8(name))->click(); };
+    const auto pressIn = [&](const char* name) {
+        calendar->findChild<QPushButton*>(QString::fromUtf8(name))->click();
+    };
     auto* kind = calendar->findChild<QComboBox*>("组合框_类别");
     const QString file = home.filePath("校历.INI");
 

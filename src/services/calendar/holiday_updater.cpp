@@ -53,7 +53,8 @@ void HolidayUpdater::updateIfDue(const QString& site, const QDate& today)
         reply->deleteLater();
         const bool ok = reply->error() == QNetworkReply::NoError;
         finish(ok ? reply->read(kMaxFileBytes + 1) : QByteArray(),
-               ok ? QString() : reply->url().toString() + QStringLiteral("：") + reply->errorString());
+               ok ? QString()
+                  : reply->url().toString() + QStringLiteral("：") + reply->errorString());
     });
 }
 

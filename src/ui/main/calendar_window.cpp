@@ -42,13 +42,13 @@ QColor kindColour(DayKind kind)
 
 QString whatText(const CalendarEntry& e)
 {
-    return e.kind == DayKind::MakeUp    ? QStringLiteral("按") + kWeekdays.value(e.weekday) + QStringLiteral("作息")
+    return e.kind == DayKind::MakeUp
+               ? QStringLiteral("按") + kWeekdays.value(e.weekday) + QStringLiteral("作息")
            : e.kind == DayKind::Timetable ? e.timetable
                                           : QString();
 }
 
-template <typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromUtf8(name));
     return widget;
@@ -69,6 +69,8 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
 
     m_month = named(new QCalendarWidget(this), "日历_校历");
     m_month->setGridVisible(true);
+    // Month and weekday names in Chinese, whatever the desktop speaks.
+    m_month->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     auto* legend = new QLabel(this);
     legend->setText(QStringLiteral("<span style='background:%1'>&nbsp;放假&nbsp;</span> "
                                    "<span style='background:%2'>&nbsp;上课&nbsp;</span> "
@@ -218,6 +220,10 @@ std::optional<CalendarEntry> CalendarWindow::editedEntry()
     e.name = m_note->text().simplified();
     if (e.last < e.first) {
         m_dialogs.showError(kPrompt, QStringLiteral("结束日期不能早于开始日期。"));
+        return std::nullopt;
+    }
+    if (e.first.daysTo(e.last) >= kLongestRangeDays) {
+        m_dialogs.showError(kPrompt, QStringLiteral("一项最长一年。"));
         return std::nullopt;
     }
     if (e.kind == DayKind::Timetable && (e.timetable.isEmpty() || e.timetable.contains(u';'))) {

@@ -27,8 +27,8 @@ class CalendarWindow : public QDialog
 public:
     // timetables: the names the timetable chooser offers; statutory: the statutory entries that
     // count now (none while the option is off), shown but not edited here.
-    CalendarWindow(QString programDir, QStringList timetables,
-                   std::vector<CalendarEntry> statutory, UserDialogs& dialogs, QWidget* parent);
+    CalendarWindow(QString programDir, QStringList timetables, std::vector<CalendarEntry> statutory,
+                   UserDialogs& dialogs, QWidget* parent);
 
 signals:
     // The school's calendar file changed.

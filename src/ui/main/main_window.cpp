@@ -422,9 +422,7 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
     m_editorSession.recordOccurrence = task ? recordOccurrence(m_engine.table(), row) : 0;
     TaskEditorWindow::Context context{
         m_programDir,
-        [this] {
-            return TimetablePath(m_programDir, m_engine.tableName()).value_or(QString());
-        },
+        [this] { return TimetablePath(m_programDir, m_engine.tableName()).value_or(QString()); },
         [this] { reloadTimetable(); },
         [this](const QString& text, const QPoint& at) {
             BalloonTip::showText(text, mapToGlobal(at), this);

@@ -38,11 +38,11 @@ void MainWindow::openCalendar()
         timetables.append(m_chooser->itemText(i));
     }
     const bool statutory = m_settings.values().statutoryHoliday;
-    auto* window = new CalendarWindow(
-        m_programDir, timetables,
-        statutory ? readStatutoryCalendar(m_programDir).calendar.entries
-                  : std::vector<CalendarEntry>(),
-        m_dialogs, this);
+    auto* window =
+        new CalendarWindow(m_programDir, timetables,
+                           statutory ? readStatutoryCalendar(m_programDir).calendar.entries
+                                     : std::vector<CalendarEntry>(),
+                           m_dialogs, this);
     window->setWindowFlag(Qt::Window);
     connect(window, &CalendarWindow::calendarChanged, this, &MainWindow::reloadCalendar);
     window->show();
