@@ -1,3 +1,8 @@
+#include "core/configuration.h"
+#include "schedule/engine.h"
+#include "schedule/quiet_edges.h"
+#include "schedule/recording_edges.h"
+#include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 
 #include <QDir>
@@ -60,4 +65,47 @@ TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
     const auto read = readHistoryDay(home.path(), QDate(2026, 12, 14));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].latenessMs, 7);
+}
+
+// A day off by the calendar is one event of the day with the holiday's name, however often the
+// panel shows it again; a weekday off records nothing.
+TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
+{
+    QTemporaryDir home;
+    test::FakeClock clock;
+    clock.time = QDateTime(QDate(2025, 10, 1), QTime(7, 0));
+    QuietEdges quiet;
+    const bool weather = true;
+    Engine engine(home.path(), {clock, quiet, quiet, quiet, quiet}, weather);
+    HistoryStore store(home.path());
+    HistoryRecorder recorder(engine, store, clock);
+
+    LoadedConfiguration config;
+    CalendarEntry holiday;
+    holiday.first = QDate(2025, 10, 1);
+    holiday.last = QDate(2025, 10, 8);
+    holiday.name = QStringLiteral("国庆节");
+    config.calendar = DayCalendar({holiday}, {});
+    config.timetable.name = QStringLiteral("春季作息表");
+    config.timetable.fileExists = true;
+    config.timetable.table = test::tableOf({test::RecordSpec{}});
+    engine.applyConfiguration(config);
+    for (int tick = 0; tick < 10; ++tick) {
+        clock.time = clock.time.addMSecs(500);
+        engine.tick();
+    }
+    clock.time = QDateTime(QDate(2025, 10, 4), QTime(7, 0)); // a Saturday of the holiday
+    engine.tick();
+    store.flush();
+
+    std::vector<HistoryEvent> dayOff;
+    for (const HistoryEvent& e : readHistoryDay(home.path(), QDate(2025, 10, 1))) {
+        if (e.kind == HistoryKind::DayOff) {
+            dayOff.push_back(e);
+        }
+    }
+    ASSERT_EQ(dayOff.size(), 1u);
+    EXPECT_EQ(dayOff[0].reason, QStringLiteral("国庆节"));
+    EXPECT_EQ(dayOff[0].timetable, QStringLiteral("春季作息表"));
+    EXPECT_FALSE(isProblem(HistoryKind::DayOff));
 }
