@@ -276,10 +276,11 @@ void Scheduler::refreshNextTask(int secs, const QDate& date)
         }
     }
 
-    const QString holiday = m_calendar.dayOffName(date);
-    if (m_state.nextTaskTime < 1 && m_state.holidayShown && !holiday.isEmpty()) {
-        m_edges.panel.ShowHoliday(holiday); // the holiday's name stays on the panel all day
-    } else if (m_state.nextTaskTime < 1) {
+    if (m_state.nextTaskTime < 1 && m_state.holidayShown &&
+        !m_calendar.dayOffName(date).isEmpty()) {
+        return; // the holiday's notice stays on the panel all day
+    }
+    if (m_state.nextTaskTime < 1) {
         m_edges.panel.ShowAllDone();
     } else {
         m_edges.panel.ShowNextTask(m_state.nextTaskTime, m_state.nextTaskContent);

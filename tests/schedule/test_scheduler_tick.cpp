@@ -146,10 +146,11 @@ TEST_F(SchedulerTest, CalendarDecidesWhichWeekdayRings)
         return edges.log.filter(QRegularExpression("alldone|holiday")).last();
     };
     EXPECT_EQ(lastMessage(), "00:00:00 holiday 国庆节");
-    // A later refresh keeps the holiday's name on the panel instead of "all done".
+    // A later refresh leaves the holiday's name on the panel instead of "all done".
     state.refreshPending = true;
     run(at(holiday, "10:00:00.000"), at(holiday, "10:00:02.000"));
-    EXPECT_EQ(lastMessage(), "10:00:01 holiday 国庆节");
+    EXPECT_FALSE(state.refreshPending);
+    EXPECT_EQ(lastMessage(), "00:00:00 holiday 国庆节");
 
     // Temporary play still rings the chosen weekday's tasks on a holiday.
     edges.log.clear();

@@ -90,10 +90,15 @@ TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
     config.timetable.fileExists = true;
     config.timetable.table = test::tableOf({test::RecordSpec{}});
     engine.applyConfiguration(config);
-    for (int tick = 0; tick < 10; ++tick) {
-        clock.time = clock.time.addMSecs(500);
-        engine.tick();
-    }
+    const auto tickFor = [&](int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock.time = clock.time.addMSecs(500);
+            engine.tick();
+        }
+    };
+    tickFor(10);
+    engine.setCalendar(config.calendar); // as after an edit in the calendar window
+    tickFor(10);
     clock.time = QDateTime(QDate(2025, 10, 4), QTime(7, 0)); // a Saturday of the holiday
     engine.tick();
     store.flush();
