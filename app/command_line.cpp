@@ -124,10 +124,41 @@ int historyOutput(const QString& programDir, const QDate& day)
 int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
 {
     const LoadedConfiguration config = LoadConfiguration(programDir);
+    const LoadedTimetable day =
+        loadDayTimetable(programDir, config.calendar, date, config.timetable);
     QTextStream out(stdout);
-    for (const auto& firing : planDay(config.timetable.table, date, badWeather)) {
+    for (const auto& firing : planDay(day.table, config.calendar, date, badWeather)) {
         out << FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
             << listName(firing.list) << '\t' << oneField(firing.name) << '\n';
+    }
+    return 0;
+}
+
+QString dayKindName(DayKind kind)
+{
+    switch (kind) {
+    case DayKind::Off:
+        return QStringLiteral("off");
+    case DayKind::MakeUp:
+        return QStringLiteral("make-up");
+    case DayKind::Timetable:
+        break;
+    }
+    return QStringLiteral("timetable");
+}
+
+int calendarOutput(const QString& programDir, int year)
+{
+    const LoadedConfiguration config = LoadConfiguration(programDir);
+    QTextStream out(stdout);
+    for (const QDate& date : config.calendar.datesOf(year)) {
+        const DayRule rule = *config.calendar.dayRule(date);
+        const QString what = rule.kind == DayKind::MakeUp      ? QString::number(rule.weekday)
+                             : rule.kind == DayKind::Timetable ? oneField(rule.timetable)
+                                                               : QString();
+        out << date.toString(Qt::ISODate) << '\t' << dayKindName(rule.kind) << '\t' << what << '\t'
+            << oneField(rule.name) << '\t'
+            << (rule.source == CalendarSource::School ? "school" : "statutory") << '\n';
     }
     return 0;
 }
@@ -166,6 +197,11 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     parser.addOption({QStringLiteral("history"),
                       QStringLiteral("Print the ring history of the day DATE (YYYY-MM-DD, default "
                                      "today) as tab-separated lines.")});
+    parser.addOption({QStringLiteral("calendar"),
+                      QStringLiteral("Print the days of YEAR that the calendar changes (date, "
+                                     "off|make-up|timetable, weekday 0-6 or timetable, name, "
+                                     "statutory|school)."),
+                      QStringLiteral("YEAR")});
     parser.addOption({QStringLiteral("headless"),
                       QStringLiteral("Run the engine without windows; the status panel prints on "
                                      "stdout. Ends on SIGTERM or SIGINT.")});
@@ -183,10 +219,12 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     }
     const int modes = int(parser.isSet(QStringLiteral("list"))) +
                       int(parser.isSet(QStringLiteral("plan"))) + int(history) +
+                      int(parser.isSet(QStringLiteral("calendar"))) +
                       int(parser.isSet(QStringLiteral("headless")));
     if (modes > 1) {
-        return usageError(parser,
-                          QStringLiteral("choose one of --list, --plan, --history and --headless"));
+        return usageError(
+            parser,
+            QStringLiteral("choose one of --list, --plan, --history, --calendar and --headless"));
     }
     const QDate historyDay = names.isEmpty() ? QDate::currentDate()
                                              : QDate::fromString(names.value(0), QStringLiteral("yyyy-MM-dd"));
@@ -200,6 +238,12 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
         QDate::fromString(parser.value(QStringLiteral("plan")), QStringLiteral("yyyy-MM-dd"));
     if (parser.isSet(QStringLiteral("plan")) && !date.isValid()) {
         return usageError(parser, QStringLiteral("not a date: ") + parser.value("plan"));
+    }
+
+    bool yearOk = false;
+    const int year = parser.value(QStringLiteral("calendar")).toInt(&yearOk);
+    if (parser.isSet(QStringLiteral("calendar")) && (!yearOk || year < 1 || year > 9999)) {
+        return usageError(parser, QStringLiteral("not a year: ") + parser.value("calendar"));
     }
 
     const bool asked = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"));
@@ -219,6 +263,9 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     }
     if (parser.isSet(QStringLiteral("plan"))) {
         return planDayOutput(programDir, date, parser.isSet(QStringLiteral("bad-weather")));
+    }
+    if (parser.isSet(QStringLiteral("calendar"))) {
+        return calendarOutput(programDir, year);
     }
     if (history) {
         return historyOutput(programDir, historyDay);

@@ -42,9 +42,10 @@ void ConsolePanel::ShowAllDone()
     print(QStringLiteral("今天任务已全部完成"));
 }
 
-void ConsolePanel::ShowHoliday()
+void ConsolePanel::ShowHoliday(const QString& holiday)
 {
-    print(QStringLiteral("今天放假啦!"));
+    print(holiday.isEmpty() ? QStringLiteral("今天放假啦!")
+                            : QStringLiteral("今天放假啦! ") + holiday);
 }
 
 void ConsolePanel::ShowWeatherSkip(bool noAlternative)

@@ -22,7 +22,7 @@ public:
     void ShowCountdown(int seconds) override;
     void ShowNextTask(int time, const QString& content) override;
     void ShowAllDone() override;
-    void ShowHoliday() override;
+    void ShowHoliday(const QString& holiday) override;
     void ShowWeatherSkip(bool noAlternative) override;
     void ClearDayRows() override {}
     void ShowPlayState(const QString& text) override;

@@ -1,11 +1,10 @@
 #include "headless_mode.h"
 
 #include "console_panel.h"
+#include "core/calendar_files.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
-#include "services/history/history_recorder.h"
-#include "services/history/history_store.h"
 #include "core/settings_model.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
@@ -13,6 +12,9 @@
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "services/calendar/holiday_updater.h"
+#include "services/history/history_recorder.h"
+#include "services/history/history_store.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "unix_signals.h"
@@ -55,7 +57,6 @@ int runHeadless(const QString& programDir)
     engine.attachPanel(panel);
     HistoryStore history(programDir);
     HistoryRecorder recorder(engine, history, clock);
-    recorder.setTimetable(config.names.activeName());
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,
@@ -75,6 +76,24 @@ int runHeadless(const QString& programDir)
         weather.RestartWeatherRefresh();
     }
 
+    HolidayUpdater holidays(programDir);
+    const auto updateHolidays = [&] {
+        const SettingsModel stored(programDir);
+        if (stored.values().statutoryHoliday) {
+            holidays.updateIfDue(stored.holidaySite(), clock.now().date());
+        }
+    };
+    QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
+        engine.setCalendar(
+            loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday));
+        panel.showBalloon(QStringLiteral("法定节假日已更新"));
+    });
+    QObject::connect(&holidays, &HolidayUpdater::failed, &engine, [&panel](const QString& why) {
+        panel.showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
+    });
+    QObject::connect(&engine, &Engine::dayBegan, &engine, updateHolidays);
+    updateHolidays();
+
     // Files edited while running (by hand, copied from a share) and SIGHUP reload them.
     ConfigurationWatcher watcher(programDir, nullptr);
     QString activeTimetable = config.timetable.path;
@@ -89,7 +108,6 @@ int runHeadless(const QString& programDir)
         }
         if (timetableToo || fresh.timetable.path != activeTimetable) {
             activeTimetable = fresh.timetable.path;
-            recorder.setTimetable(fresh.names.activeName());
             watcher.rememberTimetable(activeTimetable);
             engine.applyTimetable(fresh.timetable);
             panel.showBalloon(QStringLiteral("作息表已重新载入"));

@@ -1,5 +1,6 @@
 // Figures for the engine: one scheduler tick over a large table, and PlayTask of a big folder.
 #include "big_table.h"
+#include "core/school_calendar.h"
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "schedule/clock.h"
@@ -45,7 +46,8 @@ void SchedulerTickLargeTable(benchmark::State& state)
     SchedulerState s;
     PlaybackSession session;
     const bool weather = true;
-    Scheduler scheduler(table, s, session, weather,
+    const DayCalendar calendar;
+    Scheduler scheduler(table, calendar, s, session, weather,
                         {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
     scheduler.tableChanged();
     s.running = true;

@@ -1,5 +1,7 @@
 #include "configuration.h"
 
+#include "calendar_files.h"
+#include "log.h"
 #include "settings_file.h"
 #include "timetable_file.h"
 #include "timetable_parser.h"
@@ -9,6 +11,7 @@ namespace quorlin {
 LoadedTimetable loadTimetable(const QString& programDir, const QString& name)
 {
     LoadedTimetable loaded;
+    loaded.name = name;
     const auto path = TimetablePath(programDir, name);
     if (!path) {
         return loaded;
@@ -25,6 +28,24 @@ LoadedTimetable loadTimetable(const QString& programDir, const QString& name)
     return loaded;
 }
 
+LoadedTimetable loadDayTimetable(const QString& programDir, const DayCalendar& calendar,
+                                 const QDate& date, const LoadedTimetable& active)
+{
+    const auto rule = calendar.dayRule(date);
+    if (!rule || rule->kind != DayKind::Timetable || rule->timetable == active.name) {
+        return active;
+    }
+    LoadedTimetable day = loadTimetable(programDir, rule->timetable);
+    if (!day.fileExists) {
+        qCWarning(logCore,
+                  "%s: the calendar names the timetable \"%s\", which does not exist; "
+                  "the active one is used",
+                  qUtf8Printable(date.toString(Qt::ISODate)), qUtf8Printable(rule->timetable));
+        return active;
+    }
+    return day;
+}
+
 LoadedConfiguration LoadConfiguration(const QString& programDir)
 {
     LoadedConfiguration config;
@@ -32,6 +53,7 @@ LoadedConfiguration LoadConfiguration(const QString& programDir)
     config.names = timetableNamesFromSettings(config.settings);
     config.weatherPeriodSeconds = weatherPeriodSeconds(config.settings.updateCycleIndex);
     config.timetable = loadTimetable(programDir, config.names.activeName());
+    config.calendar = loadDayCalendar(programDir, config.settings.statutoryHoliday);
     return config;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "school_calendar.h"
 #include "settings_values.h"
 #include "task.h"
 #include "timetable_names.h"
@@ -11,6 +12,7 @@ namespace quorlin {
 // One timetable file read into a task table.
 struct LoadedTimetable
 {
+    QString name;
     QString path;            // empty when the name could not make a path
     bool fileExists = false; // a missing file leaves `running` as it was
     bool hadInvalidBytes = false;
@@ -25,12 +27,17 @@ struct LoadedConfiguration
     TimetableNameLists names;
     int weatherPeriodSeconds = 0;
     LoadedTimetable timetable;
+    DayCalendar calendar;
 };
 
 // The timetable part of the load: the named timetable of the program directory.
 LoadedTimetable loadTimetable(const QString& programDir, const QString& name);
 
-// The full load: settings, timetable names and the active timetable.
+// The timetable of date: the one the calendar names for it when that file exists, else active.
+LoadedTimetable loadDayTimetable(const QString& programDir, const DayCalendar& calendar,
+                                 const QDate& date, const LoadedTimetable& active);
+
+// The full load: settings, timetable names, the active timetable and the calendar.
 LoadedConfiguration LoadConfiguration(const QString& programDir);
 
 } // namespace quorlin

@@ -34,6 +34,8 @@ inline constexpr QStringView WeatherSite = u"WeatherSite";
 // The speech service's application id and address (kept for the login text).
 inline constexpr QStringView SpeechAppId = u"SpeechAppId";
 inline constexpr QStringView SpeechServer = u"SpeechServer";
+// The holiday site's base URL, ending with "/"; empty = the statutory holidays are not fetched.
+inline constexpr QStringView HolidaySite = u"HolidaySite";
 // The time page's base URL for clock calibration; empty = ask the NTP server instead.
 inline constexpr QStringView TimeSite = u"TimeSite";
 // The NTP server ("host" or "host:port"); empty = cn.pool.ntp.org.

@@ -30,6 +30,11 @@ QString SettingsModel::weatherSite() const
     return m_file.read(keys::WeatherSite);
 }
 
+QString SettingsModel::holidaySite() const
+{
+    return m_file.read(keys::HolidaySite).trimmed();
+}
+
 QString SettingsModel::ntpServer() const
 {
     const QString server = m_file.read(keys::NtpServer).trimmed();

@@ -23,6 +23,7 @@ public:
     int timetableIndex() const;
     QStringList nameList() const;
     QString weatherSite() const;
+    QString holidaySite() const;
     QString ntpServer() const; // cn.pool.ntp.org when none is set
     QString timeSite() const;
     QString audioDevice() const;

@@ -49,7 +49,8 @@ private:
 
 } // namespace
 
-std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bool badWeather)
+std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
+                                   const QDate& date, bool badWeather)
 {
     SimulatedClock clock;
     QuietEdges quiet;
@@ -58,7 +59,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bo
     SchedulerState state;
     PlaybackSession session;
     const bool weatherPermitsPlay = !badWeather;
-    Scheduler scheduler(table, state, session, weatherPermitsPlay,
+    Scheduler scheduler(table, calendar, state, session, weatherPermitsPlay,
                         {clock, quiet, quiet, quiet, recorder, quiet, quiet, quiet});
     scheduler.tableChanged();
     // As after a configuration load, a few seconds before the day begins.

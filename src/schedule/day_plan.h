@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/school_calendar.h"
 #include "core/task.h"
 
 #include <QDate>
@@ -21,8 +22,10 @@ struct PlannedFiring
 
 // Runs the real tick over the whole local day on a simulated clock (ticks at .0 and .5 of every
 // second, scheduling running, the program started before that day) and returns the firings.
-// Nothing plays. badWeather makes weather-rule tasks take their rain list.
-std::vector<PlannedFiring> planDay(const TaskTable& table, const QDate& date, bool badWeather);
+// Nothing plays. badWeather makes weather-rule tasks take their rain list. The calendar decides
+// which weekday's tasks ring; the table is already the one of that date.
+std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
+                                   const QDate& date, bool badWeather);
 
 QString listName(PlannedFiring::List list);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
     virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
     // The task now playing reached its play limit; the player is stopped next.
     virtual void onPlayLimitReached() = 0;
+    // The first tick of a new date, before anything of that day happens.
+    virtual void onDayBegan(const QDate& date) = 0;
 };
 
 class Power

@@ -19,7 +19,7 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
       m_weatherPermitsPlay(weatherPermitsPlay),
       m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},
                  *QRandomGenerator::global()),
-      m_scheduler(m_table, m_state, m_session, weatherPermitsPlay,
+      m_scheduler(m_table, m_calendar, m_state, m_session, weatherPermitsPlay,
                   {edges.clock, *this, *this, edges.player, *this, edges.power, edges.beeper,
                    edges.weather})
 {
@@ -63,23 +63,29 @@ void Engine::applySettings(const LoadedConfiguration& config)
     m_state.signalLeadSeconds = config.settings.signalLeadSeconds;
     m_state.weatherPeriodSeconds = config.weatherPeriodSeconds;
     m_state.tempPlayWeekday = config.settings.tempPlayWeekdayIndex;
+    setCalendar(config.calendar);
 }
 
 void Engine::applyTimetable(LoadedTimetable loaded)
 {
-    dropArmedBell();
     stopPlayer(QStringLiteral("作息表重新载入"));
     m_table.records.clear();
-    if (loaded.fileExists) {
-        m_table.records = std::move(loaded.table.records);
+    m_active = std::move(loaded);
+    const LoadedTimetable& today =
+        m_active.fileExists
+            ? loadDayTimetable(m_programDir, m_calendar, m_edges.clock.now().date(), m_active)
+            : m_active;
+    if (today.fileExists) {
+        m_table.records = today.table.records;
     }
-    m_scheduler.tableChanged();
+    m_tableName = today.name;
+    tableReplaced();
     m_state.nextTaskTime = 0;
     m_state.nextTaskContent.clear();
     m_state.refreshPending = true;
     emit tableChanged();
     DrawPanelFrame();
-    if (!loaded.fileExists) {
+    if (!m_active.fileExists) {
         return; // scheduling stays as it was
     }
     m_state.running = !m_table.empty();
@@ -87,12 +93,39 @@ void Engine::applyTimetable(LoadedTimetable loaded)
     ShowRunState(m_state.running, true);
 }
 
+void Engine::setCalendar(DayCalendar calendar)
+{
+    m_calendar = std::move(calendar);
+    useDayTimetable(m_edges.clock.now().date());
+    m_state.holidayShown = false;
+    m_state.refreshPending = true;
+    ClearDayRows(); // a day off may have become a school day
+}
+
+void Engine::useDayTimetable(const QDate& date)
+{
+    if (!m_active.fileExists) {
+        return;
+    }
+    LoadedTimetable day = loadDayTimetable(m_programDir, m_calendar, date, m_active);
+    if (day.name == m_tableName) {
+        return;
+    }
+    m_table.records = std::move(day.table.records);
+    m_tableName = day.name;
+    tableReplaced();
+    m_state.refreshPending = true;
+    qCInfo(logSchedule, "%s uses the timetable \"%s\"", qUtf8Printable(date.toString(Qt::ISODate)),
+           qUtf8Printable(m_tableName));
+    emit tableChanged();
+    emit notice(QStringLiteral("今天使用作息表“%1”").arg(m_tableName));
+}
+
 void Engine::clearTimetable()
 {
-    dropArmedBell();
     stopPlayer(QStringLiteral("作息表被清空"));
     m_table.records.clear();
-    m_scheduler.tableChanged();
+    tableReplaced();
     m_state.running = false;
     emit tableChanged();
     ClearMessageAfterStop();
@@ -119,11 +152,11 @@ void Engine::setTemporaryPlay(bool on)
         return;
     }
     // Back to the normal rule on a day off: whatever temporary play started stops.
-    const int today = weekdayNumber(now.date());
+    const int today = m_calendar.ringWeekday(now.date());
     if (!m_table.empty() && m_table.task(1).weekdays[std::size_t(today)] != 1) {
         stopPlayer(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
-        ShowHoliday();
+        ShowHoliday(m_calendar.dayOffName(now.date()));
     }
 }
 
@@ -199,8 +232,10 @@ void Engine::armNextBell()
     m_playback.arm(task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay);
 }
 
-void Engine::dropArmedBell()
+// What was armed belongs to the old table, whose task numbers may mean other tasks now.
+void Engine::tableReplaced()
 {
+    m_scheduler.tableChanged();
     m_armedFor.reset();
     m_playback.disarm();
 }
@@ -307,10 +342,10 @@ void Engine::ShowAllDone()
     emit nextTaskChanged(0, QString());
 }
 
-void Engine::ShowHoliday()
+void Engine::ShowHoliday(const QString& holiday)
 {
-    draw([](StatusPanel& p) { p.ShowHoliday(); });
-    emit dayOffShown();
+    draw([&](StatusPanel& p) { p.ShowHoliday(holiday); });
+    emit dayOffShown(holiday);
 }
 
 void Engine::ShowWeatherSkip(bool noAlternative)
@@ -400,6 +435,12 @@ void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
 void Engine::onPlayLimitReached()
 {
     endRing(QStringLiteral("播放时长已到"));
+}
+
+void Engine::onDayBegan(const QDate& date)
+{
+    useDayTimetable(date);
+    emit dayBegan(date);
 }
 
 // Told like a missing file: the row goes grey when the item belongs to the task now playing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/configuration.h"
+#include "core/school_calendar.h"
 #include "core/task.h"
 #include "media_player.h"
 #include "scheduler_state.h"
@@ -15,9 +17,6 @@
 #include <vector>
 
 namespace quorlin {
-
-struct LoadedConfiguration;
-struct LoadedTimetable;
 
 // The scheduling engine: it owns the task table, the scheduler state and playback, and runs the
 // tick. The window, the headless mode and tests change it only through its commands and learn
@@ -44,12 +43,15 @@ public:
     // Every drawing of the status panel reaches each attached panel, in the order attached.
     void attachPanel(StatusPanel& panel);
 
-    // A full load: the settings the engine uses, then the timetable.
+    // A full load: the settings the engine uses and the calendar, then the timetable.
     void applyConfiguration(const LoadedConfiguration& config);
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
-    // The timetable part of a load: the new table replaces the old one in one step.
+    // The timetable part of a load: the new table replaces the old one in one step. On a day the
+    // calendar gives another timetable, that one is used until the day ends.
     void applyTimetable(LoadedTimetable loaded);
+    // A changed calendar counts from now: today's rule, timetable and next task are found again.
+    void setCalendar(DayCalendar calendar);
     // Empties the task table, stops playing and stops scheduling, without a reload.
     void clearTimetable();
 
@@ -73,6 +75,9 @@ public:
 
     const SchedulerState& state() const { return m_state; }
     const TaskTable& table() const { return m_table; }
+    // The name of the timetable in use today, which the grid shows and task edits change.
+    const QString& tableName() const { return m_tableName; }
+    const DayCalendar& calendar() const { return m_calendar; }
     const QString& programDir() const { return m_programDir; }
 
 signals:
@@ -95,7 +100,10 @@ signals:
     void ringEnded(int task, const QString& stoppedBy);
     // The next task's time and content; time 0 when none is left today.
     void nextTaskChanged(int time, const QString& content);
-    void dayOffShown();
+    // A new date began (the day's timetable is in use already).
+    void dayBegan(const QDate& date);
+    // The panel shows a day off; holiday names the calendar's day off, empty on a weekday off.
+    void dayOffShown(const QString& holiday);
     void notice(const QString& text);
     // Bells of today that were due while the program could not ring them.
     void bellsMissed(const QList<MissedBell>& bells);
@@ -113,7 +121,7 @@ private:
     void ShowCountdown(int seconds) override;
     void ShowNextTask(int time, const QString& content) override;
     void ShowAllDone() override;
-    void ShowHoliday() override;
+    void ShowHoliday(const QString& holiday) override;
     void ShowWeatherSkip(bool noAlternative) override;
     void ClearDayRows() override;
     void ShowPlayState(const QString& text) override;
@@ -131,6 +139,7 @@ private:
     void onBellsMissed(const QList<MissedBell>& bells) override;
     void onSkipped(int task, int secondOfDay, const QString& reason) override;
     void onPlayLimitReached() override;
+    void onDayBegan(const QDate& date) override;
     void onPlayFailed(const QString& item, const QString& reason);
 
     // TaskStarter: a firing plays its task.
@@ -143,16 +152,21 @@ private:
     void endRing(const QString& stoppedBy);
     void onPlaybackProgress(PlaybackProgress progress);
     void armNextBell();
-    void dropArmedBell();
+    void tableReplaced();
 
     template <typename Draw>
     void draw(Draw drawing);
+    // Puts the timetable of date in use when it is not already; scheduling stays as it is.
+    void useDayTimetable(const QDate& date);
 
     QString m_programDir;
     Edges m_edges;
     const bool& m_weatherPermitsPlay;
     std::vector<StatusPanel*> m_panels;
     TaskTable m_table;
+    QString m_tableName;
+    LoadedTimetable m_active; // the chosen timetable, for days the calendar does not change
+    DayCalendar m_calendar;
     SchedulerState m_state;
     PlaybackSession m_session;
     TaskPlayback m_playback;

@@ -24,7 +24,7 @@ public:
     void ShowCountdown(int) override {}
     void ShowNextTask(int, const QString&) override {}
     void ShowAllDone() override {}
-    void ShowHoliday() override {}
+    void ShowHoliday(const QString&) override {}
     void ShowWeatherSkip(bool) override {}
     void ClearDayRows() override {}
     void ShowPlayState(const QString&) override {}
@@ -41,6 +41,7 @@ public:
     void onBellsMissed(const QList<MissedBell>&) override {}
     void onSkipped(int, int, const QString&) override {}
     void onPlayLimitReached() override {}
+    void onDayBegan(const QDate&) override {}
 
     void stopNow() override {}
     void setPlaylist(const QStringList&, int) override {}

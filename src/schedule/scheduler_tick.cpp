@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "core/clock_text.h"
 #include "core/media_path.h"
+#include "core/school_calendar.h"
 #include "core/task.h"
 #include "media_player.h"
 #include "scheduler_state.h"
@@ -17,10 +18,10 @@ constexpr qint64 kCatchUpSeconds = 5;
 
 } // namespace
 
-Scheduler::Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
-                     const bool& weatherPermitsPlay, Edges edges)
-    : m_table(table), m_state(state), m_session(session), m_weatherPermitsPlay(weatherPermitsPlay),
-      m_edges(edges)
+Scheduler::Scheduler(const TaskTable& table, const DayCalendar& calendar, SchedulerState& state,
+                     PlaybackSession& session, const bool& weatherPermitsPlay, Edges edges)
+    : m_table(table), m_calendar(calendar), m_state(state), m_session(session),
+      m_weatherPermitsPlay(weatherPermitsPlay), m_edges(edges)
 {
 }
 
@@ -41,14 +42,14 @@ void Scheduler::SchedulerTick()
 {
     const QDateTime now = m_edges.clock.now();
     const int secs = secondsOfDay(now.time());
-    const int today = weekdayNumber(now.date());
     const qint64 second = now.toSecsSinceEpoch();
 
     m_edges.panel.ShowClock(secs);
     // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
     const bool newDay = m_lastTickDate.isValid() && now.date() != m_lastTickDate;
     if (newDay) {
-        midnightReset(secs, today);
+        m_edges.events.onDayBegan(now.date()); // the day's timetable may differ
+        midnightReset(secs, now.date());
     }
     m_lastTickDate = now.date();
 
@@ -92,12 +93,12 @@ void Scheduler::SchedulerTick()
     m_lastTickSecond = second;
 
     if (m_state.refreshPending) {
-        refreshNextTask(secs, today);
+        refreshNextTask(secs, now.date());
     }
     countDownLimit();
 }
 
-void Scheduler::midnightReset(int secs, int today)
+void Scheduler::midnightReset(int secs, const QDate& date)
 {
     if (!m_state.refreshPending) {
         m_edges.panel.ClearDayRows();
@@ -112,7 +113,7 @@ void Scheduler::midnightReset(int secs, int today)
     m_state.signalGiven = false;
     m_state.refreshPending = true;
     m_state.refreshDelay = 5;
-    refreshNextTask(secs, today);
+    refreshNextTask(secs, date);
 }
 
 std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
@@ -122,7 +123,7 @@ std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
     if (tasks == m_tasksAt.end()) {
         return due;
     }
-    const int today = weekdayNumber(date);
+    const int today = m_calendar.ringWeekday(date);
     const int tempIndex = m_state.tempPlayWeekday;
     const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
     for (int i : tasks->second) {
@@ -142,7 +143,7 @@ void Scheduler::scanSecond(const QDateTime& at)
     }
     const QDate date = at.date();
     const int secs = secondsOfDay(at.time());
-    dayOffTest(weekdayNumber(date));
+    dayOffTest(date);
 
     if (date != m_firedDate) {
         m_firedDate = date;
@@ -189,12 +190,13 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
     m_edges.events.onBellsMissed(missed);
 }
 
-void Scheduler::dayOffTest(int today)
+// A day off by the calendar rings as weekday 0, which no task has.
+void Scheduler::dayOffTest(const QDate& date)
 {
     if (!m_state.holidayShown && !m_state.tempPlay &&
-        m_table.task(1).weekdays[std::size_t(today)] != 1) {
+        m_table.task(1).weekdays[std::size_t(m_calendar.ringWeekday(date))] != 1) {
         m_state.nextTaskTime = 0;
-        m_edges.panel.ShowHoliday();
+        m_edges.panel.ShowHoliday(m_calendar.dayOffName(date));
         m_state.holidayShown = true;
     }
 }
@@ -248,8 +250,9 @@ void Scheduler::requestWeather(qint64 second, int secs)
     }
 }
 
-void Scheduler::refreshNextTask(int secs, int today)
+void Scheduler::refreshNextTask(int secs, const QDate& date)
 {
+    const int today = m_calendar.ringWeekday(date);
     if (++m_state.refreshDelay <= 2) {
         return;
     }
@@ -273,6 +276,10 @@ void Scheduler::refreshNextTask(int secs, int today)
         }
     }
 
+    if (m_state.nextTaskTime < 1 && m_state.holidayShown &&
+        !m_calendar.dayOffName(date).isEmpty()) {
+        return; // the holiday's notice stays on the panel all day
+    }
     if (m_state.nextTaskTime < 1) {
         m_edges.panel.ShowAllDone();
     } else {

@@ -11,6 +11,7 @@
 namespace quorlin {
 
 class Clock;
+class DayCalendar;
 class MediaPlayer;
 class StatusPanel;
 struct PlaybackSession;
@@ -33,8 +34,8 @@ public:
         WeatherStarter& weather;
     };
 
-    Scheduler(const TaskTable& table, SchedulerState& state, PlaybackSession& session,
-              const bool& weatherPermitsPlay, Edges edges);
+    Scheduler(const TaskTable& table, const DayCalendar& calendar, SchedulerState& state,
+              PlaybackSession& session, const bool& weatherPermitsPlay, Edges edges);
 
     // Call after every change of the task table.
     void tableChanged();
@@ -45,17 +46,18 @@ public:
     std::vector<int> dueTasks(const QDate& date, int secs) const;
 
 private:
-    void midnightReset(int secs, int today);
+    void midnightReset(int secs, const QDate& date);
     void scanSecond(const QDateTime& at);
     void reportMissed(qint64 afterSecond, const QDateTime& now);
-    void dayOffTest(int today);
+    void dayOffTest(const QDate& date);
     void fire(int taskIndex, const QDate& date, int secs);
     void animateRunButton();
     void requestWeather(qint64 second, int secs);
-    void refreshNextTask(int secs, int today);
+    void refreshNextTask(int secs, const QDate& date);
     void countDownLimit();
 
     const TaskTable& m_table;
+    const DayCalendar& m_calendar;
     SchedulerState& m_state;
     PlaybackSession& m_session;
     const bool& m_weatherPermitsPlay;

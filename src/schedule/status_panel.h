@@ -18,7 +18,7 @@ public:
     virtual void ShowCountdown(int seconds) = 0;
     virtual void ShowNextTask(int time, const QString& content) = 0;
     virtual void ShowAllDone() = 0;
-    virtual void ShowHoliday() = 0;
+    virtual void ShowHoliday(const QString& holiday) = 0;
     virtual void ShowWeatherSkip(bool noAlternative) = 0;
     virtual void ClearDayRows() = 0;
     // A play-state text; an empty text only sets the font and colour.

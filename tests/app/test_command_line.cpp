@@ -114,7 +114,8 @@ TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
 {
     for (const QStringList& args :
          {QStringList{"--bogus"}, QStringList{"stray"}, QStringList{"--list", "a", "b"},
-          QStringList{"--list", "../x"}, QStringList{"--home"}}) {
+          QStringList{"--list", "../x"}, QStringList{"--home"}, QStringList{"--calendar", "x"},
+          QStringList{"--calendar", "2025", "--plan", "2025-01-01"}}) {
         const Outcome run = runQuorlin(QStringList{"--home", kDemo} + args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("Usage:")) << args.join(' ').toStdString();
@@ -141,6 +142,68 @@ TEST(CommandLine, PlansADay)
         EXPECT_EQ(runQuorlin(QStringList{"--home", kDemo} + args).status, 2)
             << args.join(' ').toStdString();
     }
+}
+
+// The demo home with the statutory option on and a school calendar: a summer break, a make-up
+// day of its own on a statutory holiday and an exam day with its own timetable.
+TEST(CommandLine, PlansFollowTheCalendar)
+{
+    QTemporaryDir home;
+    for (const QString name : {"SystemConfiguration.DLL", "春季作息表.INI"}) {
+        ASSERT_TRUE(QFile::copy(kDemo + '/' + name, home.filePath(name)));
+    }
+    const auto write = [&home](const QString& name, QStringView text, QIODevice::OpenMode mode) {
+        QFile file(home.filePath(name));
+        ASSERT_TRUE(file.open(mode));
+        file.write(quorlin::encodeStored(text));
+    };
+    write("SystemConfiguration.DLL", u"法定班休=1\r\n", QIODevice::Append);
+    write("校历.INI",
+          u"[放假]\r\n2025-07-12=2025-08-31;暑假\r\n[上课]\r\n2025-10-08=3;补课\r\n"
+          u"[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n",
+          QIODevice::WriteOnly);
+    write("期中考试作息表.INI",
+          u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
+          u"时间=08:30:00;\r\n名称=考试\r\n路径=\r\n路径2=\r\n<End>\r\n",
+          QIODevice::WriteOnly);
+
+    const struct
+    {
+        const char* date;
+        int bells;
+        const char* why;
+    } cases[] = {
+        {"2025-10-01", 0, "National Day"},
+        {"2025-09-28", 18, "a Sunday made a working day"},
+        {"2025-10-08", 18, "the school's make-up day over the statutory holiday"},
+        {"2025-07-15", 0, "a Tuesday of the summer break"},
+        {"2025-11-10", 1, "an exam day"},
+        {"2025-11-11", 18, "the day after it"},
+    };
+    for (const auto& c : cases) {
+        const Outcome plan = runQuorlin({"--home", home.path(), "--plan", c.date});
+        EXPECT_EQ(plan.status, 0) << c.why;
+        EXPECT_EQ(plan.lines.size(), c.bells) << c.why;
+    }
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-11-10"}).lines.value(0),
+              u"08:30:00\t1\tprimary\t考试");
+
+    const Outcome calendar = runQuorlin({"--home", home.path(), "--calendar", "2025"});
+    ASSERT_EQ(calendar.status, 0) << calendar.err.toStdString();
+    for (const QStringView line :
+         {u"2025-09-28\tmake-up\t2\t国庆节\tstatutory",
+          u"2025-10-07\toff\t\t国庆节、中秋\tstatutory", u"2025-10-08\tmake-up\t3\t补课\tschool",
+          u"2025-11-10\ttimetable\t期中考试作息表\t期中考试\tschool"}) {
+        EXPECT_TRUE(calendar.lines.contains(line.toString())) << line.toString().toStdString();
+    }
+    EXPECT_TRUE(calendar.lines.contains(u"2025-07-12\toff\t\t暑假\tschool"));
+
+    // With the statutory option off only the school's calendar counts.
+    write("SystemConfiguration.DLL", u"[SYSTEM]\r\n法定班休=0\r\n", QIODevice::WriteOnly);
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-10-01"}).lines.size(), 18);
+    EXPECT_FALSE(runQuorlin({"--home", home.path(), "--calendar", "2025"})
+                     .lines.join('\n')
+                     .contains("statutory"));
 }
 
 TEST(Headless, RingsTheDueBellOnceAtItsSecond)

@@ -18,7 +18,8 @@ for file in usr/bin/quorlin usr/bin/quorlin-headless \
     usr/lib/systemd/system/quorlin-headless.service usr/lib/systemd/user/quorlin-headless.service \
     usr/lib/sysusers.d/quorlin.conf \
     usr/share/quorlin/demo/SystemConfiguration.DLL usr/share/quorlin/地名编码.txt \
-    usr/share/doc/quorlin/place-codes-licences.md usr/share/doc/quorlin/pinyin-licence-unihan.md; do
+    usr/share/doc/quorlin/place-codes-licences.md usr/share/doc/quorlin/pinyin-licence-unihan.md \
+    usr/share/doc/quorlin/holidays-licence-chinese-days.txt; do
     [ -e "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done
 

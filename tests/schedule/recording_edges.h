@@ -57,7 +57,10 @@ public:
         say("next " + FormatClock(time) + ' ' + content);
     }
     void ShowAllDone() override { say("alldone"); }
-    void ShowHoliday() override { say("holiday"); }
+    void ShowHoliday(const QString& holiday) override
+    {
+        say(holiday.isEmpty() ? QStringLiteral("holiday") : "holiday " + holiday);
+    }
     void ShowWeatherSkip(bool noAlternative) override
     {
         say(QStringLiteral("weatherskip %1").arg(noAlternative));
@@ -91,6 +94,7 @@ public:
         say(QStringLiteral("skipped %1 %2").arg(task).arg(reason));
     }
     void onPlayLimitReached() override { say("limit reached"); }
+    void onDayBegan(const QDate& date) override { say("day " + date.toString(Qt::ISODate)); }
 
     void stopNow() override { say("stop"); }
     void setPlaylist(const QStringList& items, int passes) override

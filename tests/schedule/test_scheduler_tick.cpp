@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <memory>
 
 using namespace quorlin;
@@ -31,6 +33,7 @@ protected:
     TaskTable table;
     SchedulerState state;
     PlaybackSession session;
+    DayCalendar calendar;
     bool weatherPermitsPlay = true;
     std::unique_ptr<Scheduler> scheduler;
 
@@ -38,7 +41,7 @@ protected:
     {
         table = tableOf(specs);
         scheduler = std::make_unique<Scheduler>(
-            table, state, session, weatherPermitsPlay,
+            table, calendar, state, session, weatherPermitsPlay,
             Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges});
         scheduler->tableChanged();
         state.running = !table.empty();
@@ -114,6 +117,47 @@ TEST_F(SchedulerTest, DayOffIsShownWhileOtherTasksStillPlay)
     EXPECT_EQ(edges.log.filter("holiday").size(), 1);
     EXPECT_EQ(fired(), QStringList{"08:00:00 fire 2 primary"});
     EXPECT_EQ(state.nextTaskTime, 0); // until the refresh after the firing
+}
+
+// Monday 2025-09-29 to Sunday 10-05: a holiday from Wednesday, the Sunday before a make-up day.
+TEST_F(SchedulerTest, CalendarDecidesWhichWeekdayRings)
+{
+    const QDate sunday(2025, 9, 28);
+    calendar =
+        DayCalendar({{.first = QDate(2025, 10, 1), .last = QDate(2025, 10, 8), .name = "国庆节"},
+                     {.first = sunday,
+                      .last = sunday,
+                      .kind = DayKind::MakeUp,
+                      .weekday = 2,
+                      .name = "国庆节"}},
+                    {});
+    load({{.name = "上课", .times = "08:00:00;"},
+          {.name = "周二操", .times = "09:00:00;", .weekdays = "0;0;1;0;0;0;0;"}});
+    run(at(sunday, "07:59:50.000"), at(sunday, "09:00:03.000"));
+    EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 primary", "09:00:00 fire 2 primary"}));
+    EXPECT_TRUE(edges.log.filter("holiday").isEmpty());
+
+    edges.log.clear();
+    const QDate holiday(2025, 10, 1);
+    run(at(holiday.addDays(-1), "23:59:58.000"), at(holiday, "08:00:05.000"));
+    EXPECT_TRUE(fired().isEmpty());
+    EXPECT_TRUE(edges.log.contains("00:00:00 day 2025-10-01"));
+    const auto lastMessage = [this] {
+        return edges.log.filter(QRegularExpression("alldone|holiday")).last();
+    };
+    EXPECT_EQ(lastMessage(), "00:00:00 holiday 国庆节");
+    // A later refresh leaves the holiday's name on the panel instead of "all done".
+    state.refreshPending = true;
+    run(at(holiday, "10:00:00.000"), at(holiday, "10:00:02.000"));
+    EXPECT_FALSE(state.refreshPending);
+    EXPECT_EQ(lastMessage(), "00:00:00 holiday 国庆节");
+
+    // Temporary play still rings the chosen weekday's tasks on a holiday.
+    edges.log.clear();
+    state.tempPlayWeekday = 2;
+    state.tempPlay = true;
+    run(at(holiday, "08:59:58.000"), at(holiday, "09:00:03.000"));
+    EXPECT_EQ(fired(), QStringList{"09:00:00 fire 2 primary"});
 }
 
 TEST_F(SchedulerTest, WeatherRule)
@@ -297,10 +341,10 @@ TEST(DayPlan, SimulatesTheWholeDay)
         }
         return lines;
     };
-    EXPECT_EQ(names(planDay(table, kMonday, false)),
+    EXPECT_EQ(names(planDay(table, {}, kMonday, false)),
               QStringList({"00:00:00 1 primary 午夜", "09:45:00 2 primary 操",
                            "10:00:00 3 primary 无雨", "23:59:59 1 primary 午夜"}));
-    EXPECT_EQ(names(planDay(table, kMonday, true)),
+    EXPECT_EQ(names(planDay(table, {}, kMonday, true)),
               QStringList({"00:00:00 1 primary 午夜", "09:45:00 2 rain 操", "10:00:00 3 none 无雨",
                            "23:59:59 1 primary 午夜"}));
 }

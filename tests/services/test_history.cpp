@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 #include "schedule/engine.h"
+#include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
@@ -116,4 +117,52 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
         }
         EXPECT_EQ(missed, c.missed);
     }
+}
+
+// A day off by the calendar is one event of the day with the holiday's name, however often the
+// panel shows it again; a weekday off records nothing.
+TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
+{
+    QTemporaryDir home;
+    test::FakeClock clock;
+    clock.time = QDateTime(QDate(2025, 10, 1), QTime(7, 0));
+    QuietEdges quiet;
+    const bool weather = true;
+    Engine engine(home.path(), {clock, quiet, quiet, quiet, quiet}, weather);
+    HistoryStore store(home.path());
+    HistoryRecorder recorder(engine, store, clock);
+
+    LoadedConfiguration config;
+    CalendarEntry holiday;
+    holiday.first = QDate(2025, 10, 1);
+    holiday.last = QDate(2025, 10, 8);
+    holiday.name = QStringLiteral("国庆节");
+    config.calendar = DayCalendar({holiday}, {});
+    config.timetable.name = QStringLiteral("春季作息表");
+    config.timetable.fileExists = true;
+    config.timetable.table = test::tableOf({test::RecordSpec{}});
+    engine.applyConfiguration(config);
+    const auto tickFor = [&](int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock.time = clock.time.addMSecs(500);
+            engine.tick();
+        }
+    };
+    tickFor(10);
+    engine.setCalendar(config.calendar); // as after an edit in the calendar window
+    tickFor(10);
+    clock.time = QDateTime(QDate(2025, 10, 4), QTime(7, 0)); // a Saturday of the holiday
+    engine.tick();
+    store.flush();
+
+    std::vector<HistoryEvent> dayOff;
+    for (const HistoryEvent& e : readHistoryDay(home.path(), QDate(2025, 10, 1))) {
+        if (e.kind == HistoryKind::DayOff) {
+            dayOff.push_back(e);
+        }
+    }
+    ASSERT_EQ(dayOff.size(), 1u);
+    EXPECT_EQ(dayOff[0].reason, QStringLiteral("国庆节"));
+    EXPECT_EQ(dayOff[0].timetable, QStringLiteral("春季作息表"));
+    EXPECT_FALSE(isProblem(HistoryKind::DayOff));
 }

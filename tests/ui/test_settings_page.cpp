@@ -6,6 +6,8 @@
 
 #include "core/test_support.h"
 
+#include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -442,4 +444,47 @@ TEST_F(SettingsPageTest, AWriteThatFailsIsShownAndItsControlGoesBack)
     }
     EXPECT_EQ(answers.questions.filter(QStringLiteral("无法写入文件 ")).size(), 6);
     EXPECT_EQ(readBytes(SettingsFile::SettingsPath(home.path())), before);
+}
+
+// The calendar window beside the statutory box: each change is saved at once and counts at once,
+// a day on another timetable shows and edits that timetable, and a bad range is refused.
+TEST_F(SettingsPageTest, SchoolCalendarWindow)
+{
+    press("按钮_校历设置");
+    auto* calendar = window->findChild<QDialog*>("校历");
+    ASSERT_NE(calendar, nullptr);
+    const QDate today = clock.time.date();
+    const auto range = [&](const QDate& first, const QDate& last) {
+        calendar->findChild<QDateEdit*>("日期_开始")->setDate(first);
+        calendar->findChild<QDateEdit*>("日期_结束")->setDate(last);
+    };
+    const auto pressIn = [&](const char* name) {
+        calendar->findChild<QPushButton*>(QString::fromUtf8(name))->click();
+    };
+    auto* kind = calendar->findChild<QComboBox*>("组合框_类别");
+    const QString file = home.filePath("校历.INI");
+
+    range(today, today.addDays(2));
+    calendar->findChild<QLineEdit*>("编辑框_备注")->setText("冬季运动会");
+    pressIn("按钮_添加");
+    EXPECT_EQ(decodeStored(readBytes(file)).text.section("\r\n", 1, 1),
+              "2026-12-14=2026-12-16;冬季运动会");
+    EXPECT_EQ(window->engine().calendar().dayOffName(today), "冬季运动会");
+
+    kind->setCurrentIndex(2); // 作息表
+    calendar->findChild<QComboBox*>("组合框_校历作息表")->setCurrentText("夏季作息表");
+    range(today, today);
+    pressIn("按钮_修改");
+    EXPECT_EQ(window->engine().tableName(), "夏季作息表");
+    EXPECT_EQ(gridNames(), QStringList({"夏", ""}));
+    EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), "春季作息表"); // still the chosen one
+
+    range(today, today.addDays(-1));
+    pressIn("按钮_添加");
+    EXPECT_TRUE(answers.questions.contains("结束日期不能早于开始日期。"));
+    EXPECT_EQ(calendar->findChild<QTableWidget*>("表格_校历")->rowCount(), 1);
+
+    pressIn("按钮_删除");
+    EXPECT_EQ(window->engine().tableName(), "春季作息表");
+    EXPECT_EQ(decodeStored(readBytes(file)).text, "[放假]\r\n[上课]\r\n[作息表]\r\n");
 }

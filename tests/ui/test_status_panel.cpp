@@ -81,8 +81,12 @@ TEST_F(StatusPanelTest, OperationsShowTheirTexts)
 
     panel.ShowPlayState("正在播放:上课.mp3");
     EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "正在播放:上课.mp3"}));
-    panel.ShowHoliday();
+    panel.ShowHoliday({});
     EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "今天放假啦!"}));
+    panel.ShowHoliday("国庆节");
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "今天放假啦!", "国庆节"}));
+    panel.ShowAllDone();
+    EXPECT_FALSE(panel.visibleTexts().contains("国庆节"));
 }
 
 TEST_F(StatusPanelTest, WeatherSkipDrawsInTheColourLeftBefore)

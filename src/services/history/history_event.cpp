@@ -5,7 +5,7 @@
 namespace quorlin {
 namespace {
 
-constexpr std::array<std::pair<HistoryKind, const char*>, 11> kNames{{
+constexpr std::array<std::pair<HistoryKind, const char*>, 12> kNames{{
     {HistoryKind::Rang, "rang"},
     {HistoryKind::Finished, "finished"},
     {HistoryKind::Stopped, "stopped"},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<HistoryKind, const char*>, 11> kNames{{
     {HistoryKind::SchedulingStopped, "scheduling-stopped"},
     {HistoryKind::TimetableLoaded, "timetable-loaded"},
     {HistoryKind::SettingsChanged, "settings-changed"},
+    {HistoryKind::DayOff, "day-off"},
 }};
 
 } // namespace

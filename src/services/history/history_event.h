@@ -21,6 +21,7 @@ enum class HistoryKind {
     SchedulingStopped,
     TimetableLoaded,
     SettingsChanged,
+    DayOff, // the calendar makes the day a day off; the reason is the holiday's name
 };
 
 // The stored and printed name of a kind ("rang", "failed", …).

@@ -33,7 +33,7 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     const auto record = [this](HistoryKind kind, const QDateTime& at, int task,
                                const QString& taskName, const QString& item, int lateness,
                                const QString& reason) {
-        m_store.record({at, kind, task, taskName, item, m_timetable, lateness, reason});
+        m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason});
     };
     connect(&engine, &Engine::bellRang, this,
             [=](int task, const QDateTime& due, int lateness) {
@@ -42,14 +42,6 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     connect(&engine, &Engine::ringEnded, this, [=, this](int task, const QString& stoppedBy) {
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
                m_clock.now(), task, name(task), QString(), -1, stoppedBy);
-    });
-    connect(&engine, &Engine::dayOffShown, this, [=, this] {
-        const QDateTime now = m_clock.now();
-        if (m_dayOffRecorded != now.date()) {
-            m_dayOffRecorded = now.date();
-            record(HistoryKind::Skipped, now, 0, QString(), QString(), -1,
-                   QStringLiteral("今天放假，不响铃"));
-        }
     });
     connect(&engine, &Engine::taskSkipped, this, [=, this](int task, int second, const QString& why) {
         record(HistoryKind::Skipped, secondOfToday(m_clock.now(), second), task, name(task),
@@ -72,6 +64,14 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     connect(&engine, &Engine::runningChanged, this, [=, this](bool running) {
         record(running ? HistoryKind::SchedulingStarted : HistoryKind::SchedulingStopped,
                m_clock.now(), 0, QString(), QString(), -1, QString());
+    });
+    // The panel shows the day off again after each refresh; the history tells it once a day.
+    connect(&engine, &Engine::dayOffShown, this, [=, this](const QString& holiday) {
+        const QDateTime now = m_clock.now();
+        if (!holiday.isEmpty() && m_dayOffRecorded != now.date()) {
+            m_dayOffRecorded = now.date();
+            record(HistoryKind::DayOff, now, 0, QString(), QString(), -1, holiday);
+        }
     });
     connect(&engine, &Engine::tableChanged, this, [=, this] {
         record(HistoryKind::TimetableLoaded, m_clock.now(), 0, QString(), QString(), -1,
@@ -106,7 +106,7 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
             if (due > from && due.secsTo(m_startedAt) > 0 && !seconds.contains(second)) {
                 seconds.insert(second);
                 m_store.record({due, HistoryKind::Missed, k, taskCaption(task), QString(),
-                                m_timetable, -1, QStringLiteral("程序未运行")});
+                                m_engine.tableName(), -1, QStringLiteral("程序未运行")});
             }
         }
     }
@@ -119,13 +119,13 @@ void HistoryRecorder::recordPlayedByHand(const QStringList& items)
         names.append(QFileInfo(item).fileName());
     }
     m_store.record({m_clock.now(), HistoryKind::PlayedNow, 0, QStringLiteral("点歌台"),
-                    names.join(QStringLiteral("、")), m_timetable, -1, QString()});
+                    names.join(QStringLiteral("、")), m_engine.tableName(), -1, QString()});
 }
 
 void HistoryRecorder::recordSettingChanged(const QString& what)
 {
     m_store.record({m_clock.now(), HistoryKind::SettingsChanged, 0, QString(), QString(),
-                    m_timetable, -1, what});
+                    m_engine.tableName(), -1, what});
 }
 
 } // namespace quorlin

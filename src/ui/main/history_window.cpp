@@ -31,6 +31,7 @@ QString whatHappened(HistoryKind kind)
     case HistoryKind::SchedulingStopped: return QStringLiteral("停止运行");
     case HistoryKind::TimetableLoaded: return QStringLiteral("载入作息表");
     case HistoryKind::SettingsChanged: return QStringLiteral("修改设置");
+    case HistoryKind::DayOff: return QStringLiteral("放假");
     }
     return {};
 }

@@ -83,6 +83,7 @@ MainWindow::MainWindow(const MainServices& services)
     setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.png")));
     buildWidgets();
     connectEngine();
+    connectCalendar();
     setGeometry(50, 50, 1100, 600);
     setWindowTitle(kTitle);
 
@@ -172,7 +173,12 @@ void MainWindow::buildWidgets()
         settings, {m_settings, m_engine, m_protection, m_services.autostart,
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
-                   [this] { reloadTimetable(); }, [this] { StartWeatherRefresh(); }});
+                   [this] {
+                       reloadCalendar();
+                       reloadTimetable();
+                       updateHolidays();
+                   },
+                   [this] { StartWeatherRefresh(); }});
     m_networkSound =
         new NetworkSoundGroup(settings, {m_settings, m_services.audio, m_dialogs});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
@@ -367,6 +373,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
     applyTimetable(config.timetable);
+    updateHolidays();
 }
 
 void MainWindow::applyTimetable(LoadedTimetable loaded)
@@ -379,9 +386,6 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
     const bool exists = loaded.fileExists;
     if (m_fileWatch) {
         m_fileWatch->rememberTimetable(loaded.path);
-    }
-    if (m_recorder) {
-        m_recorder->setTimetable(m_chooser->currentText());
     }
     m_engine.applyTimetable(std::move(loaded));
     showWeatherSiteState();
@@ -477,9 +481,7 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
     m_editorSession.recordOccurrence = task ? recordOccurrence(m_engine.table(), row) : 0;
     TaskEditorWindow::Context context{
         m_programDir,
-        [this] {
-            return TimetablePath(m_programDir, m_chooser->currentText()).value_or(QString());
-        },
+        [this] { return TimetablePath(m_programDir, m_engine.tableName()).value_or(QString()); },
         [this] { reloadTimetable(); },
         [this](const QString& text, const QPoint& at) {
             BalloonTip::showText(text, mapToGlobal(at), this);

@@ -32,6 +32,7 @@ class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
 class HistoryRecorder;
+class HolidayUpdater;
 class HistoryStore;
 class LocationPicker;
 class NetworkSoundGroup;
@@ -145,6 +146,11 @@ private:
     void showWeatherSiteState();
     // The help links lead to `site` when it is a web address, and are hidden otherwise.
     void showHelpSite(const QString& site);
+    // The calendar: the window, the engine's copy and the daily update of the statutory days.
+    void connectCalendar();
+    void openCalendar();
+    void reloadCalendar();
+    void updateHolidays();
 
     QString m_programDir;
     MainServices m_services;
@@ -191,6 +197,7 @@ private:
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
     ConfigurationWatcher* m_fileWatch = nullptr;
     std::unique_ptr<HistoryStore> m_history;
+    HolidayUpdater* m_holidays = nullptr;
     HistoryRecorder* m_recorder = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change

@@ -79,7 +79,7 @@ void MainWindow::deleteCurrentTask()
     if (!m_grid->isTaskRow(row)) {
         return;
     }
-    const auto path = TimetablePath(m_programDir, m_chooser->currentText());
+    const auto path = TimetablePath(m_programDir, m_engine.tableName());
     if (!path) {
         return;
     }
@@ -98,7 +98,7 @@ void MainWindow::clearTimetable()
         !m_dialogs.askYesNo(kPrompt, QStringLiteral("真的要清空这套作息时间表吗？"))) {
         return;
     }
-    if (const auto path = TimetablePath(m_programDir, m_chooser->currentText())) {
+    if (const auto path = TimetablePath(m_programDir, m_engine.tableName())) {
         if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
             m_dialogs.showError(kPrompt, cleared.error);
             return; // the file still holds the tasks, so the bells go on

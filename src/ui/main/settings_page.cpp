@@ -110,6 +110,13 @@ void SettingsPage::build(QWidget* page)
     other->setGeometry(320, 9, 500, 250);
     auto* column = new QVBoxLayout(other);
     m_holiday = checkBox(other, "选择框_开启法定班休", QStringLiteral("开启法定班休播放"));
+    auto* calendar = new QPushButton(QStringLiteral("校历设置"), other);
+    calendar->setObjectName(QStringLiteral("按钮_校历设置"));
+    connect(calendar, &QPushButton::clicked, this, &SettingsPage::calendarRequested);
+    auto* holidayRow = new QHBoxLayout;
+    holidayRow->addWidget(m_holiday);
+    holidayRow->addWidget(calendar);
+    holidayRow->addStretch();
     m_weatherUpdate = checkBox(other, "选择框_开启更新周期", QStringLiteral("天气更新周期"));
     m_period = new QComboBox(other);
     m_period->setObjectName(QStringLiteral("组合框_更新周期"));
@@ -156,7 +163,7 @@ void SettingsPage::build(QWidget* page)
         placeRow->addWidget(new QLabel(QString::fromUtf8(suffixes[i]), other));
     }
     column->addLayout(placeRow);
-    column->addWidget(m_holiday);
+    column->addLayout(holidayRow);
     column->addLayout(periodRow);
     column->addLayout(wordsRow);
     column->addLayout(tempRow);

@@ -61,6 +61,8 @@ public:
 signals:
     // "时间校对" was pressed.
     void calibrateRequested();
+    // "校历设置" was pressed.
+    void calendarRequested();
     // The password box wrote the settings file itself, outside the settings model.
     void passwordStored();
     // Password protection was turned on (a new password set) or off.

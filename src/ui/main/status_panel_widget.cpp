@@ -151,13 +151,21 @@ void StatusPanelWidget::ShowAllDone()
     erase(395, 25, 350, 40);
 }
 
-void StatusPanelWidget::ShowHoliday()
+void StatusPanelWidget::ShowHoliday(const QString& holiday)
 {
     erase(270, 25, 125, 50);
     setFont(Face::Song, 20);
     setColour(kGreen);
     erase(0, 25, 270, 40);
-    text(2, 30, QStringLiteral("今天放假啦!"));
+    const QString dayOff = QStringLiteral("今天放假啦!");
+    text(2, 30, dayOff);
+    if (!holiday.isEmpty()) {
+        // The holiday's name beside it, small, so it fits the rest of the cell.
+        const int x = 2 + QFontMetrics(m_font).horizontalAdvance(dayOff) + 6;
+        setFont(Face::Song, 12);
+        setColour(kYellow);
+        text(x, 38, holiday);
+    }
 }
 
 void StatusPanelWidget::ShowWeatherSkip(bool noAlternative)

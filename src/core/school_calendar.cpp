@@ -1,0 +1,210 @@
+#include "school_calendar.h"
+
+#include "clock_text.h"
+
+#include <variant>
+
+namespace quorlin {
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+struct Section
+{
+    QStringView name;
+    DayKind kind;
+};
+constexpr Section kSections[] = {
+    {u"放假", DayKind::Off}, {u"上课", DayKind::MakeUp}, {u"作息表", DayKind::Timetable}};
+
+std::optional<DayKind> sectionKind(QStringView name)
+{
+    for (const Section& s : kSections) {
+        if (s.name == name) {
+            return s.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+QDate dateOf(QStringView text)
+{
+    return QDate::fromString(text.trimmed().toString(), kDateFormat);
+}
+
+// The entry of one "key=value" line of a section, or the reason it cannot be read.
+std::variant<CalendarEntry, QString> entryOf(DayKind kind, QStringView key, QStringView value)
+{
+    CalendarEntry entry;
+    entry.kind = kind;
+    entry.first = entry.last = dateOf(key);
+    if (!entry.first.isValid()) {
+        return QStringLiteral("不是日期");
+    }
+    const qsizetype cut = value.indexOf(u';');
+    const QStringView head = (cut < 0 ? value : value.left(cut)).trimmed();
+    entry.name = cut < 0 ? QString() : value.mid(cut + 1).trimmed().toString();
+    switch (kind) {
+    case DayKind::Off:
+        entry.last = dateOf(head);
+        if (!entry.last.isValid() || entry.last < entry.first) {
+            return QStringLiteral("结束日期无效");
+        }
+        if (entry.first.daysTo(entry.last) >= kLongestRangeDays) {
+            return QStringLiteral("超过一年");
+        }
+        break;
+    case DayKind::MakeUp: {
+        bool ok = false;
+        entry.weekday = head.toInt(&ok);
+        if (!ok || entry.weekday < 0 || entry.weekday > 6) {
+            return QStringLiteral("星期应为 0–6");
+        }
+        break;
+    }
+    case DayKind::Timetable:
+        entry.timetable = head.toString();
+        if (entry.timetable.isEmpty()) {
+            return QStringLiteral("没有作息表名称");
+        }
+        break;
+    }
+    return entry;
+}
+
+bool continues(const CalendarEntry& earlier, const CalendarEntry& next)
+{
+    return earlier.kind == next.kind && earlier.kind != DayKind::Off &&
+           earlier.last.addDays(1) == next.first && earlier.weekday == next.weekday &&
+           earlier.timetable == next.timetable && earlier.name == next.name;
+}
+
+} // namespace
+
+ParsedCalendar parseCalendar(const QString& text)
+{
+    ParsedCalendar parsed;
+    std::optional<DayKind> kind;
+    bool inUnknownSection = false;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QStringView line = QStringView(lines[n]).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
+            continue;
+        }
+        const auto problem = [&](const QString& why) {
+            parsed.problems.append(
+                QStringLiteral("第 %1 行“%2”：%3").arg(n + 1).arg(line.left(40).toString(), why));
+        };
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            kind = sectionKind(line.mid(1, line.size() - 2).trimmed());
+            inUnknownSection = !kind;
+            if (!kind) {
+                problem(QStringLiteral("不认识的节，其中各行都不读"));
+            }
+            continue;
+        }
+        if (inUnknownSection) {
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!kind || eq < 0) {
+            problem(kind ? QStringLiteral("不是“日期=值”")
+                         : QStringLiteral("不在 [放假]、[上课]、[作息表] 节中"));
+            continue;
+        }
+        auto entry = entryOf(*kind, line.left(eq), line.mid(eq + 1));
+        if (const QString* why = std::get_if<QString>(&entry)) {
+            problem(*why);
+            continue;
+        }
+        CalendarEntry& read = std::get<CalendarEntry>(entry);
+        if (!parsed.entries.empty() && continues(parsed.entries.back(), read)) {
+            parsed.entries.back().last = read.last;
+        } else {
+            parsed.entries.push_back(std::move(read));
+        }
+    }
+    return parsed;
+}
+
+QString calendarText(const std::vector<CalendarEntry>& entries)
+{
+    QString text;
+    for (const Section& section : kSections) {
+        text += u'[' + section.name.toString() + QStringLiteral("]\r\n");
+        for (const CalendarEntry& e : entries) {
+            if (e.kind != section.kind) {
+                continue;
+            }
+            if (e.kind == DayKind::Off) {
+                text += e.first.toString(kDateFormat) + u'=' + e.last.toString(kDateFormat) + u';' +
+                        e.name + QStringLiteral("\r\n");
+                continue;
+            }
+            const QString value =
+                (e.kind == DayKind::MakeUp ? QString::number(e.weekday) : e.timetable) + u';' +
+                e.name;
+            for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
+                text += d.toString(kDateFormat) + u'=' + value + QStringLiteral("\r\n");
+            }
+        }
+    }
+    return text;
+}
+
+DayCalendar::DayCalendar(const std::vector<CalendarEntry>& statutory,
+                         const std::vector<CalendarEntry>& school)
+{
+    add(statutory, CalendarSource::Statutory);
+    add(school, CalendarSource::School);
+}
+
+void DayCalendar::add(const std::vector<CalendarEntry>& entries, CalendarSource source)
+{
+    for (const CalendarEntry& e : entries) {
+        for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
+            m_days.insert(d, {e.kind, e.weekday, e.timetable, e.name, source});
+        }
+    }
+}
+
+std::optional<DayRule> DayCalendar::dayRule(const QDate& date) const
+{
+    const auto found = m_days.constFind(date);
+    if (found == m_days.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+int DayCalendar::ringWeekday(const QDate& date) const
+{
+    const auto found = m_days.constFind(date);
+    if (found == m_days.constEnd() || found->kind == DayKind::Timetable) {
+        return weekdayNumber(date);
+    }
+    return found->kind == DayKind::Off ? 0 : found->weekday + 1;
+}
+
+QString DayCalendar::dayOffName(const QDate& date) const
+{
+    const auto found = m_days.constFind(date);
+    if (found == m_days.constEnd() || found->kind != DayKind::Off) {
+        return {};
+    }
+    return found->name.isEmpty() ? QStringLiteral("校历放假") : found->name;
+}
+
+std::vector<QDate> DayCalendar::datesOf(int year) const
+{
+    std::vector<QDate> dates;
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
+        if (m_days.contains(d)) {
+            dates.push_back(d);
+        }
+    }
+    return dates;
+}
+
+} // namespace quorlin

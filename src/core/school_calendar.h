@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace quorlin {
+
+// What a calendar makes of a day: no bells, the bells of another weekday, or another timetable.
+enum class DayKind { Off, MakeUp, Timetable };
+
+// One entry of a calendar file: a range of dates and what they are.
+struct CalendarEntry
+{
+    QDate first;
+    QDate last;
+    DayKind kind = DayKind::Off;
+    int weekday = 1;   // MakeUp: the weekday whose tasks ring, 0 = Sunday … 6 = Saturday
+    QString timetable; // Timetable: the timetable the days use
+    QString name;      // the holiday's name or the school's note
+    bool operator==(const CalendarEntry&) const = default;
+};
+
+struct ParsedCalendar
+{
+    std::vector<CalendarEntry> entries;
+    QStringList problems; // what could not be read, one text a line or section
+};
+
+// No break or run of days is longer: a longer range is a typing mistake, not a calendar.
+inline constexpr qint64 kLongestRangeDays = 366;
+
+// Sections [放假] (key first date, value "last date;name"), [上课] (key date, value
+// "weekday;name") and [作息表] (key date, value "timetable;note"). Consecutive days with the same
+// value become one entry. What cannot be read is skipped and listed in problems.
+ParsedCalendar parseCalendar(const QString& text);
+// The entries in the same form, CR LF: [上课] and [作息表] take one key per day.
+QString calendarText(const std::vector<CalendarEntry>& entries);
+
+enum class CalendarSource { Statutory, School };
+
+struct DayRule
+{
+    DayKind kind = DayKind::Off;
+    int weekday = 1; // as in CalendarEntry
+    QString timetable;
+    QString name;
+    CalendarSource source = CalendarSource::Statutory;
+};
+
+// The statutory and the school's calendars together. The school's entries win on a date both
+// name; among the school's own, a later entry wins over an earlier one.
+class DayCalendar
+{
+public:
+    DayCalendar() = default;
+    DayCalendar(const std::vector<CalendarEntry>& statutory,
+                const std::vector<CalendarEntry>& school);
+
+    std::optional<DayRule> dayRule(const QDate& date) const;
+    // The weekday number (1 = Sunday … 7 = Saturday) whose tasks ring on date; 0 on a day off.
+    int ringWeekday(const QDate& date) const;
+    // The name the panel shows on a day off by the calendar; empty on any other day.
+    QString dayOffName(const QDate& date) const;
+    // The dates of year that have a rule, in order.
+    std::vector<QDate> datesOf(int year) const;
+
+private:
+    void add(const std::vector<CalendarEntry>& entries, CalendarSource source);
+
+    QHash<QDate, DayRule> m_days;
+};
+
+} // namespace quorlin

@@ -1,0 +1,270 @@
+#include "calendar_window.h"
+
+#include "core/calendar_files.h"
+#include "ui/common/user_dialogs.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+namespace quorlin {
+namespace {
+
+const QString kPrompt = QStringLiteral("提示...");
+const QStringList kKinds = {QStringLiteral("放假"), QStringLiteral("上课"),
+                            QStringLiteral("作息表")};
+const QStringList kWeekdays = {QStringLiteral("星期日"), QStringLiteral("星期一"),
+                               QStringLiteral("星期二"), QStringLiteral("星期三"),
+                               QStringLiteral("星期四"), QStringLiteral("星期五"),
+                               QStringLiteral("星期六")};
+
+QColor kindColour(DayKind kind)
+{
+    switch (kind) {
+    case DayKind::Off:
+        return QColor(0xff, 0xc8, 0xc8);
+    case DayKind::MakeUp:
+        return QColor(0xc8, 0xdc, 0xff);
+    case DayKind::Timetable:
+        break;
+    }
+    return QColor(0xff, 0xec, 0xa0);
+}
+
+QString whatText(const CalendarEntry& e)
+{
+    return e.kind == DayKind::MakeUp
+               ? QStringLiteral("按") + kWeekdays.value(e.weekday) + QStringLiteral("作息")
+           : e.kind == DayKind::Timetable ? e.timetable
+                                          : QString();
+}
+
+template <typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+} // namespace
+
+CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
+                               std::vector<CalendarEntry> statutory, UserDialogs& dialogs,
+                               QWidget* parent)
+    : QDialog(parent), m_programDir(std::move(programDir)), m_statutory(std::move(statutory)),
+      m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("校历"));
+    setWindowTitle(QStringLiteral("校历"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(860, 520);
+
+    m_month = named(new QCalendarWidget(this), "日历_校历");
+    m_month->setGridVisible(true);
+    // Month and weekday names in Chinese, whatever the desktop speaks.
+    m_month->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    auto* legend = new QLabel(this);
+    legend->setText(QStringLiteral("<span style='background:%1'>&nbsp;放假&nbsp;</span> "
+                                   "<span style='background:%2'>&nbsp;上课&nbsp;</span> "
+                                   "<span style='background:%3'>&nbsp;换作息表&nbsp;</span> "
+                                   "粗体：学校自定")
+                        .arg(kindColour(DayKind::Off).name(), kindColour(DayKind::MakeUp).name(),
+                             kindColour(DayKind::Timetable).name()));
+    m_list = named(new QTableWidget(0, 5, this), "表格_校历");
+    m_list->setHorizontalHeaderLabels({QStringLiteral("开始"), QStringLiteral("结束"),
+                                       QStringLiteral("类别"), QStringLiteral("星期或作息表"),
+                                       QStringLiteral("备注")});
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+
+    const QDate today = QDate::currentDate();
+    m_first = named(new QDateEdit(today, this), "日期_开始");
+    m_last = named(new QDateEdit(today, this), "日期_结束");
+    for (QDateEdit* edit : {m_first, m_last}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+    }
+    m_kind = named(new QComboBox(this), "组合框_类别");
+    m_kind->addItems(kKinds);
+    m_weekday = named(new QComboBox(this), "组合框_星期");
+    m_weekday->addItems(kWeekdays);
+    m_weekday->setCurrentIndex(1);
+    m_timetable = named(new QComboBox(this), "组合框_校历作息表");
+    m_timetable->addItems(timetables);
+    m_note = named(new QLineEdit(this), "编辑框_备注");
+    const auto kindChanged = [this](int kind) {
+        m_weekday->setEnabled(kind == int(DayKind::MakeUp));
+        m_timetable->setEnabled(kind == int(DayKind::Timetable));
+    };
+    connect(m_kind, &QComboBox::currentIndexChanged, this, kindChanged);
+    kindChanged(0);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("开始日期"), m_first);
+    form->addRow(QStringLiteral("结束日期"), m_last);
+    form->addRow(QStringLiteral("类别"), m_kind);
+    form->addRow(QStringLiteral("按星期作息"), m_weekday);
+    form->addRow(QStringLiteral("使用作息表"), m_timetable);
+    form->addRow(QStringLiteral("备注"), m_note);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, Change> actions[] = {
+        {"添加", Change::Add}, {"修改", Change::Modify}, {"删除", Change::Delete}};
+    for (const auto& [caption, change] : actions) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), this);
+        button->setObjectName(QStringLiteral("按钮_") + QString::fromUtf8(caption));
+        connect(button, &QPushButton::clicked, this, [this, change] { apply(change); });
+        buttons->addWidget(button);
+    }
+    m_problems = named(new QLabel(this), "标签_校历问题");
+    m_problems->setWordWrap(true);
+    m_problems->setStyleSheet(QStringLiteral("color: #b00000"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_month);
+    left->addWidget(legend);
+    left->addLayout(form);
+    left->addLayout(buttons);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_list);
+    right->addWidget(m_problems);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+
+    connect(m_month, &QCalendarWidget::clicked, this, [this](const QDate& day) {
+        m_first->setDate(day);
+        m_last->setDate(day);
+    });
+    connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row) { showEntry(row); });
+
+    const CalendarFile stored = readSchoolCalendar(m_programDir);
+    m_school = stored.calendar.entries;
+    if (!stored.calendar.problems.isEmpty()) {
+        m_problems->setText(QStringLiteral("校历.INI 中读不通的内容（下次保存时去掉）：\n") +
+                            stored.calendar.problems.join(u'\n'));
+    }
+    fill();
+}
+
+void CalendarWindow::fill()
+{
+    const QSignalBlocker block(m_list);
+    m_list->setRowCount(int(m_school.size()));
+    for (int row = 0; row < int(m_school.size()); ++row) {
+        const CalendarEntry& e = m_school[std::size_t(row)];
+        const QStringList cells = {e.first.toString(Qt::ISODate), e.last.toString(Qt::ISODate),
+                                   kKinds.value(int(e.kind)), whatText(e), e.name};
+        for (int column = 0; column < cells.size(); ++column) {
+            m_list->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+    }
+    colourMonth();
+}
+
+void CalendarWindow::colourMonth()
+{
+    m_month->setDateTextFormat(QDate(), QTextCharFormat()); // clears every date's format
+    const auto colour = [this](const std::vector<CalendarEntry>& entries, bool bold) {
+        for (const CalendarEntry& e : entries) {
+            QTextCharFormat format;
+            format.setBackground(kindColour(e.kind));
+            format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+            format.setToolTip(e.name);
+            for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
+                m_month->setDateTextFormat(d, format);
+            }
+        }
+    };
+    colour(m_statutory, false);
+    colour(m_school, true); // the school's days win, as in the engine
+}
+
+void CalendarWindow::showEntry(int row)
+{
+    if (row < 0 || row >= int(m_school.size())) {
+        return;
+    }
+    const CalendarEntry& e = m_school[std::size_t(row)];
+    m_first->setDate(e.first);
+    m_last->setDate(e.last);
+    m_kind->setCurrentIndex(int(e.kind));
+    m_weekday->setCurrentIndex(e.weekday);
+    if (e.kind == DayKind::Timetable) {
+        m_timetable->setCurrentText(e.timetable);
+    }
+    m_note->setText(e.name);
+    m_month->setSelectedDate(e.first);
+}
+
+std::optional<CalendarEntry> CalendarWindow::editedEntry()
+{
+    CalendarEntry e;
+    e.first = m_first->date();
+    e.last = m_last->date();
+    e.kind = DayKind(m_kind->currentIndex());
+    e.weekday = m_weekday->currentIndex();
+    e.timetable = e.kind == DayKind::Timetable ? m_timetable->currentText().trimmed() : QString();
+    // A line break or ";" would end the stored value early.
+    e.name = m_note->text().simplified();
+    if (e.last < e.first) {
+        m_dialogs.showError(kPrompt, QStringLiteral("结束日期不能早于开始日期。"));
+        return std::nullopt;
+    }
+    if (e.first.daysTo(e.last) >= kLongestRangeDays) {
+        m_dialogs.showError(kPrompt, QStringLiteral("一项最长一年。"));
+        return std::nullopt;
+    }
+    if (e.kind == DayKind::Timetable && (e.timetable.isEmpty() || e.timetable.contains(u';'))) {
+        m_dialogs.showError(kPrompt, QStringLiteral("请选择一个作息表。"));
+        return std::nullopt;
+    }
+    return e;
+}
+
+void CalendarWindow::apply(Change change)
+{
+    const int row = m_list->currentRow();
+    if (change != Change::Add && (row < 0 || row >= int(m_school.size()))) {
+        m_dialogs.inform(kPrompt, QStringLiteral("请先在列表中选择一项。"));
+        return;
+    }
+    std::vector<CalendarEntry> changed = m_school;
+    if (change == Change::Delete) {
+        changed.erase(changed.begin() + row);
+    } else {
+        const auto entry = editedEntry();
+        if (!entry) {
+            return;
+        }
+        if (change == Change::Add) {
+            changed.push_back(*entry);
+        } else {
+            changed[std::size_t(row)] = *entry;
+        }
+    }
+    const WriteResult written = saveSchoolCalendar(m_programDir, changed);
+    if (!written.ok()) {
+        m_dialogs.showError(kPrompt, QStringLiteral("校历没有保存：") + written.error);
+        return;
+    }
+    m_school = std::move(changed);
+    m_problems->clear(); // what could not be read is gone from the file now
+    fill();
+    m_list->selectRow(change == Change::Add ? int(m_school.size()) - 1
+                                            : std::min(row, int(m_school.size()) - 1));
+    emit calendarChanged();
+}
+
+} // namespace quorlin

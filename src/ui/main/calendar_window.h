@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/school_calendar.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QCalendarWidget;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace quorlin {
+
+class UserDialogs;
+
+// "校历": the school's own calendar (breaks, school days that ring another weekday, days on
+// another timetable) over a month view that colours them together with the statutory days. Each
+// change is saved at once; a failed save is shown and the list goes back to what is stored.
+class CalendarWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // timetables: the names the timetable chooser offers; statutory: the statutory entries that
+    // count now (none while the option is off), shown but not edited here.
+    CalendarWindow(QString programDir, QStringList timetables, std::vector<CalendarEntry> statutory,
+                   UserDialogs& dialogs, QWidget* parent);
+
+signals:
+    // The school's calendar file changed.
+    void calendarChanged();
+
+private:
+    enum class Change { Add, Modify, Delete };
+    void apply(Change change);
+    // The entry the editors describe, or nullopt after telling the user why not.
+    std::optional<CalendarEntry> editedEntry();
+    void showEntry(int row);
+    void fill();
+    void colourMonth();
+
+    QString m_programDir;
+    std::vector<CalendarEntry> m_statutory;
+    std::vector<CalendarEntry> m_school;
+    UserDialogs& m_dialogs;
+    QCalendarWidget* m_month = nullptr;
+    QTableWidget* m_list = nullptr;
+    QDateEdit* m_first = nullptr;
+    QDateEdit* m_last = nullptr;
+    QComboBox* m_kind = nullptr;
+    QComboBox* m_weekday = nullptr;
+    QComboBox* m_timetable = nullptr;
+    QLineEdit* m_note = nullptr;
+    QLabel* m_problems = nullptr;
+};
+
+} // namespace quorlin

@@ -1,0 +1,185 @@
+#include "core/calendar_files.h"
+#include "core/clock_text.h"
+#include "core/configuration.h"
+#include "core/gbk_text.h"
+#include "core/school_calendar.h"
+#include "core/settings_file.h"
+#include "test_support.h"
+
+#include <QDir>
+
+using namespace quorlin;
+using quorlin::test::readBytes;
+using quorlin::test::writeBytes;
+
+namespace {
+
+QDate d(const char* text)
+{
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+CalendarEntry entry(const char* first, const char* last, DayKind kind, const QString& name)
+{
+    CalendarEntry e;
+    e.first = d(first);
+    e.last = d(last);
+    e.kind = kind;
+    e.name = name;
+    return e;
+}
+
+CalendarEntry off(const char* first, const char* last, const QString& name = {})
+{
+    return entry(first, last, DayKind::Off, name);
+}
+
+CalendarEntry makeUp(const char* day, int weekday, const QString& name = {})
+{
+    CalendarEntry e = entry(day, day, DayKind::MakeUp, name);
+    e.weekday = weekday;
+    return e;
+}
+
+CalendarEntry exam(const char* first, const char* last, const QString& timetable)
+{
+    CalendarEntry e = entry(first, last, DayKind::Timetable, "期中考试");
+    e.timetable = timetable;
+    return e;
+}
+
+} // namespace
+
+TEST(SchoolCalendar, ReadsTheThreeSectionsAndJoinsConsecutiveDays)
+{
+    const ParsedCalendar parsed =
+        parseCalendar("; written by hand\r\n"
+                      "[放假]\r\n2025-07-12=2025-08-31;暑假\r\n"
+                      "[上课]\r\n2025-09-28=2;国庆节\r\n"
+                      "[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n2025-11-11 = "
+                      "期中考试作息表 ; 期中考试\r\n"
+                      "2025-11-13=期中考试作息表;期中考试\r\n");
+    EXPECT_TRUE(parsed.problems.isEmpty()) << parsed.problems.join('\n').toStdString();
+    EXPECT_EQ(parsed.entries,
+              (std::vector<CalendarEntry>{off("2025-07-12", "2025-08-31", "暑假"),
+                                          makeUp("2025-09-28", 2, "国庆节"),
+                                          exam("2025-11-10", "2025-11-11", "期中考试作息表"),
+                                          exam("2025-11-13", "2025-11-13", "期中考试作息表")}));
+    // Written back: one key a day outside [放假], CR LF, and it reads the same again.
+    const QString text = calendarText(parsed.entries);
+    EXPECT_TRUE(text.contains("[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n"
+                              "2025-11-11=期中考试作息表;期中考试\r\n"));
+    EXPECT_EQ(parseCalendar(text).entries, parsed.entries);
+}
+
+TEST(SchoolCalendar, DamagedOrForeignLinesAreSkippedAndListed)
+{
+    const ParsedCalendar parsed = parseCalendar("2025-01-01=2025-01-01;before any section\n"
+                                                "[放假]\n"
+                                                "2025-13-01=2025-13-02;no such month\n"
+                                                "2025-05-05=2025-05-01;ends before it begins\n"
+                                                "2025-01-01=2999-01-01;longer than a year\n"
+                                                "just words\n"
+                                                "2025-05-01=2025-05-05;劳动节\n"
+                                                "[上课]\n"
+                                                "2025-04-27=7;no such weekday\n"
+                                                "2025-04-27=一;not a number\n"
+                                                "[作息表]\n"
+                                                "2025-06-01=;no timetable\n"
+                                                "[General]\n"
+                                                "a=b\n");
+    EXPECT_EQ(parsed.entries,
+              std::vector<CalendarEntry>{off("2025-05-01", "2025-05-05", "劳动节")});
+    ASSERT_EQ(parsed.problems.size(), 9);
+    EXPECT_TRUE(parsed.problems[0].startsWith("第 1 行")) << parsed.problems[0].toStdString();
+    EXPECT_TRUE(parsed.problems[3].contains("超过一年"));
+    EXPECT_TRUE(parsed.problems[8].contains("[General]"));
+}
+
+TEST(SchoolCalendar, SchoolEntriesWinAndALaterEntryWinsOverAnEarlier)
+{
+    const DayCalendar calendar(
+        {off("2025-10-01", "2025-10-08", "国庆节、中秋"), makeUp("2025-09-28", 2, "国庆节")},
+        {off("2025-09-27", "2025-09-28", "校运会"), off("2025-07-12", "2025-08-31"),
+         exam("2025-07-14", "2025-07-14", "补考作息表")});
+    EXPECT_EQ(calendar.ringWeekday(d("2025-09-28")), 0); // the school's day off wins
+    EXPECT_EQ(calendar.dayOffName(d("2025-09-28")), "校运会");
+    EXPECT_EQ(calendar.dayRule(d("2025-09-28"))->source, CalendarSource::School);
+    EXPECT_EQ(calendar.dayOffName(d("2025-10-06")), "国庆节、中秋");
+    EXPECT_EQ(calendar.dayRule(d("2025-10-06"))->source, CalendarSource::Statutory);
+    EXPECT_EQ(calendar.dayOffName(d("2025-07-13")), "校历放假"); // a break without a note
+    EXPECT_EQ(calendar.dayRule(d("2025-07-14"))->timetable, "补考作息表");
+    EXPECT_EQ(calendar.ringWeekday(d("2025-07-14")), 2); // that Monday rings as a Monday
+    EXPECT_EQ(calendar.ringWeekday(d("2025-09-29")), 2);
+    EXPECT_FALSE(calendar.dayRule(d("2025-09-29")));
+    EXPECT_EQ(calendar.datesOf(2025).size(), 2u + 51u + 8u);
+}
+
+class CalendarFilesTest : public quorlin::test::ProgramDirTest
+{
+};
+
+TEST_F(CalendarFilesTest, TheBundledStatutoryCalendarUnlessTheProgramDirectoryHasOne)
+{
+    const CalendarFile bundled = readStatutoryCalendar(dir());
+    EXPECT_TRUE(bundled.path.startsWith(":/")) << bundled.path.toStdString();
+    EXPECT_TRUE(bundled.calendar.problems.isEmpty());
+    const DayCalendar statutory(bundled.calendar.entries, {});
+    for (QDate day = d("2025-10-01"); day <= d("2025-10-08"); day = day.addDays(1)) {
+        EXPECT_EQ(statutory.ringWeekday(day), 0) << day.toString().toStdString();
+    }
+    EXPECT_TRUE(statutory.dayOffName(d("2025-10-01")).contains("国庆节"));
+    EXPECT_EQ(statutory.ringWeekday(d("2025-10-09")), weekdayNumber(d("2025-10-09")));
+    // The make-up days ring as the weekdays they pay back: Tuesday 10-07, Wednesday 10-08.
+    EXPECT_EQ(statutory.ringWeekday(d("2025-09-28")), 3);
+    EXPECT_EQ(statutory.ringWeekday(d("2025-10-11")), 4);
+    EXPECT_FALSE(statutory.datesOf(2020).empty());
+
+    writeBytes(file(kStatutoryCalendarName),
+               encodeStored(u"[放假]\r\n2025-10-09=2025-10-09;另定\r\n"));
+    const DayCalendar own = loadDayCalendar(dir(), true);
+    EXPECT_EQ(own.ringWeekday(d("2025-10-01")), weekdayNumber(d("2025-10-01")));
+    EXPECT_EQ(own.dayOffName(d("2025-10-09")), "另定");
+}
+
+TEST_F(CalendarFilesTest, WithTheStatutoryOptionOffOnlyTheSchoolsCalendarCounts)
+{
+    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}).ok());
+    EXPECT_EQ(decodeStored(readBytes(file(kSchoolCalendarName))).text,
+              "[放假]\r\n2025-07-12=2025-08-31;暑假\r\n[上课]\r\n[作息表]\r\n");
+    const DayCalendar schoolOnly = loadDayCalendar(dir(), false);
+    EXPECT_EQ(schoolOnly.ringWeekday(d("2025-10-01")), weekdayNumber(d("2025-10-01")));
+    EXPECT_EQ(schoolOnly.dayOffName(d("2025-08-01")), "暑假");
+    EXPECT_EQ(loadDayCalendar(dir(), true).ringWeekday(d("2025-10-01")), 0);
+}
+
+TEST_F(CalendarFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}).ok());
+    const QByteArray before = readBytes(file(kSchoolCalendarName));
+    WriteResult written;
+    {
+        const quorlin::test::FileSizeLimit fullDisk(8);
+        written = saveSchoolCalendar(dir(), {off("2025-07-12", "2025-09-01", "暑假")});
+    }
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(readBytes(file(kSchoolCalendarName)), before);
+}
+
+TEST_F(CalendarFilesTest, AnExamDayUsesItsTimetableIfItExists)
+{
+    writeBytes(file("期中考试作息表.INI"),
+               encodeStored(u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
+                            u"时间=08:30:00;\r\n名称=考试\r\n路径=\r\n路径2=\r\n<End>\r\n"));
+    const DayCalendar calendar({}, {exam("2025-11-10", "2025-11-10", "期中考试作息表"),
+                                    exam("2025-11-11", "2025-11-11", "没有的作息表")});
+    LoadedTimetable active;
+    active.name = "春季作息表";
+    active.fileExists = true;
+    const LoadedTimetable examDay = loadDayTimetable(dir(), calendar, d("2025-11-10"), active);
+    EXPECT_EQ(examDay.name, "期中考试作息表");
+    ASSERT_EQ(examDay.table.size(), 1);
+    EXPECT_EQ(examDay.table.task(1).name, "考试");
+    EXPECT_EQ(loadDayTimetable(dir(), calendar, d("2025-11-11"), active).name, "春季作息表");
+    EXPECT_EQ(loadDayTimetable(dir(), calendar, d("2025-11-12"), active).name, "春季作息表");
+}
