@@ -95,20 +95,25 @@ class Recorder:
 
 
 def loop_latency(server, recorder, bell):
-    """The recorder's own delay: a bell written straight into the sink with the lowest latency
-    pacat allows, from the write to its detection."""
-    delays = []
-    raw = Path(bell).with_suffix(".raw")
+    """The recorder's own delay: a bell written into an open low-latency stream of the sink, from
+    the write to its detection."""
     with wave.open(str(bell)) as w:
-        raw.write_bytes(w.readframes(w.getnframes()))
-    for _ in range(5):
+        samples = w.readframes(w.getnframes())
+    writer = subprocess.Popen(["pacat", "-d", "bells", "--raw", "--format=s16le", f"--rate={RATE}",
+                               "--channels=1", "--latency-msec=1"], stdin=subprocess.PIPE,
+                              env=server.env)
+    time.sleep(1)
+    delays = []
+    for _ in range(7):
         before = len(recorder.onsets)
         start = time.time()
-        subprocess.run(["pacat", "-d", "bells", "--raw", "--format=s16le", f"--rate={RATE}",
-                        "--channels=1", "--latency-msec=1", str(raw)], env=server.env)
-        time.sleep(0.5)
+        writer.stdin.write(samples)
+        writer.stdin.flush()
+        time.sleep(1)
         if len(recorder.onsets) > before:
             delays.append(recorder.onsets[before] - start)
+    writer.stdin.close()
+    writer.wait()
     return statistics.median(delays) if delays else 0.0
 
 
@@ -146,7 +151,8 @@ def ring_with_timer(command, server, dues):
 def onsets_of(recorder, dues, correction):
     found = []
     for due in dues:
-        heard = [t - correction - due for t in recorder.onsets if 0 <= t - correction - due < 1.5]
+        heard = [t - correction - due for t in recorder.onsets
+                 if -0.05 <= t - correction - due < 1.5]
         if heard:
             found.append(heard[0] * 1000)
     return found
