@@ -191,8 +191,7 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
 
 void Scheduler::dayOffTest(int today)
 {
-    if (!m_state.holidayShown && !m_state.tempPlay &&
-        m_table.task(1).weekdays[std::size_t(today)] != 1) {
+    if (!m_state.holidayShown && !m_state.tempPlay && m_table.isDayOff(today)) {
         m_state.nextTaskTime = 0;
         m_edges.panel.ShowHoliday();
         m_state.holidayShown = true;
