@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/task.h"
+#include "schedule/day_plan.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace quorlin {
+
+// Day plans for the page. Simulating a day takes the better part of a second, too long for the
+// thread that rings the bells, so plans are made on a worker from a copy of the task table and
+// kept until the table changes.
+class WebPlans : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The table changed: every plan is made anew.
+    void setTable(const TaskTable& table);
+    // The plan of a day; nullopt while it is being made.
+    std::optional<std::vector<PlannedFiring>> plan(const QDate& date);
+
+private:
+    TaskTable m_table;
+    int m_generation = 0; // plans of an older table are dropped when they arrive
+    QHash<QDate, std::vector<PlannedFiring>> m_ready;
+    QList<QDate> m_pending;
+};
+
+} // namespace quorlin
