@@ -1,12 +1,11 @@
 #include "core/gbk_text.h"
 #include "core/password_hash.h"
+#include "headless_process.h"
 #include "web_client.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -57,38 +56,6 @@ struct WebHome
         const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
         return line.match(text).captured(1).trimmed().toUtf8();
     }
-};
-
-// The headless program on a web home, silent, ended with SIGTERM.
-class Running
-{
-public:
-    explicit Running(const WebHome& home)
-    {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(QUORLIN_HEADLESS_BIN), {"--home", home.dir.path()});
-    }
-    ~Running()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    bool waitFor(const QString& text)
-    {
-        QDeadlineTimer deadline(15000);
-        while (!m_out.contains(text) && !deadline.hasExpired()) {
-            m_process.waitForReadyRead(100);
-            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        }
-        return m_out.contains(text);
-    }
-    const QString& out() const { return m_out; }
-
-private:
-    QProcess m_process;
-    QString m_out;
 };
 
 // A logged-in browser: its cookie and CSRF token.
@@ -153,7 +120,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_home = new WebHome;
-        s_running = new Running(*s_home);
+        s_running = new Headless(s_home->dir);
         ASSERT_TRUE(s_running->waitFor("网页遥控已开启：http://127.0.0.1:")) << s_running->out().toStdString();
     }
     static void TearDownTestSuite()
@@ -163,20 +130,49 @@ protected:
     }
     static quint16 port() { return s_home->port; }
     static WebHome* s_home;
-    static Running* s_running;
+    static Headless* s_running;
 };
 WebHome* WebApi::s_home = nullptr;
-Running* WebApi::s_running = nullptr;
+Headless* WebApi::s_running = nullptr;
 
 } // namespace
 
 TEST(WebPage, RefusesToStartWithoutAProgramPassword)
 {
     const WebHome home(false);
-    Running running(home);
+    Headless running(home.dir);
     EXPECT_TRUE(running.waitFor("网页遥控未开启：请先在设置页启用密码保护并设置程序密码"))
         << running.out().toStdString();
     EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // nobody listens
+}
+
+TEST(WebPage, ServesHttpsWithTheCertificateNamed)
+{
+    QTemporaryDir keys;
+    const QString cert = keys.filePath("office.pem");
+    const QString key = keys.filePath("office.key");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    {
+        const WebHome wrong(true, "WebCertificate=" + cert + "\r\nWebKey=" + cert + ".none\r\n");
+        Headless running(wrong.dir);
+        EXPECT_TRUE(running.waitFor("网页遥控未开启：证书")) << running.out().toStdString();
+    }
+    const WebHome home(true, "WebCertificate=" + cert + "\r\nWebKey=" + key + "\r\n");
+    Headless running(home.dir);
+    ASSERT_TRUE(running.waitFor(QStringLiteral("网页遥控已开启：https://127.0.0.1:%1/").arg(home.port)))
+        << running.out().toStdString();
+    EXPECT_EQ(httpRequest(home.port, "GET", "/", {}, {}, true).status, 200);
+    const HttpReply reply =
+        httpRequest(home.port, "POST", "/login", "password=" + kPassword.toPercentEncoding(),
+                    {{"Content-Type", "application/x-www-form-urlencoded"}}, true);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.header("Set-Cookie").endsWith("; Secure")) << reply.header("Set-Cookie").toStdString();
+    EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // no plain HTTP beside it
 }
 
 TEST_F(WebApi, NothingUnderApiAnswersWithoutASessionAndPostsNeedTheToken)
@@ -343,7 +339,7 @@ TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
 TEST(WebLogin, FiveFailuresInAMinuteShutTheDoorForAMinute)
 {
     const WebHome home;
-    Running running(home);
+    Headless running(home.dir);
     ASSERT_TRUE(running.waitFor("网页遥控已开启"));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(login(home.port, "guess" + QByteArray::number(i)).status, 401) << i;

@@ -5,47 +5,18 @@ ring a task now and see it in the history, log out.
 Usage: web_browser_test.py QUORLIN_HEADLESS [SCREENSHOT.png]
 Exits 77 (skipped) when Chromium or its driver is not installed."""
 
-import base64
-import hashlib
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+from web_home import free_port, make_home
+
 PASSWORD = "铃声 2026"
 SKIPPED = 77
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def stored_hash(password):
-    salt = os.urandom(16)
-    digest = hashlib.pbkdf2_hmac("sha256", password.encode("gb18030"), salt, 100000)
-    return "pbkdf2-sha256$100000${}${}".format(base64.b64encode(salt).decode(),
-                                               base64.b64encode(digest).decode())
-
-
-def make_home(home, port, demo):
-    os.makedirs(os.path.join(home, "铃声"))
-    shutil.copy(os.path.join(demo, "铃声", "上课.mp3"), os.path.join(home, "铃声"))
-    # Rings every day, so today's plan is never empty.
-    record = ("<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n"
-              "时间=00:00:01;08:00:00;23:59:59;\r\n名称=上课铃声\r\n"
-              "路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode>\r\n路径2=\r\n<End>\r\n")
-    with open(os.path.join(home, "春季作息表.INI"), "wb") as f:
-        f.write(record.encode("gb18030"))
-    settings = ("[SYSTEM]\r\n作息表=0\r\nWebPort={}\r\nPassword=1\r\nciphertext={}\r\n"
-                .format(port, stored_hash(PASSWORD)))
-    with open(os.path.join(home, "SystemConfiguration.DLL"), "wb") as f:
-        f.write(settings.encode("gb18030"))
 
 
 def wait_for_line(process, text, seconds=15):
@@ -73,10 +44,10 @@ def main():
     from selenium.webdriver.support import expected_conditions as shown
     from selenium.webdriver.support.ui import Select, WebDriverWait
 
-    demo = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "demo")
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as profile:
         port = free_port()
-        make_home(home, port, demo)
+        # Rings every day, so today's plan is never empty.
+        make_home(home, port, PASSWORD, ["00:00:01", "08:00:00", "23:59:59"])
         env = dict(os.environ, QUORLIN_MPV_OPTIONS="ao=null")
         quorlin = subprocess.Popen([program, "--home", home], stdout=subprocess.PIPE, text=True,
                                    env=env)

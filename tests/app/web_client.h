@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QTcpSocket>
+#include <QSslSocket>
+
+#include <memory>
 
 // A blocking HTTP/1.1 client for one request a connection, enough to drive the office web page
 // of a Quorlin running in another process.
@@ -29,12 +31,24 @@ struct HttpReply
 
 inline HttpReply httpRequest(quint16 port, const QByteArray& method, const QByteArray& path,
                              const QByteArray& body = {},
-                             const QList<QPair<QByteArray, QByteArray>>& headers = {})
+                             const QList<QPair<QByteArray, QByteArray>>& headers = {},
+                             bool tls = false)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000)) {
-        return {};
+    // Over TLS the test's own self-signed certificate is taken as it is.
+    const auto connection = tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    QTcpSocket& socket = *connection;
+    if (tls) {
+        auto& ssl = static_cast<QSslSocket&>(socket);
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        ssl.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!ssl.waitForEncrypted(5000)) {
+            return {};
+        }
+    } else {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!socket.waitForConnected(5000)) {
+            return {};
+        }
     }
     QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                          "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
