@@ -123,11 +123,8 @@ int historyOutput(const QString& programDir, const QDate& day)
 
 int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
 {
-    const LoadedConfiguration config = LoadConfiguration(programDir);
-    const LoadedTimetable day =
-        loadDayTimetable(programDir, config.calendar, date, config.timetable);
     QTextStream out(stdout);
-    for (const auto& firing : planDay(day.table, config.calendar, date, badWeather)) {
+    for (const auto& firing : planDayOf(programDir, date, badWeather)) {
         out << FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
             << listName(firing.list) << '\t' << oneField(firing.name) << '\n';
     }

@@ -12,6 +12,8 @@
 #include "platform/shutdown_block.h"
 #include "platform/single_instance.h"
 #include "schedule/clock.h"
+#include "services/weather/weather_service.h"
+#include "services/web/web_server.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -76,6 +78,11 @@ int runDesktop(const QString& programDir)
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();
     window.start();
+    WebServer web(window.engine(), window, clock, programDir);
+    QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebServer::setWeather);
+    if (const QString line = web.start(); !line.isEmpty()) {
+        window.showBalloon(line);
+    }
     return QApplication::exec();
 }
 

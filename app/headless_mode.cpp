@@ -6,6 +6,7 @@
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
 #include "core/settings_model.h"
+#include "core/timetable_names.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -17,12 +18,53 @@
 #include "services/history/history_store.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
+#include "services/web/web_host.h"
+#include "services/web/web_server.h"
 #include "unix_signals.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 namespace quorlin {
+namespace {
+
+// The office web page's timetable and temporary-play choices without windows: the setting is
+// stored and the files loaded again, as after an edit from outside.
+class HeadlessWebHost : public WebHost
+{
+public:
+    HeadlessWebHost(SettingsModel& settings, Engine& engine, std::function<void()> reloadTimetable)
+        : m_settings(settings), m_engine(engine), m_reloadTimetable(std::move(reloadTimetable))
+    {
+    }
+    QStringList timetableNames() const override { return names().chooser; }
+    int activeTimetable() const override { return names().chooserIndex; }
+    QString activateTimetable(int index) override
+    {
+        const WriteResult written = m_settings.setTimetableIndex(index);
+        if (written.ok()) {
+            m_reloadTimetable();
+        }
+        return written.error;
+    }
+    QString setTemporaryWeekday(int weekdayIndex) override
+    {
+        const WriteResult written = m_settings.setTempPlayWeekday(weekdayIndex);
+        if (written.ok()) {
+            m_engine.setTemporaryWeekday(weekdayIndex);
+        }
+        return written.error;
+    }
+
+private:
+    TimetableNameLists names() const { return timetableNamesFromSettings(m_settings.values()); }
+
+    SettingsModel& m_settings;
+    Engine& m_engine;
+    std::function<void()> m_reloadTimetable;
+};
+
+} // namespace
 
 int runHeadless(const QString& programDir)
 {
@@ -38,7 +80,8 @@ int runHeadless(const QString& programDir)
     ConsolePanel panel(clock, stdout);
     LogindPower power;
     const SettingsValues& settings = config.settings;
-    const QString site = SettingsModel(programDir).weatherSite();
+    SettingsModel settingsModel(programDir);
+    const QString site = settingsModel.weatherSite();
     const auto county =
         savedCounty(readPlaceCodes(programDir), settings.province, settings.city, settings.county);
     WeatherService weather([&] {
@@ -113,6 +156,17 @@ int runHeadless(const QString& programDir)
             panel.showBalloon(QStringLiteral("作息表已重新载入"));
         }
     };
+    // The web page's own writes are neither reloaded as an edit from outside nor unrecorded.
+    QObject::connect(&settingsModel, &SettingsModel::changed, &watcher,
+                     &ConfigurationWatcher::rememberSettings);
+    QObject::connect(&settingsModel, &SettingsModel::changed, &recorder,
+                     &HistoryRecorder::recordSettingChanged);
+    HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload(false, true); });
+    WebServer web(engine, webHost, clock, programDir);
+    QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebServer::setWeather);
+    if (const QString line = web.start(); !line.isEmpty()) {
+        panel.showBalloon(line);
+    }
     QObject::connect(&watcher, &ConfigurationWatcher::settingsChanged, &engine,
                      [&reload] { reload(true, false); });
     QObject::connect(&watcher, &ConfigurationWatcher::timetableChanged, &engine,

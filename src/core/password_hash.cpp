@@ -32,18 +32,6 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterat
     return t;
 }
 
-bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        diff = char(diff | (a[i] ^ b[i]));
-    }
-    return diff == 0;
-}
-
 struct ParsedHash
 {
     int iterations;
@@ -73,6 +61,18 @@ std::optional<ParsedHash> parse(QStringView stored)
 }
 
 } // namespace
+
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff = char(diff | (a[i] ^ b[i]));
+    }
+    return diff == 0;
+}
 
 QString hashPassword(const QString& password)
 {

@@ -13,4 +13,7 @@ bool isPasswordHash(QStringView stored);
 // Checks an answer against a stored hash; false for a malformed hash.
 bool verifyPassword(const QString& answer, QStringView storedHash);
 
+// Compares secrets in a time that does not depend on where they differ.
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b);
+
 } // namespace quorlin

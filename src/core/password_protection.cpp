@@ -4,6 +4,8 @@
 #include "settings_file.h"
 #include "settings_keys.h"
 
+#include <QCryptographicHash>
+
 namespace quorlin {
 namespace {
 
@@ -12,6 +14,29 @@ const QString kAskNew = QStringLiteral("请输入新密码：");
 const QString kAskAgain = QStringLiteral("请再输入一次新密码：");
 
 } // namespace
+
+QString storedPassword(const SettingsFile& settings)
+{
+    return settings.read(keys::Ciphertext).trimmed();
+}
+
+bool passwordIsSet(const SettingsFile& settings)
+{
+    return settings.read(keys::Password) == u"1" && !storedPassword(settings).isEmpty();
+}
+
+bool passwordMatches(const QString& answer, const QString& stored)
+{
+    if (isPasswordHash(stored)) {
+        return verifyPassword(answer, stored);
+    }
+    // A password stored in the clear by an older version; replaced when a password is next set.
+    // Comparing digests hides the length as well.
+    const auto digest = [](const QString& text) {
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    };
+    return equalInConstantTime(digest(answer), digest(stored));
+}
 
 PasswordProtection::PasswordProtection(const SettingsFile& settings, PasswordPrompt& prompt)
     : m_settings(settings), m_prompt(prompt)
@@ -24,12 +49,7 @@ bool PasswordProtection::PasswordCheck()
         return true;
     }
     const QString answer = m_prompt.ask(kAskPassword);
-    const QString stored = m_settings.read(keys::Ciphertext).trimmed();
-    if (isPasswordHash(stored)) {
-        return verifyPassword(answer, stored);
-    }
-    // A password stored in the clear by an older version; replaced when a password is next set.
-    return answer == stored;
+    return passwordMatches(answer, storedPassword(m_settings));
 }
 
 PasswordProtection::BoxResult PasswordProtection::onBoxClicked(bool nowTicked)

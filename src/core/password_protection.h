@@ -6,6 +6,16 @@ namespace quorlin {
 
 class SettingsFile;
 
+// The password as stored in the settings file ("ciphertext", a hash or, from an older version,
+// the clear text), blanks stripped.
+QString storedPassword(const SettingsFile& settings);
+// True when protection is on in the file and a password is stored: only then may a login by
+// password open anything.
+bool passwordIsSet(const SettingsFile& settings);
+// Checks an answer against a stored password without leaking by its timing where the answer
+// goes wrong. Pure: safe on any thread.
+bool passwordMatches(const QString& answer, const QString& stored);
+
 // The single-line input box that asks for a password.
 class PasswordPrompt
 {

@@ -41,4 +41,11 @@ inline constexpr QStringView TimeSite = u"TimeSite";
 // The NTP server ("host" or "host:port"); empty = cn.pool.ntp.org.
 inline constexpr QStringView NtpServer = u"NtpServer";
 
+// The office web page: its TCP port (0 or absent = off), the address it listens on (empty =
+// 127.0.0.1), and PEM files of a TLS certificate and key (both set = HTTPS).
+inline constexpr QStringView WebPort = u"WebPort";
+inline constexpr QStringView WebAddress = u"WebAddress";
+inline constexpr QStringView WebCertificate = u"WebCertificate";
+inline constexpr QStringView WebKey = u"WebKey";
+
 } // namespace quorlin::keys

@@ -66,6 +66,14 @@ QString SettingsModel::speechServer() const
     return m_file.read(keys::SpeechServer);
 }
 
+WebSettings SettingsModel::web() const
+{
+    const QString address = m_file.read(keys::WebAddress).trimmed();
+    return {storedInt(m_file.read(keys::WebPort)),
+            address.isEmpty() ? QStringLiteral("127.0.0.1") : address,
+            m_file.read(keys::WebCertificate).trimmed(), m_file.read(keys::WebKey).trimmed()};
+}
+
 WriteResult SettingsModel::store(QStringView key, const QString& value)
 {
     return store({{key, value}});

@@ -7,6 +7,15 @@
 
 namespace quorlin {
 
+// Where the office web page listens; read once at start.
+struct WebSettings
+{
+    int port = 0; // 0 = off; above 65535 is refused at start
+    QString address; // 127.0.0.1 when none is set
+    QString certificate; // PEM files; HTTPS when both are set
+    QString key;
+};
+
 // The settings as the windows use them: typed reads, and writes that reach the file at once and
 // say whether they did. The rules that tie keys together live here and nowhere else.
 class SettingsModel : public QObject
@@ -30,6 +39,7 @@ public:
     QString helpSite() const;
     QString speechAppId() const;
     QString speechServer() const;
+    WebSettings web() const;
 
     WriteResult setTimetableIndex(int index);
     WriteResult setCustomNames(bool on);

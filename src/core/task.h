@@ -46,6 +46,9 @@ struct TaskTable
     int size() const { return int(records.size()); }
     bool empty() const { return records.empty(); }
     const Task& task(int k) const { return records[std::size_t(k - 1)].task; }
+    // A weekday (1 = Sunday … 7) that the first task does not list is a day off; an empty table
+    // knows no days off.
+    bool isDayOff(int weekday) const { return !empty() && task(1).weekdays[std::size_t(weekday)] != 1; }
 };
 
 } // namespace quorlin

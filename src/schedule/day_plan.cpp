@@ -1,5 +1,7 @@
 #include "day_plan.h"
 
+#include "core/configuration.h"
+
 #include "clock.h"
 #include "core/clock_text.h"
 #include "core/media_path.h"
@@ -85,6 +87,15 @@ QString listName(PlannedFiring::List list)
         break;
     }
     return QStringLiteral("none");
+}
+
+std::vector<PlannedFiring> planDayOf(const QString& programDir, const QDate& date,
+                                     bool badWeather)
+{
+    const LoadedConfiguration config = LoadConfiguration(programDir);
+    const LoadedTimetable day =
+        loadDayTimetable(programDir, config.calendar, date, config.timetable);
+    return planDay(day.table, config.calendar, date, badWeather);
 }
 
 } // namespace quorlin

@@ -27,6 +27,11 @@ struct PlannedFiring
 std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
                                    const QDate& date, bool badWeather);
 
+// The plan of a date as the program directory's files make it: the active timetable, or the
+// one the calendar names for that day, under the calendar.
+std::vector<PlannedFiring> planDayOf(const QString& programDir, const QDate& date,
+                                     bool badWeather);
+
 QString listName(PlannedFiring::List list);
 
 } // namespace quorlin

@@ -50,6 +50,11 @@ void Engine::attachPanel(StatusPanel& panel)
     m_panels.push_back(&panel);
 }
 
+void Engine::detachPanel(StatusPanel& panel)
+{
+    std::erase(m_panels, &panel);
+}
+
 void Engine::applyConfiguration(const LoadedConfiguration& config)
 {
     applySettings(config);
@@ -152,8 +157,7 @@ void Engine::setTemporaryPlay(bool on)
         return;
     }
     // Back to the normal rule on a day off: whatever temporary play started stops.
-    const int today = m_calendar.ringWeekday(now.date());
-    if (!m_table.empty() && m_table.task(1).weekdays[std::size_t(today)] != 1) {
+    if (m_table.isDayOff(m_calendar.ringWeekday(now.date()))) {
         stopPlayer(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
         ShowHoliday(m_calendar.dayOffName(now.date()));

@@ -42,6 +42,8 @@ public:
 
     // Every drawing of the status panel reaches each attached panel, in the order attached.
     void attachPanel(StatusPanel& panel);
+    // For a panel that goes away before the engine.
+    void detachPanel(StatusPanel& panel);
 
     // A full load: the settings the engine uses and the calendar, then the timetable.
     void applyConfiguration(const LoadedConfiguration& config);
@@ -79,6 +81,8 @@ public:
     const QString& tableName() const { return m_tableName; }
     const DayCalendar& calendar() const { return m_calendar; }
     const QString& programDir() const { return m_programDir; }
+    // The task whose playing is followed now (fired or played by hand); 0 when none.
+    int ringingTask() const { return m_ring.task; }
 
 signals:
     void runningChanged(bool running);

@@ -6,15 +6,8 @@
 
 namespace quorlin {
 
-// Every edge of the engine doing nothing: for runs that watch only part of what the engine does
-// (the day plan, benchmarks). Override what is to be watched.
-class QuietEdges : public StatusPanel,
-                   public EngineEvents,
-                   public MediaPlayer,
-                   public PlayerTransport,
-                   public Power,
-                   public Beeper,
-                   public WeatherStarter
+// A status panel that draws nothing: override what is to be watched.
+class QuietPanel : public StatusPanel
 {
 public:
     void DrawPanelFrame() override {}
@@ -31,7 +24,19 @@ public:
     void ClearPlayLine() override {}
     void ClearMessageAfterStop() override {}
     void ClearMessage() override {}
+};
 
+// Every edge of the engine doing nothing: for runs that watch only part of what the engine does
+// (the day plan, benchmarks). Override what is to be watched.
+class QuietEdges : public QuietPanel,
+                   public EngineEvents,
+                   public MediaPlayer,
+                   public PlayerTransport,
+                   public Power,
+                   public Beeper,
+                   public WeatherStarter
+{
+public:
     void onTaskSelected(int) override {}
     void onTaskFired(int, int) override {}
     void onTaskFilesMissing(int) override {}

@@ -194,7 +194,7 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
 void Scheduler::dayOffTest(const QDate& date)
 {
     if (!m_state.holidayShown && !m_state.tempPlay &&
-        m_table.task(1).weekdays[std::size_t(m_calendar.ringWeekday(date))] != 1) {
+        m_table.isDayOff(m_calendar.ringWeekday(date))) {
         m_state.nextTaskTime = 0;
         m_edges.panel.ShowHoliday(m_calendar.dayOffName(date));
         m_state.holidayShown = true;

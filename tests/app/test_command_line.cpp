@@ -1,4 +1,5 @@
 #include "core/gbk_text.h"
+#include "headless_process.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -353,54 +354,6 @@ TEST(HeadlessProgram, NeedsNoGuiLibraryAndPlansAsTheWindowProgramDoes)
     EXPECT_EQ(headless.lines, runQuorlin(args).lines);
 }
 
-// What a headless run printed and how it ended.
-struct HeadlessRun
-{
-    QString out;
-    QString err;
-    int status = -1;
-};
-
-// The headless program running silently on a home; ended with SIGTERM.
-class Headless
-{
-public:
-    explicit Headless(const QTemporaryDir& home)
-    {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUORLIN_MPV_OPTIONS", "ao=null");
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(QUORLIN_HEADLESS_BIN), {"--home", home.path()});
-    }
-    bool waitFor(const QString& text, int ms = 15000)
-    {
-        return waitFor(QRegularExpression(QRegularExpression::escape(text)), ms);
-    }
-    bool waitFor(const QRegularExpression& pattern, int ms = 15000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!m_out.contains(pattern) && !deadline.hasExpired()) {
-            m_process.waitForReadyRead(200);
-            m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        }
-        return m_out.contains(pattern);
-    }
-    qint64 pid() const { return m_process.processId(); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    HeadlessRun end()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        const int status =
-            m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-        return {m_out, QString::fromUtf8(m_process.readAllStandardError()), status};
-    }
-
-private:
-    QProcess m_process;
-    QString m_out;
-};
 
 TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
 {

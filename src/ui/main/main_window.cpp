@@ -619,14 +619,39 @@ void MainWindow::runChooserHandler()
     activateChosenTimetable();
 }
 
-void MainWindow::activateChosenTimetable()
+QString MainWindow::activateChosenTimetable()
 {
     const int index = m_chooser->currentIndex();
     m_chooserIndex = index;
-    if (const WriteResult written = m_settings.setTimetableIndex(index); !written.ok()) {
+    const WriteResult written = m_settings.setTimetableIndex(index);
+    if (!written.ok()) {
         showBalloon(written.error);
     }
     reloadTimetable();
+    return written.error;
+}
+
+QStringList MainWindow::timetableNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_chooser->count(); ++i) {
+        names.append(m_chooser->itemText(i));
+    }
+    return names;
+}
+
+QString MainWindow::activateTimetable(int index)
+{
+    {
+        const QSignalBlocker block(m_chooser);
+        m_chooser->setCurrentIndex(index);
+    }
+    return activateChosenTimetable();
+}
+
+QString MainWindow::setTemporaryWeekday(int weekdayIndex)
+{
+    return m_settingsPage->chooseTemporaryWeekday(weekdayIndex).error;
 }
 
 void MainWindow::onTrayActivated(int reason)

@@ -5,6 +5,7 @@
 #include "schedule/edges.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "services/web/web_host.h"
 #include "status_panel_widget.h"
 #include "task_grid_widget.h"
 #include "ui/common/media_picker.h"
@@ -75,7 +76,7 @@ struct MainServices
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
 // rules for closing. It owns the engine, feeds it the loaded configuration, commands it and
 // shows what it reports.
-class MainWindow : public QWidget, public WeatherStarter
+class MainWindow : public QWidget, public WeatherStarter, public WebHost
 {
     Q_OBJECT
 
@@ -103,6 +104,14 @@ public:
     void showBalloon(const QString& text);
     // WeatherStarter
     void StartWeatherRefresh() override;
+    WeatherService& weather() { return *m_weather; }
+
+    // WebHost: the office web page takes the chooser's and the settings page's paths; its login
+    // stands for the password those ask for.
+    QStringList timetableNames() const override;
+    int activeTimetable() const override { return m_chooserIndex; }
+    QString activateTimetable(int index) override;
+    QString setTemporaryWeekday(int weekdayIndex) override;
 
 signals:
     // The program is to end now.
@@ -125,8 +134,9 @@ private:
     void quitNow();
     void onChooserChanged(int index);
     void runChooserHandler();
-    // The chooser's selection becomes the active timetable of the grid and the engine.
-    void activateChosenTimetable();
+    // The chooser's selection becomes the active timetable of the grid and the engine; a failed
+    // write of the choice is shown and returned.
+    QString activateChosenTimetable();
     void onTrayActivated(int reason);
     bool hidesInsteadOfClosing() const;
     bool hideToTray();

@@ -201,12 +201,20 @@ void SettingsPage::build(QWidget* page)
         }
     });
     connect(m_tempWeekday, &QComboBox::activated, this, [this](int index) {
-        if (stored(m_edges.settings.setTempPlayWeekday(index))) {
-            m_edges.engine.setTemporaryWeekday(index);
-        } else {
+        if (!stored(chooseTemporaryWeekday(index))) {
             m_tempWeekday->setCurrentIndex(m_edges.settings.values().tempPlayWeekdayIndex);
         }
     });
+}
+
+WriteResult SettingsPage::chooseTemporaryWeekday(int index)
+{
+    const WriteResult written = m_edges.settings.setTempPlayWeekday(index);
+    if (written.ok()) {
+        m_tempWeekday->setCurrentIndex(index);
+        m_edges.engine.setTemporaryWeekday(index);
+    }
+    return written;
 }
 
 void SettingsPage::applySettings(const SettingsValues& v)

@@ -49,6 +49,10 @@ public:
     // The controls as the full configuration load sets them.
     void applySettings(const SettingsValues& values);
 
+    // The temporary-play weekday (0 = Sunday … 6): stored, shown in its list and given to the
+    // engine. A failed write changes nothing and is returned, for the caller to tell.
+    WriteResult chooseTemporaryWeekday(int index);
+
     bool toTray() const;
     bool blockShutdown() const;
     bool weatherUpdateOn() const;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorlin {
+
+// What the office web page asks of the mode it runs in, beyond the engine's own commands: the
+// window and the headless mode each switch timetables and keep the temporary-play weekday their
+// own way, and the page must take the same path.
+class WebHost
+{
+public:
+    virtual ~WebHost() = default;
+
+    // The timetable chooser's names and the active one's index.
+    virtual QStringList timetableNames() const = 0;
+    virtual int activeTimetable() const = 0;
+    // Makes the chooser's entry `index` active: stores it and loads that timetable. Returns why
+    // it failed, empty on success.
+    virtual QString activateTimetable(int index) = 0;
+    // The weekday temporary play follows (0 = Sunday … 6), stored as the settings page does.
+    virtual QString setTemporaryWeekday(int weekdayIndex) = 0;
+};
+
+} // namespace quorlin

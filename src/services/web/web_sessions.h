@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace quorlin {
+
+// The logged-in browsers: each session is a random 128-bit cookie token with its own CSRF token,
+// valid for 12 hours from login. Times are milliseconds of a monotonic clock, so setting the
+// wall clock neither ends nor lengthens a session.
+class WebSessions
+{
+public:
+    static constexpr qint64 kLifetimeMs = 12LL * 3600 * 1000;
+
+    struct Session
+    {
+        QByteArray token; // the cookie's value
+        QByteArray csrf;
+        qint64 expiresAtMs = 0;
+    };
+
+    Session open(qint64 nowMs);
+    // The live session of a cookie token; an expired one is dropped.
+    std::optional<Session> find(const QByteArray& token, qint64 nowMs);
+    void close(const QByteArray& token);
+
+private:
+    QHash<QByteArray, Session> m_sessions;
+};
+
+// Refuses logins from an address for a minute once it has failed five times within a minute. An
+// attempt counts as a failure from its start until it succeeds, so guesses sent side by side
+// cannot pass the limit either.
+class LoginLimiter
+{
+public:
+    static constexpr int kMaxFailures = 5;
+    static constexpr qint64 kWindowMs = 60 * 1000;
+
+    // False while the address is blocked; otherwise the attempt is counted.
+    bool tryBegin(const QString& address, qint64 nowMs);
+    // A successful attempt does not count against the address.
+    void succeeded(const QString& address, qint64 attemptMs);
+
+private:
+    struct Attempts
+    {
+        QList<qint64> failures; // begun, not succeeded, within the window
+        qint64 blockedUntilMs = 0;
+    };
+    QHash<QString, Attempts> m_byAddress;
+};
+
+// A random token of 128 bits from the system's CSPRNG, as 32 hex digits.
+QByteArray randomToken();
+
+} // namespace quorlin

@@ -1,0 +1,352 @@
+#include "core/gbk_text.h"
+#include "core/password_hash.h"
+#include "headless_process.h"
+#include "web_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDemo = QStringLiteral(QUORLIN_DEMO);
+const QByteArray kPassword = "铃声 2026";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// A copy of the demo home whose settings turn the web page on, with or without a password.
+struct WebHome
+{
+    QTemporaryDir dir;
+    quint16 port = freePort();
+
+    explicit WebHome(bool withPassword = true, const QString& moreSettings = {})
+    {
+        QDir(dir.path()).mkpath("铃声");
+        for (const char* bell : {"预备.mp3", "上课.mp3", "下课.mp3"}) {
+            QFile::copy(kDemo + "/铃声/" + bell, dir.filePath(QStringLiteral("铃声/") + bell));
+        }
+        QFile::copy(kDemo + "/春季作息表.INI", dir.filePath("春季作息表.INI"));
+        QString settings = QStringLiteral("[SYSTEM]\r\n作息表=0\r\nWebPort=%1\r\n").arg(port);
+        if (withPassword) {
+            settings += "Password=1\r\nciphertext=" +
+                        quorlin::hashPassword(QString::fromUtf8(kPassword)) + "\r\n";
+        }
+        QFile file(dir.filePath("SystemConfiguration.DLL"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(quorlin::encodeStored(settings + moreSettings));
+        }
+    }
+    QByteArray setting(const QString& key) const
+    {
+        QFile file(dir.filePath("SystemConfiguration.DLL"));
+        file.open(QIODevice::ReadOnly);
+        const QString text = quorlin::decodeStored(file.readAll()).text;
+        const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
+        return line.match(text).captured(1).trimmed().toUtf8();
+    }
+};
+
+// A logged-in browser: its cookie and CSRF token.
+struct Browser
+{
+    quint16 port;
+    QByteArray cookie;
+    QByteArray csrf;
+
+    HttpReply get(const QByteArray& path) const
+    {
+        // A plan is made on a worker: 202 means "ask again".
+        QDeadlineTimer deadline(20000);
+        for (;;) {
+            HttpReply reply = httpRequest(port, "GET", path, {}, {{"Cookie", cookie}});
+            if (reply.status != 202 || deadline.hasExpired()) {
+                return reply;
+            }
+            QThread::msleep(100);
+        }
+    }
+    HttpReply post(const QByteArray& path, const QByteArray& body) const
+    {
+        return httpRequest(port, "POST", path, body,
+                           {{"Cookie", cookie}, {"X-CSRF-Token", csrf},
+                            {"Content-Type", "application/json"}});
+    }
+    // Waits until today's history holds an event of that kind for that task.
+    bool historyHas(const QString& kind, int task) const
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            for (const QJsonValue e : get("/api/history").json()["events"].toArray()) {
+                if (e["kind"] == kind && e["task"] == task) {
+                    return true;
+                }
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
+};
+
+HttpReply login(quint16 port, const QByteArray& password)
+{
+    return httpRequest(port, "POST", "/login", "password=" + password.toPercentEncoding(),
+                       {{"Content-Type", "application/x-www-form-urlencoded"}});
+}
+
+Browser loggedIn(quint16 port)
+{
+    const HttpReply reply = login(port, kPassword);
+    Browser browser{port, reply.header("Set-Cookie").split(';').value(0), {}};
+    browser.csrf = browser.get("/api/session").json()["csrf"].toString().toLatin1();
+    return browser;
+}
+
+// One running program for the tests that share it; the login limit has a program of its own.
+class WebApi : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new WebHome;
+        s_running = new Headless(s_home->dir);
+        ASSERT_TRUE(s_running->waitFor("网页遥控已开启：http://127.0.0.1:")) << s_running->out().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_running;
+        delete s_home;
+    }
+    static quint16 port() { return s_home->port; }
+    static WebHome* s_home;
+    static Headless* s_running;
+};
+WebHome* WebApi::s_home = nullptr;
+Headless* WebApi::s_running = nullptr;
+
+} // namespace
+
+TEST(WebPage, RefusesToStartWithoutAProgramPassword)
+{
+    const WebHome home(false);
+    Headless running(home.dir);
+    EXPECT_TRUE(running.waitFor("网页遥控未开启：请先在设置页启用密码保护并设置程序密码"))
+        << running.out().toStdString();
+    EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // nobody listens
+}
+
+TEST(WebPage, ServesHttpsWithTheCertificateNamed)
+{
+    QTemporaryDir keys;
+    const QString cert = keys.filePath("office.pem");
+    const QString key = keys.filePath("office.key");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    {
+        const WebHome wrong(true, "WebCertificate=" + cert + "\r\nWebKey=" + cert + ".none\r\n");
+        Headless running(wrong.dir);
+        EXPECT_TRUE(running.waitFor("网页遥控未开启：证书")) << running.out().toStdString();
+    }
+    const WebHome home(true, "WebCertificate=" + cert + "\r\nWebKey=" + key + "\r\n");
+    Headless running(home.dir);
+    ASSERT_TRUE(running.waitFor(QStringLiteral("网页遥控已开启：https://127.0.0.1:%1/").arg(home.port)))
+        << running.out().toStdString();
+    EXPECT_EQ(httpRequest(home.port, "GET", "/", {}, {}, true).status, 200);
+    const HttpReply reply =
+        httpRequest(home.port, "POST", "/login", "password=" + kPassword.toPercentEncoding(),
+                    {{"Content-Type", "application/x-www-form-urlencoded"}}, true);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.header("Set-Cookie").endsWith("; Secure")) << reply.header("Set-Cookie").toStdString();
+    EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // no plain HTTP beside it
+}
+
+TEST_F(WebApi, NothingUnderApiAnswersWithoutASessionAndPostsNeedTheToken)
+{
+    // The page itself loads without a login, and fetches nothing from elsewhere.
+    const HttpReply page = httpRequest(port(), "GET", "/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.header("Content-Type").startsWith("text/html"));
+    EXPECT_FALSE(page.body.contains("http:") || page.body.contains("https:"));
+    EXPECT_EQ(httpRequest(port(), "GET", "/app.js").status, 200);
+
+    for (const auto& [method, path] : {std::pair{"GET", "/api/status"}, {"GET", "/api/session"},
+                                       {"GET", "/api/plan"}, {"POST", "/api/stop"},
+                                       {"POST", "/api/play"}, {"GET", "/api/nothing"}}) {
+        EXPECT_EQ(httpRequest(port(), method, path).status, 401) << method << ' ' << path;
+        EXPECT_EQ(httpRequest(port(), method, path, {}, {{"Cookie", "quorlin_session=00ff"}}).status,
+                  401)
+            << method << ' ' << path;
+    }
+    const HttpReply wrong = login(port(), "铃声 2027");
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_TRUE(wrong.header("Set-Cookie").isEmpty());
+
+    const HttpReply right = login(port(), kPassword);
+    ASSERT_EQ(right.status, 200);
+    const QByteArray cookie = right.header("Set-Cookie");
+    EXPECT_TRUE(QRegularExpression("^quorlin_session=[0-9a-f]{32}; Path=/; HttpOnly; "
+                                   "SameSite=Strict; Max-Age=43200$")
+                    .match(QString::fromLatin1(cookie))
+                    .hasMatch())
+        << cookie.toStdString();
+    Browser browser = loggedIn(port());
+    EXPECT_EQ(browser.csrf.size(), 32);
+    EXPECT_NE(browser.cookie, cookie.split(';')[0]); // each login its own session
+
+    Browser noToken = browser;
+    noToken.csrf.clear();
+    EXPECT_EQ(noToken.post("/api/stop", {}).status, 403);
+    Browser wrongToken = browser;
+    wrongToken.csrf = QByteArray(32, 'a');
+    EXPECT_EQ(wrongToken.post("/api/stop", {}).status, 403);
+    EXPECT_EQ(browser.post("/api/stop", {}).status, 200);
+
+    EXPECT_EQ(httpRequest(port(), "POST", "/logout", {}, {{"Cookie", browser.cookie}}).status, 200);
+    EXPECT_EQ(browser.get("/api/status").status, 401);
+    EXPECT_EQ(browser.post("/api/stop", {}).status, 401);
+}
+
+TEST_F(WebApi, StatusPlanTasksAndTimetablesAsTheCommandLineShowsThem)
+{
+    const Browser browser = loggedIn(port());
+    const QJsonObject status = browser.get("/api/status").json();
+    EXPECT_EQ(status["running"], true);
+    EXPECT_EQ(status["timetable"], "春季作息表");
+    const QString kind = status["day"]["kind"].toString();
+    // The demo rings Monday to Friday.
+    const int weekday = QDate::currentDate().dayOfWeek();
+    EXPECT_EQ(kind, weekday <= 5 ? "schoolDay" : "dayOff");
+    EXPECT_TRUE(status.contains("countdown") && status.contains("weather"));
+
+    const HttpReply plan = browser.get("/api/plan?date=2026-12-14"); // a Monday
+    ASSERT_EQ(plan.status, 200);
+    QStringList lines;
+    for (const QJsonValue f : plan.json()["firings"].toArray()) {
+        lines.append(QStringLiteral("%1\t%2\t%3\t%4")
+                         .arg(f["time"].toString())
+                         .arg(f["task"].toInt())
+                         .arg(f["list"].toString(), f["name"].toString()));
+        EXPECT_EQ(f["rung"], false);
+    }
+    QProcess planned;
+    planned.start(QStringLiteral(QUORLIN_HEADLESS_BIN),
+                  {"--home", s_home->dir.path(), "--plan", "2026-12-14"});
+    ASSERT_TRUE(planned.waitForFinished(60000));
+    EXPECT_EQ(lines, QString::fromUtf8(planned.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+    EXPECT_EQ(lines.size(), 18);
+    EXPECT_TRUE(browser.get("/api/plan?date=2026-12-13").json()["firings"].toArray().isEmpty());
+
+    const QJsonObject tasks = browser.get("/api/tasks").json();
+    EXPECT_EQ(tasks["header"].toArray().size(), 49); // the hidden column left out
+    ASSERT_EQ(tasks["rows"].toArray().size(), 5);
+    EXPECT_EQ(tasks["rows"][1][1], "上课铃声");
+    EXPECT_EQ(tasks["rows"][1][2], "上课.mp3");
+
+    const QJsonObject timetables = browser.get("/api/timetables").json();
+    EXPECT_EQ(timetables["names"][0], "春季作息表");
+    EXPECT_EQ(timetables["active"], 0);
+}
+
+TEST_F(WebApi, PlayNowRingsTheTaskAndStopEndsIt)
+{
+    const Browser browser = loggedIn(port());
+    ASSERT_EQ(browser.post("/api/play", R"({"task": 2})").status, 200);
+    EXPECT_TRUE(browser.historyHas("played-now", 2));
+    const QJsonObject status = browser.get("/api/status").json();
+    EXPECT_EQ(status["playing"]["task"], 2) << QJsonDocument(status).toJson().toStdString();
+    EXPECT_EQ(status["playing"]["name"], "上课铃声");
+
+    ASSERT_EQ(browser.post("/api/stop", {}).status, 200);
+    EXPECT_TRUE(browser.historyHas("stopped", 2));
+    EXPECT_TRUE(browser.get("/api/status").json()["playing"].isNull());
+    EXPECT_TRUE(s_running->waitFor("正在播放:上课.mp3"));
+}
+
+TEST_F(WebApi, BadRequestsAre400WithAMessage)
+{
+    const Browser browser = loggedIn(port());
+    const struct
+    {
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {"/api/play", "{\"task\": "},      {"/api/play", "[2]"},
+        {"/api/play", ""},                 {"/api/play", R"({"task": 0})"},
+        {"/api/play", R"({"task": 6})"},   {"/api/play", R"({"task": "2"})"},
+        {"/api/play", R"({"task": 1.5})"}, {"/api/running", R"({"on": "yes"})"},
+        {"/api/running", "{}"},            {"/api/timetable", R"({"index": -1})"},
+        {"/api/timetable", R"({"index": 99})"},
+        {"/api/temporary", R"({"on": true, "weekday": 8})"},
+        {"/api/temporary", R"({"weekday": 2})"},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = browser.post(c.path, c.body);
+        EXPECT_EQ(reply.status, 400) << c.path << ' ' << c.body;
+        EXPECT_FALSE(reply.json()["error"].toString().isEmpty()) << c.path << ' ' << c.body;
+    }
+    for (const char* path : {"/api/plan?date=2026-02-30", "/api/history?date=tomorrow"}) {
+        EXPECT_EQ(browser.get(path).status, 400) << path;
+    }
+    EXPECT_EQ(browser.get("/api/status").json()["running"], true); // nothing changed
+}
+
+TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
+{
+    const Browser browser = loggedIn(port());
+    ASSERT_EQ(browser.post("/api/running", R"({"on": false})").status, 200);
+    EXPECT_EQ(browser.get("/api/status").json()["running"], false);
+    EXPECT_TRUE(browser.historyHas("scheduling-stopped", 0));
+    ASSERT_EQ(browser.post("/api/running", R"({"on": true})").status, 200);
+    EXPECT_EQ(browser.get("/api/status").json()["running"], true);
+
+    // Another timetable is stored as the chooser stores it and loaded (it has no file: empty).
+    const QJsonArray names = browser.get("/api/timetables").json()["names"].toArray();
+    ASSERT_EQ(browser.post("/api/timetable", R"({"index": 1})").status, 200);
+    EXPECT_EQ(s_home->setting("作息表"), "1");
+    EXPECT_EQ(browser.get("/api/status").json()["timetable"], names[1]);
+    EXPECT_EQ(browser.get("/api/tasks").json()["rows"].toArray().size(), 0);
+    ASSERT_EQ(browser.post("/api/timetable", R"({"index": 0})").status, 200);
+    EXPECT_EQ(browser.get("/api/tasks").json()["rows"].toArray().size(), 5);
+
+    ASSERT_EQ(browser.post("/api/temporary", R"({"on": true, "weekday": 2})").status, 200);
+    EXPECT_EQ(s_home->setting("班休替换作息表"), "1");
+    QJsonObject status = browser.get("/api/status").json();
+    EXPECT_EQ(status["day"].toObject()["kind"], "temporaryPlay");
+    EXPECT_EQ(status["temporaryWeekday"], 2);
+    ASSERT_EQ(browser.post("/api/temporary", R"({"on": false})").status, 200);
+    status = browser.get("/api/status").json();
+    EXPECT_EQ(status["temporary"], false);
+    EXPECT_NE(status["day"].toObject()["kind"], "temporaryPlay");
+    // None of this reads as an edit from outside.
+    EXPECT_FALSE(s_running->out().contains("设置已重新载入")) << s_running->out().toStdString();
+}
+
+TEST(WebLogin, FiveFailuresInAMinuteShutTheDoorForAMinute)
+{
+    const WebHome home;
+    Headless running(home.dir);
+    ASSERT_TRUE(running.waitFor("网页遥控已开启"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(login(home.port, "guess" + QByteArray::number(i)).status, 401) << i;
+    }
+    const HttpReply blocked = login(home.port, kPassword); // even the right one
+    EXPECT_EQ(blocked.status, 429);
+    EXPECT_EQ(blocked.header("Retry-After"), "60");
+    EXPECT_FALSE(blocked.json()["error"].toString().isEmpty());
+    EXPECT_TRUE(blocked.header("Set-Cookie").isEmpty());
+}
