@@ -101,10 +101,12 @@ void Engine::applyTimetable(LoadedTimetable loaded)
 void Engine::setCalendar(DayCalendar calendar)
 {
     m_calendar = std::move(calendar);
+    dropArmedBell(); // the next bell may be another one now
     useDayTimetable(m_edges.clock.now().date());
     m_state.holidayShown = false;
     m_state.refreshPending = true;
     ClearDayRows(); // a day off may have become a school day
+    emit calendarChanged();
 }
 
 void Engine::useDayTimetable(const QDate& date)
@@ -240,6 +242,11 @@ void Engine::armNextBell()
 void Engine::tableReplaced()
 {
     m_scheduler.tableChanged();
+    dropArmedBell();
+}
+
+void Engine::dropArmedBell()
+{
     m_armedFor.reset();
     m_playback.disarm();
 }

@@ -90,6 +90,8 @@ signals:
     void temporaryPlayChanged(bool on);
     // The task table was replaced or emptied.
     void tableChanged();
+    // The calendar was replaced (an edit, a reload, an update of the statutory days).
+    void calendarChanged();
     void taskSelected(int task);
     void taskFired(int task, int secondOfDay, const QDateTime& started);
     void taskFilesMissing(int task);
@@ -157,6 +159,7 @@ private:
     void onPlaybackProgress(PlaybackProgress progress);
     void armNextBell();
     void tableReplaced();
+    void dropArmedBell();
 
     template <typename Draw>
     void draw(Draw drawing);

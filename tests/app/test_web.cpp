@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -293,6 +294,10 @@ TEST_F(WebApi, BadRequestsAre400WithAMessage)
         {"/api/timetable", R"({"index": 99})"},
         {"/api/temporary", R"({"on": true, "weekday": 8})"},
         {"/api/temporary", R"({"weekday": 2})"},
+        {"/api/calendar", R"({"date": "2026-02-30", "kind": "off"})"},
+        {"/api/calendar", R"({"date": "2026-12-14", "kind": "holiday"})"},
+        {"/api/calendar", R"({"date": "2026-12-14", "kind": "make-up"})"},
+        {"/api/calendar", R"({"date": "2026-12-14", "kind": "off", "name": "a;b"})"},
     };
     for (const auto& c : cases) {
         const HttpReply reply = browser.post(c.path, c.body);
@@ -332,6 +337,18 @@ TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
     status = browser.get("/api/status").json();
     EXPECT_EQ(status["temporary"], false);
     EXPECT_NE(status["day"].toObject()["kind"], "temporaryPlay");
+
+    // Today marked as a day off goes into the school's calendar and is in force at once.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    ASSERT_EQ(browser.post("/api/calendar",
+                           (R"({"date": ")" + today + R"(", "kind": "off", "name": "运动会"})").toUtf8())
+                  .status,
+              200);
+    const QJsonObject day = browser.get("/api/status").json()["day"].toObject();
+    EXPECT_EQ(day["kind"], "holiday");
+    EXPECT_TRUE(day["text"].toString().contains(QStringLiteral("运动会")));
+    EXPECT_TRUE(QFileInfo::exists(s_home->dir.filePath("校历.INI")));
+
     // None of this reads as an edit from outside.
     EXPECT_FALSE(s_running->out().contains("设置已重新载入")) << s_running->out().toStdString();
 }

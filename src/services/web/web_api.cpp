@@ -1,6 +1,8 @@
 #include "web_api.h"
 
+#include "core/calendar_files.h"
 #include "core/clock_text.h"
+#include "core/settings_model.h"
 #include "core/task_grid_text.h"
 #include "schedule/engine.h"
 #include "services/history/history_store.h"
@@ -93,7 +95,8 @@ ApiReply WebApi::post(const QString& path, const QByteArray& body)
     static const QHash<QString, Handler> handlers{{QStringLiteral("play"), &WebApi::play},
                                                   {QStringLiteral("running"), &WebApi::running},
                                                   {QStringLiteral("timetable"), &WebApi::timetable},
-                                                  {QStringLiteral("temporary"), &WebApi::temporary}};
+                                                  {QStringLiteral("temporary"), &WebApi::temporary},
+                                                  {QStringLiteral("calendar"), &WebApi::calendar}};
     const Handler handler = handlers.value(path);
     if (!handler) {
         return error(404, QStringLiteral("没有这个接口"));
@@ -235,6 +238,48 @@ ApiReply WebApi::temporary(const QJsonObject& request)
         }
     }
     m_engine.setTemporaryPlay(on.toBool());
+    return ok();
+}
+
+// A day off or a make-up school day for one date, added to the school's calendar as the calendar
+// window adds it: saved at once, then in force.
+ApiReply WebApi::calendar(const QJsonObject& request)
+{
+    const QDate date =
+        QDate::fromString(request.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    if (!date.isValid()) {
+        return badRequest(QStringLiteral("date 应为 YYYY-MM-DD"));
+    }
+    const QString kind = request.value(QStringLiteral("kind")).toString();
+    if (kind != u"off" && kind != u"make-up") {
+        return badRequest(QStringLiteral("kind 应为 off（放假）或 make-up（上课）"));
+    }
+    CalendarEntry entry;
+    entry.first = date;
+    entry.last = date;
+    entry.kind = kind == u"off" ? DayKind::Off : DayKind::MakeUp;
+    if (entry.kind == DayKind::MakeUp) {
+        const auto weekday = intField(request, QStringLiteral("weekday"));
+        if (!weekday || *weekday < 1 || *weekday > 7) {
+            return badRequest(QStringLiteral("上课日的 weekday 应为 1（星期日）到 7（星期六）"));
+        }
+        entry.weekday = *weekday - 1;
+    }
+    const QJsonValue name = request.value(QStringLiteral("name"));
+    if (!name.isUndefined() && (!name.isString() || name.toString().size() > 40 ||
+                                name.toString().contains(u';') ||
+                                name.toString().contains(u'\n'))) {
+        return badRequest(QStringLiteral("name 应为不含分号与换行的文字，至多 40 字"));
+    }
+    entry.name = name.toString().trimmed();
+
+    std::vector<CalendarEntry> entries = readSchoolCalendar(m_programDir).calendar.entries;
+    entries.push_back(entry);
+    if (const WriteResult saved = saveSchoolCalendar(m_programDir, entries); !saved.ok()) {
+        return error(500, saved.error);
+    }
+    m_engine.setCalendar(
+        loadDayCalendar(m_programDir, SettingsModel(m_programDir).values().statutoryHoliday));
     return ok();
 }
 

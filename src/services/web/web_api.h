@@ -42,6 +42,7 @@ private:
     ApiReply running(const QJsonObject& request);
     ApiReply timetable(const QJsonObject& request);
     ApiReply temporary(const QJsonObject& request);
+    ApiReply calendar(const QJsonObject& request);
 
     Engine& m_engine;
     WebHost& m_host;

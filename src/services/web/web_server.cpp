@@ -92,6 +92,7 @@ WebServer::WebServer(Engine& engine, WebHost& host, const Clock& clock, QString 
 {
     m_uptime.start();
     connect(&engine, &Engine::tableChanged, &m_plans, &WebPlans::forget);
+    connect(&engine, &Engine::calendarChanged, &m_plans, &WebPlans::forget);
 }
 
 QString WebServer::refuse(const QString& why)

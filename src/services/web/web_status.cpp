@@ -10,9 +10,10 @@ namespace {
 
 const char* const kWeekdayNames[] = {"日", "一", "二", "三", "四", "五", "六"};
 
-// School day, day off (the first task does not list today) or temporary play, which makes a
-// day off ring by another weekday's bells.
-QJsonObject dayKind(const SchedulerState& state, const TaskTable& table, const QDate& today)
+// School day, a day off by the calendar or by the timetable's weekdays, a make-up day, a day
+// on another timetable, or temporary play, which makes a day off ring by another weekday's bells.
+QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
+                    const DayCalendar& calendar, const QDate& today)
 {
     const int tempIndex = state.tempPlayWeekday;
     if (state.tempPlay) {
@@ -21,6 +22,21 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table, const Q
                 {"text", known ? QStringLiteral("临时播放（按星期%1作息）")
                                      .arg(QString::fromUtf8(kWeekdayNames[tempIndex]))
                                : QStringLiteral("临时播放")}};
+    }
+    if (const auto rule = calendar.dayRule(today)) {
+        const QString name = rule->name.isEmpty() ? QString() : u' ' + rule->name;
+        switch (rule->kind) {
+        case DayKind::Off:
+            return {{"kind", "holiday"}, {"text", QStringLiteral("放假") + name}};
+        case DayKind::MakeUp:
+            return {{"kind", "makeUpDay"},
+                    {"text", QStringLiteral("上课（按星期%1作息）")
+                                     .arg(QString::fromUtf8(kWeekdayNames[rule->weekday % 7])) +
+                                 name}};
+        case DayKind::Timetable:
+            return {{"kind", "timetableDay"},
+                    {"text", QStringLiteral("使用作息表“%1”").arg(rule->timetable) + name}};
+        }
     }
     if (table.isDayOff(weekdayNumber(today))) {
         return {{"kind", "dayOff"}, {"text", QStringLiteral("休息日")}};
@@ -79,7 +95,7 @@ QJsonObject WebStatus::json() const
             {"next", next},
             {"countdown", countdown},
             {"timetable", names.value(m_host.activeTimetable())},
-            {"day", dayKind(state, table, now.date())},
+            {"day", dayKind(state, table, m_engine.calendar(), now.date())},
             {"temporary", state.tempPlay},
             {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
             {"weather", m_weather}};

@@ -199,4 +199,10 @@ $('temporary-button').addEventListener('click', () => act('/api/temporary', {
   on: !(lastStatus && lastStatus.temporary), weekday: Number($('weekday-select').value),
 }));
 
+$('calendar-date').value = new Date().toLocaleDateString('sv'); // today, as YYYY-MM-DD
+$('calendar-button').addEventListener('click', () => act('/api/calendar', {
+  date: $('calendar-date').value, kind: $('calendar-kind').value,
+  weekday: Number($('weekday-select').value),
+}));
+
 showMain().catch(fail);
