@@ -7,7 +7,6 @@
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace quorlin {
 namespace {
@@ -79,22 +78,22 @@ void MpvPlayer::startPlaylist()
     }
     dropPrepared();
     active().mpv->setProperty("pause", QStringLiteral("no"));
-    load(active());
+    load(active(), m_items, m_passes);
 }
 
-// Loads the playlist into an instance, which starts it unless it is paused.
-void MpvPlayer::load(Deck& deck)
+// Loads a playlist into an instance, which starts it unless it is paused.
+void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
 {
     MpvHandle& mpv = *deck.mpv;
-    mpv.setProperty("loop-playlist", m_passes == kUntilStopped
+    mpv.setProperty("loop-playlist", passes == kUntilStopped
                                          ? QStringLiteral("inf")
-                                         : QString::number(std::max(m_passes, 1)));
+                                         : QString::number(std::max(passes, 1)));
     deck.started = false;
     deck.failed = false;
     deck.firstEntry = -1;
-    mpv.loadFile(m_items.first(), "replace");
-    for (qsizetype i = 1; i < m_items.size(); ++i) {
-        mpv.loadFile(m_items[i], "append");
+    mpv.loadFile(items.first(), "replace");
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        mpv.loadFile(items[i], "append");
     }
     // Events are read after the fact, when mpv may already play a later item, so the item an
     // event speaks of is looked up by its playlist entry id rather than asked for.
@@ -146,11 +145,7 @@ void MpvPlayer::prepare(const QStringList& items, int passes)
     }
     deck.mpv->setProperty("volume", active().mpv->property("volume"));
     deck.mpv->setProperty("pause", QStringLiteral("yes"));
-    const QStringList playing = std::exchange(m_items, items);
-    const int playingPasses = std::exchange(m_passes, passes);
-    load(deck);
-    m_items = playing;
-    m_passes = playingPasses;
+    load(deck, items, passes);
     m_preparedItems = items;
     m_preparedPasses = passes;
 }

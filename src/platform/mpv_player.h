@@ -62,7 +62,7 @@ private:
     void stopNow() override;
     void startPlaylist() override;
     std::unique_ptr<MpvHandle> makeHandle();
-    void load(Deck& deck);
+    void load(Deck& deck, const QStringList& items, int passes);
     bool playPrepared();
     void dropPrepared();
     Deck& active() { return m_decks[std::size_t(m_active)]; }

@@ -8,6 +8,9 @@
 
 namespace quorlin {
 
+// How a moment is stored in the database: text that sorts in time order.
+inline const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
 // What the ring history records.
 enum class HistoryKind {
     Rang,              // a scheduled bell began to sound

@@ -86,8 +86,6 @@ void HistoryStore::flush()
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-
 // The events a query over the read-only database selects; `where` holds the query's tail, its
 // placeholders bound to `values` in order.
 std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString& where,
@@ -123,7 +121,7 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
             if (!kind) {
                 continue;
             }
-            events.push_back({QDateTime::fromString(query.value(0).toString(), kTimeFormat),
+            events.push_back({QDateTime::fromString(query.value(0).toString(), kStoredTimeFormat),
                               *kind, query.value(2).toInt(), query.value(3).toString(),
                               query.value(4).toString(), query.value(5).toString(),
                               query.value(6).toInt(), query.value(7).toString()});
@@ -149,7 +147,7 @@ std::optional<HistoryEvent> readLastHistoryEvent(const QString& programDir,
 {
     auto events = selectEvents(programDir,
                                QStringLiteral("WHERE at < ? ORDER BY at DESC, id DESC LIMIT 1"),
-                               {before.toString(kTimeFormat)}, nullptr);
+                               {before.toString(kStoredTimeFormat)}, nullptr);
     return events.empty() ? std::nullopt : std::optional(events.front());
 }
 

@@ -120,7 +120,7 @@ void HistoryWriter::writeBatch()
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const HistoryEvent& e : batch) {
-        insert.addBindValue(e.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        insert.addBindValue(e.at.toString(kStoredTimeFormat));
         insert.addBindValue(kindName(e.kind));
         insert.addBindValue(e.task);
         insert.addBindValue(e.taskName);
