@@ -344,13 +344,11 @@ void Engine::ShowCountdown(int seconds)
 void Engine::ShowNextTask(int time, const QString& content)
 {
     draw([&](StatusPanel& p) { p.ShowNextTask(time, content); });
-    emit nextTaskChanged(time, content);
 }
 
 void Engine::ShowAllDone()
 {
     draw([](StatusPanel& p) { p.ShowAllDone(); });
-    emit nextTaskChanged(0, QString());
 }
 
 void Engine::ShowHoliday(const QString& holiday)

@@ -104,8 +104,6 @@ signals:
     // What a task played (fired or played by hand) ended: stoppedBy says who stopped it, empty
     // when it played to its end.
     void ringEnded(int task, const QString& stoppedBy);
-    // The next task's time and content; time 0 when none is left today.
-    void nextTaskChanged(int time, const QString& content);
     // A new date began (the day's timetable is in use already).
     void dayBegan(const QDate& date);
     // The panel shows a day off; holiday names the calendar's day off, empty on a weekday off.
