@@ -1,9 +1,9 @@
 #include "mpv_handle.h"
 
+#include "mpv_library.h"
+
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <mpv/client.h>
 
 #include <clocale>
 #include <vector>
@@ -13,9 +13,10 @@ namespace {
 
 bool setOption(mpv_handle* mpv, const QString& name, const QString& value, QString& error)
 {
-    const int rc = mpv_set_option_string(mpv, name.toUtf8().constData(), value.toUtf8().constData());
+    const MpvLibrary& lib = mpvLibrary();
+    const int rc = lib.set_option_string(mpv, name.toUtf8().constData(), value.toUtf8().constData());
     if (rc < 0) {
-        error = QStringLiteral("mpv option %1=%2: %3").arg(name, value, mpv_error_string(rc));
+        error = QStringLiteral("mpv option %1=%2: %3").arg(name, value, lib.error_string(rc));
         return false;
     }
     return true;
@@ -27,7 +28,11 @@ MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
 {
     // mpv refuses to start unless numbers are formatted the C way; Qt may have set a locale.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+    const MpvLibrary* lib = loadMpvLibrary(&m_error);
+    if (!lib) {
+        return;
+    }
+    m_mpv = lib->create();
     if (!m_mpv) {
         m_error = QStringLiteral("mpv could not be created");
         return;
@@ -36,6 +41,10 @@ MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
         {"config", "no"},         {"terminal", "no"},      {"video", "no"},
         {"audio-display", "no"},  {"idle", "yes"},         {"input-default-bindings", "no"},
         {"ytdl", "no"},           {"audio-client-name", "quorlin"},
+        // mpv's built-in Lua scripts (statistics overlay, console, profiles) are for a viewer
+        // at a screen; each would cost a Lua state and a thread at start.
+        {"load-scripts", "no"},   {"load-stats-overlay", "no"}, {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
     };
     bool ok = true;
     for (const auto& [name, value] : defaults) {
@@ -52,14 +61,14 @@ MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
                              eq < 0 ? QStringLiteral("yes") : pair.mid(eq + 1), m_error);
     }
     if (ok) {
-        const int rc = mpv_initialize(m_mpv);
+        const int rc = lib->initialize(m_mpv);
         if (rc < 0) {
-            m_error = QStringLiteral("mpv could not start: %1").arg(mpv_error_string(rc));
+            m_error = QStringLiteral("mpv could not start: %1").arg(lib->error_string(rc));
             ok = false;
         }
     }
     if (!ok) {
-        mpv_terminate_destroy(m_mpv);
+        lib->terminate_destroy(m_mpv);
         m_mpv = nullptr;
     }
 }
@@ -67,7 +76,7 @@ MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
 MpvHandle::~MpvHandle()
 {
     if (m_mpv) {
-        mpv_terminate_destroy(m_mpv);
+        mpvLibrary().terminate_destroy(m_mpv);
     }
 }
 
@@ -86,26 +95,27 @@ void MpvHandle::loadFile(const QString& url, const char* flags)
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    mpv_command_node(m_mpv, &map, nullptr);
+    mpvLibrary().command_node(m_mpv, &map, nullptr);
 }
 
 void MpvHandle::command(std::initializer_list<const char*> args)
 {
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpv_command(m_mpv, argv.data());
+    mpvLibrary().command(m_mpv, argv.data());
 }
 
 void MpvHandle::setProperty(const char* name, const QString& value)
 {
-    mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
+    mpvLibrary().set_property_string(m_mpv, name, value.toUtf8().constData());
 }
 
 QString MpvHandle::property(const char* name) const
 {
-    char* value = mpv_get_property_string(m_mpv, name);
+    const MpvLibrary& lib = mpvLibrary();
+    char* value = lib.get_property_string(m_mpv, name);
     const QString text = QString::fromUtf8(value);
-    mpv_free(value);
+    lib.free(value);
     return text;
 }
 
