@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 namespace quorlin {
@@ -40,6 +42,33 @@ void loadQtTranslations()
     }
 }
 
+// Calls `then` once, right after `widget` has painted for the first time.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> then)
+        : QObject(&widget), m_then(std::move(then))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_then();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 int runDesktop(const QString& programDir)
@@ -59,11 +88,6 @@ int runDesktop(const QString& programDir)
     const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
     MpvPlayer player(audioDevice, mpvOptions);
-    if (!player.isValid()) {
-        QMessageBox::critical(nullptr, QStringLiteral("提示..."),
-                              QStringLiteral("无法启动播放器：") + player.error());
-        return 1;
-    }
     MpvBeeper beeper(audioDevice, mpvOptions);
     MpvAudioOutputs outputs(player, beeper, mpvOptions);
     LogindPower power;
@@ -77,6 +101,15 @@ int runDesktop(const QString& programDir)
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();
+    // The player is made once the window is on screen: loading libmpv takes longer than
+    // everything else at start. A bell due before then makes it itself.
+    new AfterFirstPaint(window, [&player] {
+        if (!player.open()) {
+            QMessageBox::critical(nullptr, QStringLiteral("提示..."),
+                                  QStringLiteral("无法启动播放器：") + player.error());
+            QCoreApplication::exit(1);
+        }
+    });
     window.start();
     WebServer web(window.engine(), window, clock, programDir);
     QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebServer::setWeather);

@@ -71,7 +71,7 @@ int runHeadless(const QString& programDir)
     const LoadedConfiguration config = LoadConfiguration(programDir);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
     MpvPlayer player(config.settings.audioDevice, mpvOptions);
-    if (!player.isValid()) {
+    if (!player.open()) {
         QTextStream(stderr) << "quorlin: " << player.error() << '\n';
         return 1;
     }

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     const QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("data/demo");
     const int days = argc > 2 ? std::atoi(argv[2]) : 5;
     MpvPlayer player({}, QStringLiteral("ao=null ao-null-untimed=yes"));
-    if (!player.isValid()) {
+    if (!player.open()) {
         QTextStream(stderr) << player.error() << '\n';
         return 1;
     }

@@ -11,7 +11,7 @@ namespace {
 void MpvPlayTwoThousandItems(benchmark::State& state)
 {
     quorlin::MpvPlayer player({}, "ao=null");
-    if (!player.isValid()) {
+    if (!player.open()) {
         state.SkipWithError(player.error().toUtf8().constData());
         return;
     }

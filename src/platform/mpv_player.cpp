@@ -1,10 +1,9 @@
 #include "mpv_player.h"
 
 #include "core/log.h"
+#include "mpv_library.h"
 
 #include <QFileInfo>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 
@@ -19,14 +18,31 @@ constexpr uint64_t kIdleReply = 2;
 MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
     : m_audioDevice(audioDevice), m_extraOptions(extraOptions)
 {
-    active().mpv = makeHandle();
+}
+
+bool MpvPlayer::open()
+{
+    if (!active().mpv) {
+        active().mpv = makeHandle();
+    }
+    return isValid();
+}
+
+QString MpvPlayer::error() const
+{
+    return active().mpv ? active().mpv->error() : QString();
+}
+
+QString MpvPlayer::audioDeviceList()
+{
+    return open() ? active().mpv->property("audio-device-list") : QString();
 }
 
 MpvPlayer::~MpvPlayer()
 {
     for (Deck& deck : m_decks) {
         if (deck.mpv && deck.mpv->get()) {
-            mpv_set_wakeup_callback(deck.mpv->get(), nullptr, nullptr);
+            mpvLibrary().set_wakeup_callback(deck.mpv->get(), nullptr, nullptr);
         }
     }
 }
@@ -35,13 +51,16 @@ std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
 {
     auto handle = std::make_unique<MpvHandle>(m_audioDevice, m_extraOptions);
     if (!handle->get()) {
+        qCWarning(logPlayer).noquote() << handle->error();
         return handle;
     }
-    mpv_observe_property(handle->get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle->get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
-    mpv_request_log_messages(handle->get(), "warn");
+    handle->setProperty("volume", QString::number(m_volume));
+    const MpvLibrary& lib = mpvLibrary();
+    lib.observe_property(handle->get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
+    lib.observe_property(handle->get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
+    lib.request_log_messages(handle->get(), "warn");
     // mpv calls this from its own thread: only queue the work for ours.
-    mpv_set_wakeup_callback(
+    lib.set_wakeup_callback(
         handle->get(),
         [](void* self) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents,
@@ -68,7 +87,7 @@ void MpvPlayer::setPlaylist(const QStringList& items, int passes)
 void MpvPlayer::startPlaylist()
 {
     m_playlistActive = false;
-    if (!isValid() || m_items.isEmpty()) {
+    if (m_items.isEmpty() || !open()) {
         return;
     }
     m_playlistActive = true;
@@ -99,7 +118,7 @@ void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
     // event speaks of is looked up by its playlist entry id rather than asked for.
     deck.entryPaths.clear();
     mpv_node playlist;
-    if (mpv_get_property(mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
+    if (mpvLibrary().get_property(mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
         return;
     }
     if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
@@ -125,13 +144,13 @@ void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
             }
         }
     }
-    mpv_free_node_contents(&playlist);
+    mpvLibrary().free_node_contents(&playlist);
 }
 
 void MpvPlayer::prepare(const QStringList& items, int passes)
 {
     dropPrepared();
-    if (items.isEmpty() || !isValid()) {
+    if (items.isEmpty() || !open()) {
         return;
     }
     Deck& deck = standby();
@@ -143,7 +162,6 @@ void MpvPlayer::prepare(const QStringList& items, int passes)
                                        << deck.mpv->error();
         return;
     }
-    deck.mpv->setProperty("volume", active().mpv->property("volume"));
     deck.mpv->setProperty("pause", QStringLiteral("yes"));
     load(deck, items, passes);
     m_preparedItems = items;
@@ -224,14 +242,15 @@ void MpvPlayer::seek(double seconds)
 
 int MpvPlayer::volume() const
 {
-    return isValid() ? qRound(active().mpv->property("volume").toDouble()) : 0;
+    return m_volume;
 }
 
 void MpvPlayer::setVolume(int volume)
 {
+    m_volume = std::clamp(volume, 0, 100); // for an instance made later
     for (Deck& deck : m_decks) {
         if (deck.mpv && deck.mpv->get()) {
-            deck.mpv->setProperty("volume", QString::number(std::clamp(volume, 0, 100)));
+            deck.mpv->setProperty("volume", QString::number(m_volume));
         }
     }
 }
@@ -241,7 +260,7 @@ void MpvPlayer::drainEvents()
     for (int d = 0; d < 2; ++d) {
         const Deck& deck = m_decks[std::size_t(d)];
         while (deck.mpv && deck.mpv->get()) {
-            const mpv_event* event = mpv_wait_event(deck.mpv->get(), 0);
+            const mpv_event* event = mpvLibrary().wait_event(deck.mpv->get(), 0);
             if (event->event_id == MPV_EVENT_NONE) {
                 break;
             }
@@ -317,7 +336,7 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             const QString item = deck.entryPaths.value(end->playlist_entry_id);
-            const QString reason = QString::fromUtf8(mpv_error_string(end->error));
+            const QString reason = QString::fromUtf8(mpvLibrary().error_string(end->error));
             qCWarning(logPlayer).noquote()
                 << QStringLiteral("cannot play %1: %2").arg(item, reason);
             reportError(item, reason);
@@ -354,9 +373,14 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
     }
 }
 
+QString MpvPlayer::audioDevice() const
+{
+    return isValid() ? active().mpv->property("audio-device") : m_audioDevice;
+}
+
 void MpvPlayer::setAudioDevice(const QString& name)
 {
-    m_audioDevice = name; // for the second instance, when it is made later
+    m_audioDevice = name; // for an instance made later
     for (Deck& deck : m_decks) {
         if (deck.mpv && deck.mpv->get()) {
             deck.mpv->setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);

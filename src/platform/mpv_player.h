@@ -14,8 +14,10 @@ struct mpv_event;
 namespace quorlin {
 
 // The media player over libmpv. It keeps its own playlist and loops it instead of queuing
-// copies; mpv's events arrive on the thread that owns this object. A second mpv instance, made
-// when first needed, holds a prepared playlist paused, so that playing it only unpauses it.
+// copies; mpv's events arrive on the thread that owns this object. Its mpv instance is made by
+// open() or by the first play, so that a window can show before libmpv is loaded. A second
+// instance, made when first needed, holds a prepared playlist paused, so that playing it only
+// unpauses it.
 class MpvPlayer : public QObject, public MediaPlayer, public PlayerTransport
 {
     Q_OBJECT
@@ -24,14 +26,16 @@ public:
     MpvPlayer(const QString& audioDevice, const QString& extraOptions);
     ~MpvPlayer() override;
 
+    // Makes the mpv instance unless it exists; false when mpv cannot start, error() says why.
+    bool open();
     bool isValid() const { return active().mpv && active().mpv->get() != nullptr; }
-    const QString& error() const { return active().mpv->error(); }
+    QString error() const;
 
     // The outputs mpv has found (its audio-device-list, JSON text).
-    QString audioDeviceList() const { return active().mpv->property("audio-device-list"); }
+    QString audioDeviceList();
     // Sends the sound to `name` from now on, a file that plays included; "" = the default.
     void setAudioDevice(const QString& name);
-    QString audioDevice() const { return active().mpv->property("audio-device"); }
+    QString audioDevice() const;
 
     void setPlaylist(const QStringList& items, int passes) override;
     void prepare(const QStringList& items, int passes) override;
@@ -81,6 +85,7 @@ private:
     QStringList m_items;
     int m_passes = 1;
     bool m_paused = false;
+    int m_volume = 100;
     QString m_name;
     bool m_playlistActive = false; // a play() that has not yet ended or been stopped
     bool m_soundReported = false;

@@ -1,6 +1,6 @@
 #include "percent_player.h"
 
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <cmath>
 
@@ -13,8 +13,8 @@ PercentPlayer::PercentPlayer(const QString& audioDevice, const QString& extraOpt
     if (!isValid()) {
         return;
     }
-    mpv_observe_property(m_mpv.get(), 0, "percent-pos", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(
+    mpvLibrary().observe_property(m_mpv.get(), 0, "percent-pos", MPV_FORMAT_DOUBLE);
+    mpvLibrary().set_wakeup_callback(
         m_mpv.get(),
         [](void* self) {
             QMetaObject::invokeMethod(static_cast<PercentPlayer*>(self),
@@ -26,7 +26,7 @@ PercentPlayer::PercentPlayer(const QString& audioDevice, const QString& extraOpt
 PercentPlayer::~PercentPlayer()
 {
     if (isValid()) {
-        mpv_set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
+        mpvLibrary().set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
     }
 }
 
@@ -58,7 +58,7 @@ void PercentPlayer::stop()
 void PercentPlayer::drainEvents()
 {
     while (isValid()) {
-        const mpv_event* event = mpv_wait_event(m_mpv.get(), 0);
+        const mpv_event* event = mpvLibrary().wait_event(m_mpv.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) {
             return;
         }

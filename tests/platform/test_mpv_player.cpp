@@ -77,7 +77,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(player.isValid()) << player.error().toStdString();
+        ASSERT_TRUE(player.open()) << player.error().toStdString();
         writeTone(dir.filePath("a.wav"), 0.2);
         writeTone(dir.filePath("b.wav"), 0.2);
         player.setPlayStateHandler([this](int state) {
@@ -270,10 +270,52 @@ TEST(MpvBeeper, SoundsThroughTheConfiguredOutput)
     EXPECT_GT(QFileInfo(out).size(), 8000);
 }
 
+// The loudest sample of a file of 16-bit samples.
+int peakOf(const QString& pcm)
+{
+    QFile file(pcm);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray data = file.readAll();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        peak = std::max(peak, std::abs(int(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8)))));
+    }
+    return peak;
+}
+
+TEST(MpvPlayerOpening, APlayerNeverOpenedPlaysAtTheVolumeSetBefore)
+{
+    QTemporaryDir dir;
+    writeTone(dir.filePath("a.wav"), 0.3);
+    const auto peakAt = [&](int volume) {
+        const QString out = dir.filePath(QStringLiteral("at%1.pcm").arg(volume));
+        MpvPlayer player({}, "ao=pcm ao-pcm-waveheader=no audio-format=s16 ao-pcm-file=" + out);
+        EXPECT_FALSE(player.isValid()); // libmpv is not touched before it is needed
+        player.setVolume(volume);
+        player.setPlaylist({dir.filePath("a.wav")}, 1);
+        bool ended = false;
+        player.setProgressHandler([&](PlaybackProgress p) {
+            ended = ended || p == PlaybackProgress::PlayedThrough;
+        });
+        player.play();
+        EXPECT_TRUE(player.isValid());
+        EXPECT_TRUE(waitFor([&] { return ended; }));
+        EXPECT_EQ(player.volume(), volume);
+        return peakOf(out);
+    };
+    const int full = peakAt(100);
+    const int quiet = peakAt(40);
+    EXPECT_GT(full, 4000);
+    EXPECT_GT(quiet, 0);
+    EXPECT_LT(quiet, full / 4);
+}
+
 TEST(MpvHandle, BadOptionIsReported)
 {
-    const MpvPlayer player({}, "no-such-option=1");
-    EXPECT_FALSE(player.isValid());
+    MpvPlayer player({}, "no-such-option=1");
+    EXPECT_FALSE(player.open());
     EXPECT_TRUE(player.error().contains("no-such-option"));
 }
 
@@ -299,7 +341,7 @@ TEST(AudioOutputs, TheRunningPlayerListsAndSwitchesOutputs)
 {
     MpvPlayer player(QString(), QStringLiteral("ao=null"));
     MpvBeeper beeper(QString(), QStringLiteral("ao=null"));
-    ASSERT_TRUE(player.isValid());
+    ASSERT_TRUE(player.open());
     MpvAudioOutputs outputs(player, beeper, QStringLiteral("ao=null"));
     EXPECT_TRUE(player.audioDeviceList().startsWith(u"[{")); // mpv's JSON, "auto" at least
     outputs.use(QStringLiteral("alsa/hw:9,9"));
