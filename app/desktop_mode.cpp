@@ -11,6 +11,7 @@
 #include "platform/mpv_player.h"
 #include "platform/shutdown_block.h"
 #include "platform/single_instance.h"
+#include "platform/thread_priority.h"
 #include "schedule/clock.h"
 #include "services/weather/weather_service.h"
 #include "services/web/web_server.h"
@@ -85,6 +86,7 @@ int runDesktop(const QString& programDir)
         }
         return 0;
     }
+    raiseTimerThreadPriority();
     const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
     MpvPlayer player(audioDevice, mpvOptions);

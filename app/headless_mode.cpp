@@ -10,6 +10,7 @@
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
+#include "platform/thread_priority.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
@@ -68,6 +69,7 @@ private:
 
 int runHeadless(const QString& programDir)
 {
+    raiseTimerThreadPriority();
     const LoadedConfiguration config = LoadConfiguration(programDir);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
     MpvPlayer player(config.settings.audioDevice, mpvOptions);
@@ -177,13 +179,12 @@ int runHeadless(const QString& programDir)
         panel.showBalloon(daySummary(dayWord, readHistoryDay(programDir, day)));
     };
     QDate today = clock.now().date();
-    HalfSecondTimer timer(clock, [&] {
-        engine.tick();
-        if (const QDate now = clock.now().date(); now != today) {
-            printDaySummary(today, today.toString(Qt::ISODate));
-            today = now;
-        }
+    QObject::connect(&engine, &Engine::dayBegan, &engine, [&](const QDate& date) {
+        printDaySummary(today, today.toString(Qt::ISODate));
+        today = date;
     });
+    HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
+    QObject::connect(&engine, &Engine::bellArmed, &timer, &HalfSecondTimer::setExactSecond);
     timer.start();
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminate, qApp, &QCoreApplication::quit);

@@ -208,16 +208,15 @@ void Engine::stopPlaying(AfterStop after)
 void Engine::tick()
 {
     m_scheduler.SchedulerTick();
-    armNextBell();
+    armNextBell(m_scheduler.lastTick());
 }
 
 // The next bell's playlist is made ready in the player a little ahead of its second, so that at
 // the second only an unpause remains. Whatever changes the next bell (an edit, a reload, a day
 // off, scheduling stopped) changes or drops what is armed.
-void Engine::armNextBell()
+void Engine::armNextBell(const QDateTime& now)
 {
     constexpr int kArmAheadSeconds = 2;
-    const QDateTime now = m_edges.clock.now();
     const int next = m_state.nextTaskTime;
     const int until = next - secondsOfDay(now.time());
     std::optional<std::pair<QDate, int>> bell;
@@ -232,10 +231,12 @@ void Engine::armNextBell()
                                       : std::vector<int>();
     if (due.empty()) {
         m_playback.disarm();
+        emit bellArmed(QDateTime());
         return;
     }
     const int task = due.front();
     m_playback.arm(task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay);
+    emit bellArmed(QDateTime(bell->first, QTime(0, 0).addSecs(bell->second)));
 }
 
 // What was armed belongs to the old table, whose task numbers may mean other tasks now.
@@ -249,6 +250,7 @@ void Engine::dropArmedBell()
 {
     m_armedFor.reset();
     m_playback.disarm();
+    emit bellArmed(QDateTime());
 }
 
 void Engine::stopAtExit()

@@ -115,6 +115,8 @@ signals:
     void taskSkipped(int task, int secondOfDay, const QString& reason);
     // A task played by hand, outside the timetable.
     void playedNow(int task);
+    // The next bell is ready in the player for this second; an invalid time when none is.
+    void bellArmed(const QDateTime& second);
 
 private:
     // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
@@ -155,7 +157,7 @@ private:
     void stopPlayer(const QString& why);
     void endRing(const QString& stoppedBy);
     void onPlaybackProgress(PlaybackProgress progress);
-    void armNextBell();
+    void armNextBell(const QDateTime& now);
     void tableReplaced();
     void dropArmedBell();
 

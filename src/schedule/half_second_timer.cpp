@@ -7,6 +7,8 @@ namespace {
 
 // Wake a little after the boundary, never just before it.
 constexpr int kMarginMs = 2;
+// Before an exact second: early enough that a late timer still finds the moment ahead.
+constexpr int kEarlyMs = 5;
 
 } // namespace
 
@@ -16,6 +18,9 @@ HalfSecondTimer::HalfSecondTimer(const Clock& clock, std::function<void()> onTic
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_waitFor >= 0) {
+            m_clock.sleepUntil(m_waitFor);
+        }
         arm();
         m_onTick();
     });
@@ -31,10 +36,27 @@ void HalfSecondTimer::stop()
     m_timer.stop();
 }
 
+void HalfSecondTimer::setExactSecond(const QDateTime& second)
+{
+    m_exactSecond = second.isValid() ? second.toMSecsSinceEpoch() : -1;
+    if (m_timer.isActive()) {
+        arm();
+    }
+}
+
 void HalfSecondTimer::arm()
 {
-    const int ms = m_clock.now().time().msec();
-    m_timer.start(500 - ms % 500 + kMarginMs);
+    // Time zones differ from UTC by whole seconds, so the half seconds fall alike in both.
+    const qint64 now = m_clock.msecsSinceEpoch();
+    const int toBoundary = 500 - int(now % 500);
+    const qint64 boundary = now + toBoundary;
+    if (boundary == m_exactSecond && toBoundary > kEarlyMs) {
+        m_waitFor = boundary;
+        m_timer.start(toBoundary - kEarlyMs);
+    } else {
+        m_waitFor = -1;
+        m_timer.start(toBoundary + kMarginMs);
+    }
 }
 
 } // namespace quorlin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
@@ -10,7 +11,9 @@ namespace quorlin {
 class Clock;
 
 // Calls back on every half second of the wall clock (.000 and .500), re-armed each time so the
-// rhythm never drifts and a bell starts within a few milliseconds of its second.
+// rhythm never drifts and a bell starts within a few milliseconds of its second. For the second
+// of a bell made ready ahead, it wakes a little early and then waits for the exact moment, so
+// that the event loop's millisecond timers add nothing to the bell's start.
 class HalfSecondTimer : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,8 @@ public:
 
     void start();
     void stop();
+    // The second to meet exactly; an invalid time for none.
+    void setExactSecond(const QDateTime& second);
 
 private:
     void arm();
@@ -27,6 +32,10 @@ private:
     const Clock& m_clock;
     std::function<void()> m_onTick;
     QTimer m_timer{this};
+    // Milliseconds since the epoch, -1 for none: the wall clock's local time is read only where
+    // it matters, as reading it costs more than the rest of an idle tick.
+    qint64 m_exactSecond = -1;
+    qint64 m_waitFor = -1; // the boundary this wake-up waits for exactly
 };
 
 } // namespace quorlin

@@ -40,18 +40,20 @@ void Scheduler::tableChanged()
 
 void Scheduler::SchedulerTick()
 {
-    const QDateTime now = m_edges.clock.now();
+    // One reading of the clock: its local time and its count of seconds are the same moment.
+    const qint64 msecs = m_edges.clock.msecsSinceEpoch();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(msecs);
     const int secs = secondsOfDay(now.time());
-    const qint64 second = now.toSecsSinceEpoch();
+    const qint64 second = msecs / 1000;
 
     m_edges.panel.ShowClock(secs);
     // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
-    const bool newDay = m_lastTickDate.isValid() && now.date() != m_lastTickDate;
+    const bool newDay = m_lastTick.isValid() && now.date() != m_lastTick.date();
     if (newDay) {
         m_edges.events.onDayBegan(now.date()); // the day's timetable may differ
         midnightReset(secs, now.date());
     }
-    m_lastTickDate = now.date();
+    m_lastTick = now;
 
     if (m_state.running) {
         // A short stall (a blocked thread, a loaded machine) still rings the bells it skipped,

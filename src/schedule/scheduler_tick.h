@@ -41,6 +41,8 @@ public:
     void tableChanged();
 
     void SchedulerTick();
+    // The local time the last tick read.
+    const QDateTime& lastTick() const { return m_lastTick; }
 
     // The tasks due at this second of that date, in table order: only the first rings.
     std::vector<int> dueTasks(const QDate& date, int secs) const;
@@ -66,7 +68,7 @@ private:
     // Seconds of day → the tasks listing that time, in table order.
     std::unordered_map<int, std::vector<int>> m_tasksAt;
     qint64 m_lastTickSecond = -1; // seconds since the epoch
-    QDate m_lastTickDate;
+    QDateTime m_lastTick;
     qint64 m_lastWeatherSecond = -1;
     QDate m_firedDate;
     std::set<int> m_firedSeconds; // seconds of m_firedDate in which a task fired

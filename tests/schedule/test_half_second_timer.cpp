@@ -2,6 +2,7 @@
 #include "schedule/half_second_timer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,4 +27,44 @@ TEST(HalfSecondTimer, WakesJustAfterTheNextHalfSecond)
         timer.start();
         EXPECT_EQ(inner->interval(), c.interval) << c.msec;
     }
+}
+
+// For the second of a bell made ready ahead it wakes early and waits for the exact moment; any
+// other boundary is met as always.
+TEST(HalfSecondTimer, WaitsForTheExactSecondOfAnArmedBell)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // for the timer to run
+    test::FakeClock clock;
+    QList<QDateTime> ticks;
+    HalfSecondTimer timer(clock, [&] { ticks.append(clock.now()); });
+    const QTimer* inner = timer.findChild<QTimer*>();
+    const QDate day(2026, 12, 14);
+    timer.setExactSecond(QDateTime(day, QTime(8, 0, 1)));
+    struct Case
+    {
+        int msec;
+        int interval;
+    };
+    for (const Case c : {Case{300, 202}, Case{700, 295}, Case{500, 495}, Case{997, 5}}) {
+        clock.time = QDateTime(day, QTime(8, 0).addMSecs(c.msec));
+        timer.start();
+        EXPECT_EQ(inner->interval(), c.interval) << c.msec;
+    }
+
+    clock.time = QDateTime(day, QTime(8, 0, 0, 990));
+    timer.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks.isEmpty() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(clock.sleptUntil, QList<QDateTime>{QDateTime(day, QTime(8, 0, 1))});
+    EXPECT_EQ(ticks, QList<QDateTime>{QDateTime(day, QTime(8, 0, 1))});
+    EXPECT_EQ(inner->interval(), 502); // then the rhythm as before
+
+    timer.setExactSecond(QDateTime());
+    clock.time = QDateTime(day, QTime(8, 0, 0, 700));
+    timer.start();
+    EXPECT_EQ(inner->interval(), 302);
 }

@@ -341,6 +341,10 @@ TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
         }
     };
     const auto said = [&](const QString& prefix) { return edges.log.filter(QRegularExpression("^" + prefix)); };
+    QStringList armed; // what the half-second timer is told to meet exactly
+    QObject::connect(&engine, &Engine::bellArmed, [&](const QDateTime& second) {
+        armed.append(second.isValid() ? second.toString("HH:mm:ss") : "none");
+    });
     clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 50));
     tickUntil(QTime(8, 59, 57, 500));
     EXPECT_TRUE(said("prepare").isEmpty());
@@ -365,4 +369,5 @@ TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
     engine.applyTimetable(loaded(true, {{.name = "四", .times = "09:01:00;", .weekdays = "1;0;1;1;1;1;1;"}}));
     tickUntil(QTime(9, 1, 1));
     EXPECT_TRUE(said("prepare|play").isEmpty()) << edges.log.join('\n').toStdString();
+    EXPECT_EQ(armed, QStringList({"09:00:00", "none", "09:00:30", "none", "09:00:40", "none"}));
 }

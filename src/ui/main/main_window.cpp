@@ -247,6 +247,7 @@ void MainWindow::buildWidgets()
 void MainWindow::connectEngine()
 {
     m_engine.attachPanel(*m_panel);
+    connect(&m_engine, &Engine::bellArmed, &m_timer, &HalfSecondTimer::setExactSecond);
     connect(&m_engine, &Engine::tableChanged, m_tasks, &TaskTableModel::reset);
     connect(&m_engine, &Engine::taskFilesMissing, m_tasks, &TaskTableModel::markMissing);
     connect(&m_engine, &Engine::taskSelected, m_grid, &TaskGridWidget::selectTask);
