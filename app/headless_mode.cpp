@@ -184,6 +184,8 @@ int runHeadless(const QString& programDir)
         today = date;
     });
     HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
+    // Without a window nothing needs the half seconds while no play limit or refresh counts them.
+    timer.setHalfSecondsNeeded([&engine] { return engine.countsHalfSeconds(); });
     QObject::connect(&engine, &Engine::bellArmed, &timer, &HalfSecondTimer::setExactSecond);
     timer.start();
     UnixSignals unixSignals;

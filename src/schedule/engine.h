@@ -74,6 +74,9 @@ public:
     void stopAtExit();
 
     void tick();
+    // Nothing is being counted in half seconds (a play limit, the wait before the next task is
+    // found): a tick at each whole second does all there is to do.
+    bool countsHalfSeconds() const { return m_session.limitActive || m_state.refreshPending; }
 
     const SchedulerState& state() const { return m_state; }
     const TaskTable& table() const { return m_table; }

@@ -23,6 +23,10 @@ HalfSecondTimer::HalfSecondTimer(const Clock& clock, std::function<void()> onTic
         }
         arm();
         m_onTick();
+        // The tick may have started something counted in half seconds.
+        if (m_skippedHalfSecond && m_timer.isActive() && m_halfSecondsNeeded()) {
+            arm();
+        }
     });
 }
 
@@ -44,12 +48,22 @@ void HalfSecondTimer::setExactSecond(const QDateTime& second)
     }
 }
 
+void HalfSecondTimer::setHalfSecondsNeeded(std::function<bool()> needed)
+{
+    m_halfSecondsNeeded = std::move(needed);
+}
+
 void HalfSecondTimer::arm()
 {
     // Time zones differ from UTC by whole seconds, so the half seconds fall alike in both.
     const qint64 now = m_clock.msecsSinceEpoch();
-    const int toBoundary = 500 - int(now % 500);
-    const qint64 boundary = now + toBoundary;
+    qint64 boundary = now + 500 - now % 500;
+    m_skippedHalfSecond =
+        boundary % 1000 != 0 && m_halfSecondsNeeded && !m_halfSecondsNeeded();
+    if (m_skippedHalfSecond) {
+        boundary += 500;
+    }
+    const int toBoundary = int(boundary - now);
     if (boundary == m_exactSecond && toBoundary > kEarlyMs) {
         m_waitFor = boundary;
         m_timer.start(toBoundary - kEarlyMs);

@@ -25,6 +25,9 @@ public:
     void stop();
     // The second to meet exactly; an invalid time for none.
     void setExactSecond(const QDateTime& second);
+    // The half seconds between whole seconds are left out while `needed` says no, so that a
+    // program without a window wakes once a second when nothing is going on.
+    void setHalfSecondsNeeded(std::function<bool()> needed);
 
 private:
     void arm();
@@ -36,6 +39,8 @@ private:
     // it matters, as reading it costs more than the rest of an idle tick.
     qint64 m_exactSecond = -1;
     qint64 m_waitFor = -1; // the boundary this wake-up waits for exactly
+    std::function<bool()> m_halfSecondsNeeded;
+    bool m_skippedHalfSecond = false;
 };
 
 } // namespace quorlin

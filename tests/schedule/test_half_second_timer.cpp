@@ -68,3 +68,46 @@ TEST(HalfSecondTimer, WaitsForTheExactSecondOfAnArmedBell)
     timer.start();
     EXPECT_EQ(inner->interval(), 302);
 }
+
+// While nothing needs the half seconds it wakes at whole seconds only, and goes back to half
+// seconds as soon as a tick has started something that needs them.
+TEST(HalfSecondTimer, LeavesOutHalfSecondsWhileNothingNeedsThem)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    test::FakeClock clock;
+    bool needed = false;
+    int ticks = 0;
+    HalfSecondTimer timer(clock, [&] {
+        ++ticks;
+        needed = true; // say, a bell with a play limit has started
+    });
+    timer.setHalfSecondsNeeded([&] { return needed; });
+    const QTimer* inner = timer.findChild<QTimer*>();
+    const QDate day(2026, 12, 14);
+    struct Case
+    {
+        bool needed;
+        int msec;
+        int interval;
+    };
+    for (const Case c : {Case{false, 300, 702}, Case{false, 700, 302}, Case{false, 0, 1002},
+                         Case{true, 300, 202}, Case{true, 0, 502}}) {
+        needed = c.needed;
+        clock.time = QDateTime(day, QTime(8, 0).addMSecs(c.msec));
+        timer.start();
+        EXPECT_EQ(inner->interval(), c.interval) << c.needed << ' ' << c.msec;
+    }
+
+    needed = false;
+    timer.setExactSecond(QDateTime(day, QTime(8, 0, 1)));
+    clock.time = QDateTime(day, QTime(8, 0, 0, 990));
+    timer.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks == 0 && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_EQ(ticks, 1);
+    EXPECT_EQ(inner->interval(), 502); // the half second after the bell, not the next second
+}

@@ -327,6 +327,24 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
                                  "ended 1 手动停止或点播", "ended 3 程序退出"}));
 }
 
+// Half seconds count while a play limit runs and while the next task is being found; otherwise
+// a tick at each whole second is enough.
+TEST_F(EngineTest, HalfSecondsCountOnlyWhileALimitOrARefreshRuns)
+{
+    engine.applyTimetable(loaded(true, {{.name = "一", .times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;", .limit = 3}}));
+    QStringList counts; // at each whole second from 08:59:58
+    for (clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 50));
+         clock.time.time() <= QTime(9, 0, 6); clock.time = clock.time.addMSecs(500)) {
+        engine.tick();
+        if (clock.time.time() >= QTime(8, 59, 58) && clock.time.time().msec() == 0) {
+            counts.append(engine.countsHalfSeconds() ? "yes" : "no");
+        }
+    }
+    // From the firing at 09:00:00 until its three-second limit (counted from the firing's own
+    // tick) and the refresh after it are over.
+    EXPECT_EQ(counts, QStringList({"no", "no", "yes", "yes", "yes", "no", "no", "no", "no"}));
+}
+
 // The next bell's playlist is prepared two seconds ahead and is exactly what plays at its
 // second; an edit arms the new next bell, a day off arms nothing.
 TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
