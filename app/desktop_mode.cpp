@@ -18,8 +18,8 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
