@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <utility>
+
 namespace quorlin {
 namespace {
 
@@ -43,7 +45,8 @@ void loadQtTranslations()
     }
 }
 
-// Calls `then` once, right after `widget` has painted for the first time.
+// Calls `then` once, right after `widget` has painted for the first time, or after two seconds
+// if it has not painted by then (a window the window manager keeps minimised).
 class AfterFirstPaint : public QObject
 {
 public:
@@ -51,6 +54,7 @@ public:
         : QObject(&widget), m_then(std::move(then))
     {
         widget.installEventFilter(this);
+        QTimer::singleShot(2000, this, &AfterFirstPaint::run);
     }
 
 protected:
@@ -58,15 +62,20 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_then();
-                deleteLater();
-            });
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
         }
         return false;
     }
 
 private:
+    void run()
+    {
+        if (m_then) {
+            std::exchange(m_then, nullptr)();
+            deleteLater();
+        }
+    }
+
     std::function<void()> m_then;
 };
 

@@ -179,11 +179,13 @@ int runHeadless(const QString& programDir)
         panel.showBalloon(daySummary(dayWord, readHistoryDay(programDir, day)));
     };
     QDate today = clock.now().date();
-    QObject::connect(&engine, &Engine::dayBegan, &engine, [&](const QDate& date) {
-        printDaySummary(today, today.toString(Qt::ISODate));
-        today = date;
+    HalfSecondTimer timer(clock, [&] {
+        engine.tick();
+        if (const QDate now = engine.lastTick().date(); now != today) {
+            printDaySummary(today, today.toString(Qt::ISODate));
+            today = now;
+        }
     });
-    HalfSecondTimer timer(clock, [&engine] { engine.tick(); });
     // Without a window nothing needs the half seconds while no play limit or refresh counts them.
     timer.setHalfSecondsNeeded([&engine] { return engine.countsHalfSeconds(); });
     QObject::connect(&engine, &Engine::bellArmed, &timer, &HalfSecondTimer::setExactSecond);

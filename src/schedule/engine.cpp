@@ -208,7 +208,7 @@ void Engine::stopPlaying(AfterStop after)
 void Engine::tick()
 {
     m_scheduler.SchedulerTick();
-    armNextBell(m_scheduler.lastTick());
+    armNextBell(lastTick());
 }
 
 // The next bell's playlist is made ready in the player a little ahead of its second, so that at

@@ -79,6 +79,8 @@ public:
     bool countsHalfSeconds() const { return m_session.limitActive || m_state.refreshPending; }
 
     const SchedulerState& state() const { return m_state; }
+    // The local time the last tick read; invalid before the first.
+    const QDateTime& lastTick() const { return m_scheduler.lastTick(); }
     const TaskTable& table() const { return m_table; }
     // The name of the timetable in use today, which the grid shows and task edits change.
     const QString& tableName() const { return m_tableName; }

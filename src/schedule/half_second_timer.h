@@ -30,17 +30,20 @@ public:
     void setHalfSecondsNeeded(std::function<bool()> needed);
 
 private:
-    void arm();
+    void onTimeout();
+    // Arms for the first boundary after `from` (milliseconds since the epoch).
+    void arm(qint64 from);
 
     const Clock& m_clock;
     std::function<void()> m_onTick;
     QTimer m_timer{this};
+    std::function<bool()> m_halfSecondsNeeded;
+    bool m_running = false;
+    bool m_inTick = false;
     // Milliseconds since the epoch, -1 for none: the wall clock's local time is read only where
     // it matters, as reading it costs more than the rest of an idle tick.
     qint64 m_exactSecond = -1;
     qint64 m_waitFor = -1; // the boundary this wake-up waits for exactly
-    std::function<bool()> m_halfSecondsNeeded;
-    bool m_skippedHalfSecond = false;
 };
 
 } // namespace quorlin

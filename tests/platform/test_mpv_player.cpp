@@ -292,8 +292,9 @@ TEST(MpvPlayerOpening, APlayerNeverOpenedPlaysAtTheVolumeSetBefore)
     const auto peakAt = [&](int volume) {
         const QString out = dir.filePath(QStringLiteral("at%1.pcm").arg(volume));
         MpvPlayer player({}, "ao=pcm ao-pcm-waveheader=no audio-format=s16 ao-pcm-file=" + out);
-        EXPECT_FALSE(player.isValid()); // libmpv is not touched before it is needed
+        EXPECT_FALSE(player.isValid()); // no mpv instance before it is needed
         player.setVolume(volume);
+        player.setAudioDevice(QStringLiteral("alsa/hw:9,9"));
         player.setPlaylist({dir.filePath("a.wav")}, 1);
         bool ended = false;
         player.setProgressHandler([&](PlaybackProgress p) {
@@ -303,6 +304,7 @@ TEST(MpvPlayerOpening, APlayerNeverOpenedPlaysAtTheVolumeSetBefore)
         EXPECT_TRUE(player.isValid());
         EXPECT_TRUE(waitFor([&] { return ended; }));
         EXPECT_EQ(player.volume(), volume);
+        EXPECT_EQ(player.audioDevice(), u"alsa/hw:9,9"); // given to the instance made later
         return peakOf(out);
     };
     const int full = peakAt(100);

@@ -15,15 +15,8 @@ namespace quorlin::test {
 class FakeClock : public Clock
 {
 public:
-    mutable QDateTime time;
-    mutable QList<QDateTime> sleptUntil;
+    QDateTime time;
     QDateTime now() const override { return time; }
-    void sleepUntil(qint64 msecsSinceEpoch) const override
-    {
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
-        sleptUntil.append(at);
-        time = std::max(time, at);
-    }
 };
 
 // Records every edge call as a short text, in order.

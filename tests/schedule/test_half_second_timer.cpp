@@ -9,6 +9,32 @@
 
 using namespace quorlin;
 
+namespace {
+
+// A clock that stands still until the timer sleeps on it, which takes it to the moment.
+class SleepingClock : public test::FakeClock
+{
+public:
+    mutable QList<QDateTime> sleptUntil;
+    void sleepUntil(qint64 msecsSinceEpoch) const override
+    {
+        sleptUntil.append(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch));
+        const_cast<SleepingClock*>(this)->time = sleptUntil.last();
+    }
+};
+
+// Runs the event loop until `done` or two seconds have passed.
+void waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+} // namespace
+
 TEST(HalfSecondTimer, WakesJustAfterTheNextHalfSecond)
 {
     test::FakeClock clock;
@@ -30,12 +56,12 @@ TEST(HalfSecondTimer, WakesJustAfterTheNextHalfSecond)
 }
 
 // For the second of a bell made ready ahead it wakes early and waits for the exact moment; any
-// other boundary is met as always.
+// other boundary is met as always, and a clock set back meanwhile is not waited for.
 TEST(HalfSecondTimer, WaitsForTheExactSecondOfAnArmedBell)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr); // for the timer to run
-    test::FakeClock clock;
+    SleepingClock clock;
     QList<QDateTime> ticks;
     HalfSecondTimer timer(clock, [&] { ticks.append(clock.now()); });
     const QTimer* inner = timer.findChild<QTimer*>();
@@ -54,14 +80,22 @@ TEST(HalfSecondTimer, WaitsForTheExactSecondOfAnArmedBell)
 
     clock.time = QDateTime(day, QTime(8, 0, 0, 990));
     timer.start();
-    QElapsedTimer waited;
-    waited.start();
-    while (ticks.isEmpty() && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    clock.time = clock.time.addMSecs(5); // the timer's five milliseconds pass
+    waitFor([&] { return !ticks.isEmpty(); });
     EXPECT_EQ(clock.sleptUntil, QList<QDateTime>{QDateTime(day, QTime(8, 0, 1))});
     EXPECT_EQ(ticks, QList<QDateTime>{QDateTime(day, QTime(8, 0, 1))});
     EXPECT_EQ(inner->interval(), 502); // then the rhythm as before
+
+    // The clock is set back an hour while it waits for the second: it ticks at once.
+    ticks.clear();
+    clock.sleptUntil.clear();
+    clock.time = QDateTime(day, QTime(8, 0, 0, 990));
+    timer.start();
+    clock.time = QDateTime(day, QTime(7, 0, 0, 995));
+    waitFor([&] { return !ticks.isEmpty(); });
+    EXPECT_TRUE(clock.sleptUntil.isEmpty());
+    EXPECT_EQ(ticks, QList<QDateTime>{QDateTime(day, QTime(7, 0, 0, 995))});
+    EXPECT_EQ(inner->interval(), 7);
 
     timer.setExactSecond(QDateTime());
     clock.time = QDateTime(day, QTime(8, 0, 0, 700));
@@ -75,7 +109,7 @@ TEST(HalfSecondTimer, LeavesOutHalfSecondsWhileNothingNeedsThem)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    test::FakeClock clock;
+    SleepingClock clock;
     bool needed = false;
     int ticks = 0;
     HalfSecondTimer timer(clock, [&] {
@@ -103,11 +137,32 @@ TEST(HalfSecondTimer, LeavesOutHalfSecondsWhileNothingNeedsThem)
     timer.setExactSecond(QDateTime(day, QTime(8, 0, 1)));
     clock.time = QDateTime(day, QTime(8, 0, 0, 990));
     timer.start();
-    QElapsedTimer waited;
-    waited.start();
-    while (ticks == 0 && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    clock.time = clock.time.addMSecs(5);
+    waitFor([&] { return ticks > 0; });
     ASSERT_EQ(ticks, 1);
     EXPECT_EQ(inner->interval(), 502); // the half second after the bell, not the next second
+}
+
+// A tick that overran the next half second does not lose it: it comes at once.
+TEST(HalfSecondTimer, ATickThatOverranTheNextHalfSecondIsFollowedAtOnce)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    test::FakeClock clock;
+    const QDate day(2026, 12, 14);
+    QElapsedTimer sinceFirst;
+    qint64 secondAfter = -1;
+    HalfSecondTimer timer(clock, [&] {
+        if (!sinceFirst.isValid()) {
+            sinceFirst.start();
+            clock.time = QDateTime(day, QTime(8, 0, 1, 300)); // a tick of 700 ms
+        } else if (secondAfter < 0) {
+            secondAfter = sinceFirst.elapsed();
+        }
+    });
+    clock.time = QDateTime(day, QTime(8, 0, 0, 599));
+    timer.start();
+    waitFor([&] { return secondAfter >= 0; });
+    EXPECT_GE(secondAfter, 0);
+    EXPECT_LT(secondAfter, 100); // not at 08:00:01.500, 200 ms on
 }
