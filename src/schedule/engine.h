@@ -74,14 +74,20 @@ public:
     void stopAtExit();
 
     void tick();
-    // Nothing is being counted in half seconds (a play limit, the wait before the next task is
-    // found): a tick at each whole second does all there is to do.
+    // Something is counted in half seconds (a play limit, the wait before the next task is
+    // found); while nothing is, a tick at each whole second does all there is to do.
     bool countsHalfSeconds() const { return m_session.limitActive || m_state.refreshPending; }
 
     const SchedulerState& state() const { return m_state; }
     // The local time the last tick read; invalid before the first.
     const QDateTime& lastTick() const { return m_scheduler.lastTick(); }
     const TaskTable& table() const { return m_table; }
+    // The tasks due at this second of that date by the calendar's rule, in table order: only the
+    // first rings.
+    std::vector<int> dueTasks(const QDate& date, int secs) const
+    {
+        return m_scheduler.dueTasks(date, secs);
+    }
     // The name of the timetable in use today, which the grid shows and task edits change.
     const QString& tableName() const { return m_tableName; }
     const DayCalendar& calendar() const { return m_calendar; }

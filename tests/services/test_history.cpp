@@ -68,8 +68,8 @@ TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
 }
 
 // At start, today's bells between the last event of an earlier run and now were missed because
-// the program was not running; a first run ever, or one that ended with scheduling switched
-// off, missed nothing.
+// the program was not running; a first run ever, one that ended with scheduling switched off,
+// or a day off by the calendar missed nothing.
 TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
 {
     struct Case
@@ -77,11 +77,13 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
         const char* name;
         std::optional<HistoryKind> lastBefore; // at 08:00 of the same day; none = a first run
         QStringList missed;
+        bool holiday = false; // the calendar gives the day off
     };
     const Case cases[] = {
         {"after a crash", HistoryKind::Rang, {"09:00:00"}},
         {"a first run", std::nullopt, {}},
         {"scheduling was off", HistoryKind::SchedulingStopped, {}},
+        {"a holiday", HistoryKind::Rang, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +99,11 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
         Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
         HistoryStore store(home.path());
         HistoryRecorder recorder(engine, store, clock);
+        if (c.holiday) {
+            CalendarEntry off;
+            off.first = off.last = clock.time.date();
+            engine.setCalendar(DayCalendar({off}, {}));
+        }
         LoadedTimetable loaded;
         loaded.fileExists = true;
         const QString everyDay = QStringLiteral("1;1;1;1;1;1;1;");

@@ -1,15 +1,14 @@
 #include "history_recorder.h"
 
-#include "core/clock_text.h"
 #include "core/media_path.h"
 #include "history_store.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace quorlin {
@@ -93,21 +92,21 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
     const QDate today = m_startedAt.date();
     const QDateTime from = std::max(last->at, QDateTime(today, QTime(0, 0)));
     const TaskTable& table = m_engine.table();
-    const auto weekday = std::size_t(weekdayNumber(today));
-    QSet<int> seconds; // one bell a second: the first task of a second rings
+    std::set<int> seconds;
     for (int k = 1; k <= table.size(); ++k) {
-        const Task& task = table.task(k);
-        if (task.weekdays[weekday] != 1) {
+        seconds.insert(table.task(k).times.begin(), table.task(k).times.end());
+    }
+    for (const int second : seconds) {
+        const QDateTime due = secondOfToday(m_startedAt, second);
+        // A bell of the very second of the start still rings at the first tick.
+        if (due <= from || due.secsTo(m_startedAt) <= 0) {
             continue;
         }
-        for (const int second : task.times) {
-            const QDateTime due = secondOfToday(m_startedAt, second);
-            // A bell of the very second of the start still rings at the first tick.
-            if (due > from && due.secsTo(m_startedAt) > 0 && !seconds.contains(second)) {
-                seconds.insert(second);
-                m_store.record({due, HistoryKind::Missed, k, taskCaption(task), QString(),
-                                m_engine.tableName(), -1, QStringLiteral("程序未运行")});
-            }
+        // The day's rule as the scheduler applies it: calendar, weekdays, one bell a second.
+        if (const std::vector<int> tasks = m_engine.dueTasks(today, second); !tasks.empty()) {
+            const int k = tasks.front();
+            m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
+                            m_engine.tableName(), -1, QStringLiteral("程序未运行")});
         }
     }
 }
