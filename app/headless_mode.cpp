@@ -123,14 +123,12 @@ int runHeadless(const QString& programDir)
 
     HolidayUpdater holidays(programDir);
     const auto updateHolidays = [&] {
-        const SettingsModel stored(programDir);
-        if (stored.values().statutoryHoliday) {
-            holidays.updateIfDue(stored.holidaySite(), clock.now().date());
+        if (settingsModel.values().statutoryHoliday) {
+            holidays.updateIfDue(settingsModel.holidaySite(), clock.now().date());
         }
     };
     QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
-        engine.setCalendar(
-            loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday));
+        engine.setCalendar(loadDayCalendar(programDir, settingsModel.values().statutoryHoliday));
         panel.showBalloon(QStringLiteral("法定节假日已更新"));
     });
     QObject::connect(&holidays, &HolidayUpdater::failed, &engine, [&panel](const QString& why) {

@@ -158,9 +158,7 @@ void MpvPlayer::prepare(const QStringList& items, int passes)
         deck.mpv = makeHandle();
     }
     if (!deck.mpv->get()) {
-        qCWarning(logPlayer).noquote() << "no second player to prepare bells in:"
-                                       << deck.mpv->error();
-        return;
+        return; // told when it was made; the bell plays the normal way
     }
     deck.mpv->setProperty("pause", QStringLiteral("yes"));
     load(deck, items, passes);
