@@ -1,5 +1,7 @@
 #include "clock_text.h"
 
+#include <QStringList>
+
 namespace quorlin {
 
 QString FormatClock(int seconds)
@@ -16,6 +18,15 @@ int secondsOfDay(const QTime& time)
 int weekdayNumber(const QDate& date)
 {
     return date.dayOfWeek() % 7 + 1;
+}
+
+QString weekdayName(int weekdayIndex)
+{
+    static const QStringList names = {QStringLiteral("日"), QStringLiteral("一"),
+                                      QStringLiteral("二"), QStringLiteral("三"),
+                                      QStringLiteral("四"), QStringLiteral("五"),
+                                      QStringLiteral("六")};
+    return names.value(weekdayIndex);
 }
 
 } // namespace quorlin

@@ -14,8 +14,8 @@ QStringList taskGridHeaders()
 {
     QStringList headers = {QStringLiteral("序号"), QStringLiteral("名称"),
                            QStringLiteral("音 乐 或 目 录")};
-    for (const char16_t* day : {u"日", u"一", u"二", u"三", u"四", u"五", u"六"}) {
-        headers.append(QString::fromUtf16(day));
+    for (int day = 0; day < 7; ++day) {
+        headers.append(weekdayName(day));
     }
     headers << QStringLiteral("循环") << QStringLiteral("天气") << QStringLiteral("方式")
             << QStringLiteral("播放时长");

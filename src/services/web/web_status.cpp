@@ -8,8 +8,6 @@
 namespace quorlin {
 namespace {
 
-const char* const kWeekdayNames[] = {"日", "一", "二", "三", "四", "五", "六"};
-
 // School day, a day off by the calendar or by the timetable's weekdays, a make-up day, a day
 // on another timetable, or temporary play, which makes a day off ring by another weekday's bells.
 QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
@@ -20,7 +18,7 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
         const bool known = tempIndex >= 0 && tempIndex < 7;
         return {{"kind", "temporaryPlay"},
                 {"text", known ? QStringLiteral("临时播放（按星期%1作息）")
-                                     .arg(QString::fromUtf8(kWeekdayNames[tempIndex]))
+                                     .arg(weekdayName(tempIndex))
                                : QStringLiteral("临时播放")}};
     }
     if (const auto rule = calendar.dayRule(today)) {
@@ -31,7 +29,7 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
         case DayKind::MakeUp:
             return {{"kind", "makeUpDay"},
                     {"text", QStringLiteral("上课（按星期%1作息）")
-                                     .arg(QString::fromUtf8(kWeekdayNames[rule->weekday % 7])) +
+                                     .arg(weekdayName(rule->weekday % 7)) +
                                  name}};
         case DayKind::Timetable:
             return {{"kind", "timetableDay"},

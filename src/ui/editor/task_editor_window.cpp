@@ -1,5 +1,6 @@
 #include "task_editor_window.h"
 
+#include "core/clock_text.h"
 #include "core/media_path.h"
 #include "core/same_second.h"
 #include "core/save_task.h"
@@ -114,12 +115,11 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
                            "眼保操", "早晨音乐", "午间音乐", "放学音乐"});
     auto* settings =
         place<QGroupBox>(page, "分组框1", {585, 40, 190, 248}, QStringLiteral("播放设置"));
-    const char* days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     const int dayTops[] = {12, 33, 55, 77, 99, 121, 143};
     for (int i = 0; i < 7; ++i) {
         const QByteArray name = "选择框" + QByteArray::number(i + 1);
         m_full.weekdays[i] = place<QCheckBox>(settings, name.constData(), {5, dayTops[i], 66, 20},
-                                              QString::fromUtf8(days[i]));
+                                              QStringLiteral("星期") + weekdayName(i));
         m_full.weekdays[i]->setChecked(i >= 1 && i <= 5);
         connect(m_full.weekdays[i], &QCheckBox::clicked, this, [this] { markChanged(); });
     }

@@ -1,5 +1,6 @@
 #include "task_wizard.h"
 
+#include "core/clock_text.h"
 #include "editor_list.h"
 #include "media_list.h"
 #include "task_editor_window.h"
@@ -192,13 +193,12 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
 void TaskWizard::buildSettingsPage(QWidget* page)
 {
     auto* group = place<QGroupBox>(page, "分组框4", {16, 16, 202, 248}, QStringLiteral("详细设置"));
-    const char* days[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     const int tops[] = {12, 33, 55, 77, 99, 121, 143};
     for (int i = 0; i < 7; ++i) {
         // Sunday is 选择框22 and Saturday 选择框16: the numbering runs backwards.
         const QByteArray name = "选择框" + QByteArray::number(22 - i);
         m_weekdays[i] = place<QCheckBox>(group, name.constData(), {5, tops[i], 70, 20},
-                                         QString::fromUtf8(days[i]));
+                                         QStringLiteral("星期") + weekdayName(i));
         m_weekdays[i]->setChecked(i >= 1 && i <= 5);
     }
     m_weather =

@@ -1,6 +1,7 @@
 #include "calendar_window.h"
 
 #include "core/calendar_files.h"
+#include "core/clock_text.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCalendarWidget>
@@ -22,10 +23,6 @@ namespace {
 const QString kPrompt = QStringLiteral("提示...");
 const QStringList kKinds = {QStringLiteral("放假"), QStringLiteral("上课"),
                             QStringLiteral("作息表")};
-const QStringList kWeekdays = {QStringLiteral("星期日"), QStringLiteral("星期一"),
-                               QStringLiteral("星期二"), QStringLiteral("星期三"),
-                               QStringLiteral("星期四"), QStringLiteral("星期五"),
-                               QStringLiteral("星期六")};
 
 QColor kindColour(DayKind kind)
 {
@@ -43,7 +40,7 @@ QColor kindColour(DayKind kind)
 QString whatText(const CalendarEntry& e)
 {
     return e.kind == DayKind::MakeUp
-               ? QStringLiteral("按") + kWeekdays.value(e.weekday) + QStringLiteral("作息")
+               ? QStringLiteral("按星期%1作息").arg(weekdayName(e.weekday))
            : e.kind == DayKind::Timetable ? e.timetable
                                           : QString();
 }
@@ -98,7 +95,9 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
     m_kind = named(new QComboBox(this), "组合框_类别");
     m_kind->addItems(kKinds);
     m_weekday = named(new QComboBox(this), "组合框_星期");
-    m_weekday->addItems(kWeekdays);
+    for (int day = 0; day < 7; ++day) {
+        m_weekday->addItem(QStringLiteral("星期") + weekdayName(day));
+    }
     m_weekday->setCurrentIndex(1);
     m_timetable = named(new QComboBox(this), "组合框_校历作息表");
     m_timetable->addItems(timetables);

@@ -1,5 +1,6 @@
 #include "settings_page.h"
 
+#include "core/clock_text.h"
 #include "core/password_protection.h"
 #include "core/settings_model.h"
 #include "core/stored_number.h"
@@ -140,8 +141,8 @@ void SettingsPage::build(QWidget* page)
     wordsRow->addStretch();
     m_tempWeekday = new QComboBox(other);
     m_tempWeekday->setObjectName(QStringLiteral("组合框1"));
-    for (const char* day : {"日", "一", "二", "三", "四", "五", "六"}) {
-        m_tempWeekday->addItem(QStringLiteral("按星期%1作息").arg(QString::fromUtf8(day)));
+    for (int day = 0; day < 7; ++day) {
+        m_tempWeekday->addItem(QStringLiteral("按星期%1作息").arg(weekdayName(day)));
     }
     auto* tempRow = new QHBoxLayout;
     tempRow->addWidget(new QLabel(QStringLiteral("临时播放"), other));
