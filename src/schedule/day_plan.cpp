@@ -1,52 +1,36 @@
 #include "day_plan.h"
 
 #include "core/configuration.h"
-
-#include "clock.h"
-#include "core/clock_text.h"
 #include "core/media_path.h"
-#include "quiet_edges.h"
-#include "scheduler_state.h"
-#include "scheduler_tick.h"
-#include "task_playback.h"
+#include "task_seconds.h"
+
+#include <QDateTime>
 
 namespace quorlin {
 namespace {
 
-class SimulatedClock : public Clock
+// Whether the local clock shows this second of day on that date: a day the clocks go forward
+// has an hour that never comes, and its bells never ring.
+class LocalSeconds
 {
 public:
-    QDateTime time;
-    QDateTime now() const override { return time; }
-};
-
-class Recorder : public TaskStarter
-{
-public:
-    Recorder(const TaskTable& table, const SimulatedClock& clock) : m_table(table), m_clock(clock)
+    explicit LocalSeconds(const QDate& date)
+        : m_date(date), m_even(QDateTime(date, QTime(0, 0)).offsetFromUtc() ==
+                              QDateTime(date.addDays(1), QTime(0, 0)).offsetFromUtc())
     {
     }
-    QDate date;
-    std::vector<PlannedFiring> firings;
-
-    void PlayTask(int taskIndex, bool useRainList) override
+    bool shows(int secs) const
     {
-        const QDateTime at = m_clock.now();
-        if (at.date() != date) {
-            return;
+        if (m_even) {
+            return true;
         }
-        const Task& task = m_table.task(taskIndex);
-        PlannedFiring::List list = PlannedFiring::List::Primary;
-        if (useRainList) {
-            list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
-                                                : PlannedFiring::List::None;
-        }
-        firings.push_back({secondsOfDay(at.time()), taskIndex, list, task.name});
+        const QTime time = QTime::fromMSecsSinceStartOfDay(secs * 1000);
+        return QDateTime(m_date, time).time() == time;
     }
 
 private:
-    const TaskTable& m_table;
-    const SimulatedClock& m_clock;
+    QDate m_date;
+    bool m_even;
 };
 
 } // namespace
@@ -54,26 +38,28 @@ private:
 std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
                                    const QDate& date, bool badWeather)
 {
-    SimulatedClock clock;
-    QuietEdges quiet;
-    Recorder recorder(table, clock);
-    recorder.date = date;
-    SchedulerState state;
-    PlaybackSession session;
-    const bool weatherPermitsPlay = !badWeather;
-    Scheduler scheduler(table, calendar, state, session, weatherPermitsPlay,
-                        {clock, quiet, quiet, quiet, recorder, quiet, quiet, quiet});
-    scheduler.tableChanged();
-    // As after a configuration load, a few seconds before the day begins.
-    state.running = !table.empty();
-    state.refreshPending = true;
-
-    const QDateTime end = QDateTime(date.addDays(1), QTime(0, 0));
-    for (clock.time = end.addDays(-1).addSecs(-10); clock.time < end;
-         clock.time = clock.time.addMSecs(500)) {
-        scheduler.SchedulerTick();
+    TaskSeconds seconds;
+    seconds.build(table);
+    const LocalSeconds local(date);
+    const int weekday = calendar.ringWeekday(date);
+    std::vector<PlannedFiring> firings;
+    for (const auto& [secs, tasks] : seconds.bySecond()) {
+        if (secs < 0 || secs >= 24 * 3600 || !local.shows(secs)) {
+            continue;
+        }
+        const std::vector<int> due = dueTasksOf(table, tasks, weekday, 0);
+        if (due.empty()) {
+            continue;
+        }
+        const Task& task = table.task(due.front());
+        PlannedFiring::List list = PlannedFiring::List::Primary;
+        if (task.weatherRule == 1 && badWeather) {
+            list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
+                                                : PlannedFiring::List::None;
+        }
+        firings.push_back({secs, due.front(), list, task.name});
     }
-    return recorder.firings;
+    return firings;
 }
 
 QString listName(PlannedFiring::List list)

@@ -9,7 +9,7 @@
 
 namespace quorlin {
 
-// One firing of a simulated day.
+// One firing of a planned day.
 struct PlannedFiring
 {
     enum class List { Primary, Rain, None };
@@ -20,10 +20,10 @@ struct PlannedFiring
     QString name;
 };
 
-// Runs the real tick over the whole local day on a simulated clock (ticks at .0 and .5 of every
-// second, scheduling running, the program started before that day) and returns the firings.
-// Nothing plays. badWeather makes weather-rule tasks take their rain list. The calendar decides
-// which weekday's tasks ring; the table is already the one of that date.
+// The firings of a whole local day with scheduling running from before it began, by the tick's
+// own rule for a second (the first due task of a second rings), found from the tasks' times
+// directly. Nothing plays. badWeather makes weather-rule tasks take their rain list. The calendar
+// decides which weekday's tasks ring; the table is already the one of that date.
 std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
                                    const QDate& date, bool badWeather);
 

@@ -27,15 +27,7 @@ Scheduler::Scheduler(const TaskTable& table, const DayCalendar& calendar, Schedu
 
 void Scheduler::tableChanged()
 {
-    m_tasksAt.clear();
-    for (int i = 1; i <= m_table.size(); ++i) {
-        for (int t : m_table.task(i).times) {
-            std::vector<int>& tasks = m_tasksAt[t];
-            if (tasks.empty() || tasks.back() != i) {
-                tasks.push_back(i);
-            }
-        }
-    }
+    m_tasksAt.build(m_table);
 }
 
 void Scheduler::SchedulerTick()
@@ -120,22 +112,13 @@ void Scheduler::midnightReset(int secs, const QDate& date)
 
 std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
 {
-    std::vector<int> due;
-    const auto tasks = m_tasksAt.find(secs);
-    if (tasks == m_tasksAt.end()) {
-        return due;
+    const std::vector<int>* tasks = m_tasksAt.at(secs);
+    if (!tasks) {
+        return {};
     }
-    const int today = m_calendar.ringWeekday(date);
     const int tempIndex = m_state.tempPlayWeekday;
-    const int tempDay = tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
-    for (int i : tasks->second) {
-        const auto& weekdays = m_table.task(i).weekdays;
-        if (weekdays[std::size_t(today)] == 1 ||
-            (m_state.tempPlay && tempDay > 0 && weekdays[std::size_t(tempDay)] == 1)) {
-            due.push_back(i);
-        }
-    }
-    return due;
+    const int tempDay = m_state.tempPlay && tempIndex >= 0 && tempIndex < 7 ? tempIndex + 1 : 0;
+    return dueTasksOf(m_table, *tasks, m_calendar.ringWeekday(date), tempDay);
 }
 
 void Scheduler::scanSecond(const QDateTime& at)
@@ -176,7 +159,7 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
     const int from = int(std::max<qint64>(afterSecond + 1 - dayStart, 0));
     const int to = secondsOfDay(now.time()); // this second is still scanned as usual
     QList<MissedBell> missed;
-    for (const auto& [secs, tasks] : m_tasksAt) {
+    for (const auto& [secs, tasks] : m_tasksAt.bySecond()) {
         if (secs < from || secs >= to || (today == m_firedDate && m_firedSeconds.contains(secs))) {
             continue;
         }
@@ -187,8 +170,6 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
     if (missed.isEmpty()) {
         return;
     }
-    std::sort(missed.begin(), missed.end(),
-              [](const MissedBell& a, const MissedBell& b) { return a.secondOfDay < b.secondOfDay; });
     m_edges.events.onBellsMissed(missed);
 }
 

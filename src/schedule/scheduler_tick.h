@@ -1,11 +1,11 @@
 #pragma once
 
 #include "edges.h"
+#include "task_seconds.h"
 
 #include <QDate>
 
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace quorlin {
@@ -65,8 +65,7 @@ private:
     const bool& m_weatherPermitsPlay;
     Edges m_edges;
 
-    // Seconds of day → the tasks listing that time, in table order.
-    std::unordered_map<int, std::vector<int>> m_tasksAt;
+    TaskSeconds m_tasksAt;
     qint64 m_lastTickSecond = -1; // seconds since the epoch
     QDateTime m_lastTick;
     qint64 m_lastWeatherSecond = -1;

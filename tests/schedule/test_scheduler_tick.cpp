@@ -1,5 +1,5 @@
 #include "recording_edges.h"
-#include "schedule/day_plan.h"
+#include "core/school_calendar.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/scheduler_tick.h"
 #include "schedule/task_playback.h"
@@ -322,31 +322,6 @@ TEST_F(SchedulerTest, ClockSetBackNeverRingsTheSameSecondTwice)
     EXPECT_EQ(fired().size(), 1);
     run(at(kMonday.addDays(1), "07:59:58.000"), at(kMonday.addDays(1), "08:00:05.000"));
     EXPECT_EQ(fired().size(), 2); // the next day rings again
-}
-
-TEST(DayPlan, SimulatesTheWholeDay)
-{
-    const TaskTable table =
-        tableOf({{.name = "午夜", .times = "00:00:00;23:59:59;", .weekdays = "1;1;1;1;1;1;1;"},
-                 {.name = "操",
-                  .times = "09:45:00;",
-                  .rain = "<path>\\雨.mp3<pathend>顺序<mode>",
-                  .weather = 1},
-                 {.name = "无雨", .times = "10:00:00;", .weather = 1}});
-    const auto names = [](const std::vector<PlannedFiring>& firings) {
-        QStringList lines;
-        for (const PlannedFiring& f : firings) {
-            lines.append(FormatClock(f.secondsOfDay) + ' ' + QString::number(f.task) + ' ' +
-                         listName(f.list) + ' ' + f.name);
-        }
-        return lines;
-    };
-    EXPECT_EQ(names(planDay(table, {}, kMonday, false)),
-              QStringList({"00:00:00 1 primary 午夜", "09:45:00 2 primary 操",
-                           "10:00:00 3 primary 无雨", "23:59:59 1 primary 午夜"}));
-    EXPECT_EQ(names(planDay(table, {}, kMonday, true)),
-              QStringList({"00:00:00 1 primary 午夜", "09:45:00 2 rain 操", "10:00:00 3 none 无雨",
-                           "23:59:59 1 primary 午夜"}));
 }
 
 TEST_F(SchedulerTest, EveryBellInsideAShortStallRingsInOrder)

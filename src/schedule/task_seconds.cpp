@@ -1,0 +1,40 @@
+#include "task_seconds.h"
+
+#include "core/task.h"
+
+namespace quorlin {
+
+void TaskSeconds::build(const TaskTable& table)
+{
+    m_tasksAt.clear();
+    for (int i = 1; i <= table.size(); ++i) {
+        for (int t : table.task(i).times) {
+            std::vector<int>& tasks = m_tasksAt[t];
+            if (tasks.empty() || tasks.back() != i) {
+                tasks.push_back(i);
+            }
+        }
+    }
+}
+
+const std::vector<int>* TaskSeconds::at(int secs) const
+{
+    const auto found = m_tasksAt.find(secs);
+    return found == m_tasksAt.end() ? nullptr : &found->second;
+}
+
+std::vector<int> dueTasksOf(const TaskTable& table, const std::vector<int>& tasks, int ringWeekday,
+                            int tempWeekday)
+{
+    std::vector<int> due;
+    for (int i : tasks) {
+        const auto& weekdays = table.task(i).weekdays;
+        if (weekdays[std::size_t(ringWeekday)] == 1 ||
+            (tempWeekday > 0 && weekdays[std::size_t(tempWeekday)] == 1)) {
+            due.push_back(i);
+        }
+    }
+    return due;
+}
+
+} // namespace quorlin
