@@ -48,8 +48,19 @@ bool LogFile::append(QDate day, const QByteArray& line)
             return false;
         }
         removeOldArchives(day);
+        m_full = false;
     }
     m_day = day;
+    if (m_full) {
+        return true;
+    }
+    if (m_file.size() + line.size() > kMaxBytesPerDay) {
+        m_full = true;
+        const QByteArray last = day.toString(Qt::ISODate).toLatin1() +
+                                " -- the log has reached its size for the day; later lines of "
+                                "this day are dropped\n";
+        return m_file.write(last) == last.size();
+    }
     if (m_file.write(line) != line.size()) {
         m_error = QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString());
         return false;

@@ -108,3 +108,20 @@ TEST_F(LogFileTest, AClockSetBackOverMidnightLosesNoLine)
     EXPECT_EQ(read("quorlin.log.2026-09-02"), "b\n");
     EXPECT_EQ(read("quorlin.log"), "d\n");
 }
+
+TEST_F(LogFileTest, ADaysFileStopsAtItsSizeAndTheNextDayStartsAfresh)
+{
+    LogFile log(logFolder());
+    ASSERT_TRUE(log.open(day));
+    const QByteArray line = QByteArray(1023, 'x') + '\n';
+    for (qint64 written = 0; written <= LogFile::kMaxBytesPerDay; written += line.size()) {
+        ASSERT_TRUE(log.append(day, line));
+    }
+    ASSERT_TRUE(log.append(day, "dropped\n"));
+    const QByteArray full = read("quorlin.log");
+    EXPECT_LE(full.size(), LogFile::kMaxBytesPerDay + 200);
+    EXPECT_TRUE(full.endsWith("later lines of this day are dropped\n"));
+    EXPECT_FALSE(full.contains("\ndropped\n"));
+    ASSERT_TRUE(log.append(day.addDays(1), "next day\n"));
+    EXPECT_EQ(read("quorlin.log"), "next day\n");
+}
