@@ -131,19 +131,6 @@ int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
     return 0;
 }
 
-QString dayKindName(DayKind kind)
-{
-    switch (kind) {
-    case DayKind::Off:
-        return QStringLiteral("off");
-    case DayKind::MakeUp:
-        return QStringLiteral("make-up");
-    case DayKind::Timetable:
-        break;
-    }
-    return QStringLiteral("timetable");
-}
-
 int calendarOutput(const QString& programDir, int year)
 {
     const LoadedConfiguration config = LoadConfiguration(programDir);

@@ -14,7 +14,7 @@
 #include "platform/thread_priority.h"
 #include "schedule/clock.h"
 #include "services/weather/weather_service.h"
-#include "services/web/web_server.h"
+#include "services/web/web_service.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -122,11 +122,14 @@ int runDesktop(const QString& programDir)
         }
     });
     window.start();
-    WebServer web(window.engine(), window, clock, programDir);
-    QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebServer::setWeather);
-    if (const QString line = web.start(); !line.isEmpty()) {
-        window.showBalloon(line);
-    }
+    WebService web(window.engine(), window, clock, programDir);
+    QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebService::setWeather);
+    QObject::connect(&web, &WebService::started, &window, [&window](const QString& line) {
+        if (!line.isEmpty()) {
+            window.showBalloon(line);
+        }
+    });
+    web.start();
     return QApplication::exec();
 }
 

@@ -20,7 +20,7 @@
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "services/web/web_host.h"
-#include "services/web/web_server.h"
+#include "services/web/web_service.h"
 #include "unix_signals.h"
 
 #include <QCoreApplication>
@@ -162,11 +162,14 @@ int runHeadless(const QString& programDir)
     QObject::connect(&settingsModel, &SettingsModel::changed, &recorder,
                      &HistoryRecorder::recordSettingChanged);
     HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload(false, true); });
-    WebServer web(engine, webHost, clock, programDir);
-    QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebServer::setWeather);
-    if (const QString line = web.start(); !line.isEmpty()) {
-        panel.showBalloon(line);
-    }
+    WebService web(engine, webHost, clock, programDir);
+    QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
+    QObject::connect(&web, &WebService::started, &web, [&panel](const QString& line) {
+        if (!line.isEmpty()) {
+            panel.showBalloon(line);
+        }
+    });
+    web.start();
     QObject::connect(&watcher, &ConfigurationWatcher::settingsChanged, &engine,
                      [&reload] { reload(true, false); });
     QObject::connect(&watcher, &ConfigurationWatcher::timetableChanged, &engine,

@@ -153,6 +153,19 @@ QString calendarText(const std::vector<CalendarEntry>& entries)
     return text;
 }
 
+QString dayKindName(DayKind kind)
+{
+    switch (kind) {
+    case DayKind::Off:
+        return QStringLiteral("off");
+    case DayKind::MakeUp:
+        return QStringLiteral("make-up");
+    case DayKind::Timetable:
+        break;
+    }
+    return QStringLiteral("timetable");
+}
+
 DayCalendar::DayCalendar(const std::vector<CalendarEntry>& statutory,
                          const std::vector<CalendarEntry>& school)
 {

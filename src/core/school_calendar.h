@@ -41,6 +41,9 @@ ParsedCalendar parseCalendar(const QString& text);
 // The entries in the same form, CR LF: [上课] and [作息表] take one key per day.
 QString calendarText(const std::vector<CalendarEntry>& entries);
 
+// "off", "make-up" or "timetable", as the command line and the web page name the kinds.
+QString dayKindName(DayKind kind);
+
 enum class CalendarSource { Statutory, School };
 
 struct DayRule

@@ -69,7 +69,15 @@ QString SettingsModel::speechServer() const
 WebSettings SettingsModel::web() const
 {
     const QString address = m_file.read(keys::WebAddress).trimmed();
-    return {storedInt(m_file.read(keys::WebPort)),
+    const QString portText = m_file.read(keys::WebPort).trimmed();
+    bool number = false;
+    int port = portText.toInt(&number);
+    if (portText.isEmpty()) {
+        port = 0;
+    } else if (!number || port < 1 || port > 65535) {
+        port = -1;
+    }
+    return {port, portText,
             address.isEmpty() ? QStringLiteral("127.0.0.1") : address,
             m_file.read(keys::WebCertificate).trimmed(), m_file.read(keys::WebKey).trimmed()};
 }

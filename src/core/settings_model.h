@@ -10,7 +10,8 @@ namespace quorlin {
 // Where the office web page listens; read once at start.
 struct WebSettings
 {
-    int port = 0; // 0 = off; above 65535 is refused at start
+    int port = 0;     // 0 = off (no WebPort); -1 = WebPort is not a port number
+    QString portText; // WebPort as written
     QString address; // 127.0.0.1 when none is set
     QString certificate; // PEM files; HTTPS when both are set
     QString key;

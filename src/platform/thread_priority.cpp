@@ -26,4 +26,12 @@ void raiseTimerThreadPriority()
     }
 }
 
+void lowerThisThreadPriority(int nice)
+{
+    // Raising one's own nice value is always allowed; a failure only leaves it as it was.
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0) {
+        qCWarning(logPlatform, "cannot lower a worker thread's priority: %s", std::strerror(errno));
+    }
+}
+
 } // namespace quorlin

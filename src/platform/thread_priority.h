@@ -7,4 +7,8 @@ namespace quorlin {
 // inherit it. Refused, as for an ordinary user, it stays normal and the bells ring as before.
 void raiseTimerThreadPriority();
 
+// Gives the calling thread a lower priority than normal programs (nice `nice`, 1 … 19), for work
+// that must never take time from the bells: the office page, its password checks.
+void lowerThisThreadPriority(int nice);
+
 } // namespace quorlin

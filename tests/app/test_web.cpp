@@ -39,7 +39,10 @@ struct WebHome
             QFile::copy(kDemo + "/铃声/" + bell, dir.filePath(QStringLiteral("铃声/") + bell));
         }
         QFile::copy(kDemo + "/春季作息表.INI", dir.filePath("春季作息表.INI"));
-        QString settings = QStringLiteral("[SYSTEM]\r\n作息表=0\r\nWebPort=%1\r\n").arg(port);
+        QString settings = QStringLiteral("[SYSTEM]\r\n作息表=0\r\n");
+        if (!moreSettings.contains(QStringLiteral("WebPort="))) {
+            settings += QStringLiteral("WebPort=%1\r\n").arg(port);
+        }
         if (withPassword) {
             settings += "Password=1\r\nciphertext=" +
                         quorlin::hashPassword(QString::fromUtf8(kPassword)) + "\r\n";
@@ -68,15 +71,7 @@ struct Browser
 
     HttpReply get(const QByteArray& path) const
     {
-        // A plan is made on a worker: 202 means "ask again".
-        QDeadlineTimer deadline(20000);
-        for (;;) {
-            HttpReply reply = httpRequest(port, "GET", path, {}, {{"Cookie", cookie}});
-            if (reply.status != 202 || deadline.hasExpired()) {
-                return reply;
-            }
-            QThread::msleep(100);
-        }
+        return httpRequest(port, "GET", path, {}, {{"Cookie", cookie}});
     }
     HttpReply post(const QByteArray& path, const QByteArray& body) const
     {
@@ -145,6 +140,17 @@ TEST(WebPage, RefusesToStartWithoutAProgramPassword)
     EXPECT_TRUE(running.waitFor("网页遥控未开启：请先在设置页启用密码保护并设置程序密码"))
         << running.out().toStdString();
     EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // nobody listens
+}
+
+TEST(WebPage, SaysWhenWebPortIsNoPort)
+{
+    for (const char* port : {"-5", "abc", "70000"}) {
+        const WebHome home(true, QStringLiteral("WebPort=%1\r\n").arg(port));
+        Headless running(home.dir);
+        EXPECT_TRUE(running.waitFor(
+            QStringLiteral("网页遥控未开启：WebPort “%1” 不是 1 到 65535 之间的端口号").arg(port)))
+            << running.out().toStdString();
+    }
 }
 
 TEST(WebPage, ServesHttpsWithTheCertificateNamed)
@@ -348,6 +354,45 @@ TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
     EXPECT_EQ(day["kind"], "holiday");
     EXPECT_TRUE(day["text"].toString().contains(QStringLiteral("运动会")));
     EXPECT_TRUE(QFileInfo::exists(s_home->dir.filePath("校历.INI")));
+
+    // Another day off on the same date replaces the first; a make-up day inside a break the
+    // school set takes effect over it, and an entry is removed by its dates and kind.
+    ASSERT_EQ(browser.post("/api/calendar",
+                           (R"({"date": ")" + today + R"(", "kind": "off", "name": "校庆"})").toUtf8())
+                  .status,
+              200);
+    const QJsonArray entries = browser.get("/api/calendar").json()["entries"].toArray();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].toObject()["name"], QStringLiteral("校庆"));
+    EXPECT_EQ(entries[0].toObject()["first"], today);
+    const HttpReply remove = browser.post(
+        "/api/calendar/remove", (R"({"first": ")" + today + R"(", "last": ")" + today +
+                                 R"(", "kind": "off"})").toUtf8());
+    ASSERT_EQ(remove.status, 200);
+    EXPECT_TRUE(browser.get("/api/calendar").json()["entries"].toArray().isEmpty());
+    EXPECT_EQ(browser
+                  .post("/api/calendar/remove",
+                        R"({"first": "2026-01-01", "last": "2026-01-01", "kind": "off"})")
+                  .status,
+              404);
+    EXPECT_NE(browser.get("/api/status").json()["day"].toObject()["kind"], "holiday");
+    const HttpReply control = browser.post(
+        "/api/calendar", (R"({"date": ")" + today + R"(", "kind": "off", "name": "a\rb"})").toUtf8());
+    EXPECT_EQ(control.status, 400);
+    EXPECT_TRUE(browser.get("/api/calendar").json()["entries"].toArray().isEmpty());
+
+    // A day off that a longer run of make-up days would override is refused with what is there.
+    {
+        QFile file(s_home->dir.filePath("校历.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(quorlin::encodeStored(QStringLiteral("[上课]\r\n2027-03-06=1;\r\n2027-03-07=1;\r\n")));
+    }
+    const HttpReply clash =
+        browser.post("/api/calendar", R"({"date": "2027-03-06", "kind": "off"})");
+    EXPECT_EQ(clash.status, 409);
+    EXPECT_TRUE(clash.json()["error"].toString().contains(QStringLiteral("上课（按星期一作息）")))
+        << clash.body.toStdString();
+    EXPECT_EQ(browser.get("/api/calendar").json()["entries"].toArray().size(), 1);
 
     // None of this reads as an edit from outside.
     EXPECT_FALSE(s_running->out().contains("设置已重新载入")) << s_running->out().toStdString();

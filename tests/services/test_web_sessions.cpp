@@ -66,3 +66,29 @@ TEST(LoginLimiter, SuccessesAndOldFailuresDoNotCount)
     }
     EXPECT_FALSE(limiter.tryBegin(kOffice, 110 + kMinute));
 }
+
+TEST(LoginLimiter, TwentyFailuresFromAnyAddressesShutOutStrangersButNotKnownBrowsers)
+{
+    LoginLimiter limiter;
+    for (int i = 0; i < LoginLimiter::kMaxFailuresOverall; ++i) {
+        EXPECT_TRUE(limiter.tryBegin(QStringLiteral("192.0.2.%1").arg(100 + i / 4), i)) << i;
+    }
+    EXPECT_FALSE(limiter.tryBegin(kHall, 100));
+    EXPECT_TRUE(limiter.tryBegin(kOffice, 100, true)); // a browser that has logged in here before
+    limiter.succeeded(kOffice, 100);
+    EXPECT_TRUE(limiter.tryBegin(kHall, 19 + kMinute)); // the oldest failure has aged out
+}
+
+TEST(KnownDevices, ADeviceCookieIsKnownForThirtyDays)
+{
+    KnownDevices devices;
+    const QByteArray device = devices.add(0);
+    EXPECT_TRUE(devices.knows(device, KnownDevices::kLifetimeMs - 1));
+    EXPECT_FALSE(devices.knows(device, KnownDevices::kLifetimeMs));
+    EXPECT_FALSE(devices.knows(randomToken(), 0));
+    EXPECT_FALSE(devices.knows({}, 0));
+    for (int i = 0; i < KnownDevices::kMaxDevices; ++i) {
+        devices.add(1);
+    }
+    EXPECT_FALSE(devices.knows(device, 1)); // the oldest made room
+}

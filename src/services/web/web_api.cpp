@@ -3,33 +3,23 @@
 #include "core/calendar_files.h"
 #include "core/clock_text.h"
 #include "core/settings_model.h"
-#include "core/task_grid_text.h"
-#include "schedule/engine.h"
+#include "schedule/day_plan.h"
 #include "services/history/history_store.h"
-#include "web_host.h"
-#include "web_plans.h"
+#include "web_commands.h"
+#include "web_snapshot.h"
 #include "web_status.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QUrlQuery>
 
 namespace quorlin {
 namespace {
 
-ApiReply ok(QJsonObject body = {{"ok", true}})
-{
-    return {200, std::move(body)};
-}
-
-ApiReply error(int status, const QString& message)
-{
-    return {status, {{"error", message}}};
-}
-
 ApiReply badRequest(const QString& message)
 {
-    return error(400, message);
+    return apiError(400, message);
 }
 
 // The day a query names with date=YYYY-MM-DD; today without one.
@@ -54,21 +44,50 @@ std::optional<int> intField(const QJsonObject& object, const QString& key)
     return int(number);
 }
 
+QDate dateField(const QJsonObject& object, const QString& key)
+{
+    return QDate::fromString(object.value(key).toString(), Qt::ISODate);
+}
+
 const QString kNotADate = QStringLiteral("date 应为 YYYY-MM-DD 格式的日期");
+
+QJsonObject entryJson(const CalendarEntry& e)
+{
+    QJsonObject json{{"first", e.first.toString(Qt::ISODate)},
+                     {"last", e.last.toString(Qt::ISODate)},
+                     {"kind", dayKindName(e.kind)},
+                     {"name", e.name}};
+    if (e.kind == DayKind::MakeUp) {
+        json.insert("weekday", e.weekday + 1);
+    } else if (e.kind == DayKind::Timetable) {
+        json.insert("timetable", e.timetable);
+    }
+    return json;
+}
+
+// Saves the school's calendar and hands the calendar now in force to the engine.
+WebApi::Answer saveCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)
+{
+    if (const WriteResult saved = saveSchoolCalendar(programDir, entries); !saved.ok()) {
+        return apiError(500, QStringLiteral("校历无法保存：") + saved.error);
+    }
+    const DayCalendar calendar =
+        loadDayCalendar(programDir, SettingsModel(programDir).values().statutoryHoliday);
+    return WebApi::EngineCall(
+        [calendar](WebCommands& commands) { return commands.setCalendar(calendar); });
+}
 
 } // namespace
 
-WebApi::WebApi(Engine& engine, WebHost& host, WebStatus& status, WebPlans& plans,
-               QString programDir)
-    : m_engine(engine), m_host(host), m_status(status), m_plans(plans),
-      m_programDir(std::move(programDir))
+WebApi::WebApi(const WebSnapshot& snapshot, QString programDir)
+    : m_snapshot(snapshot), m_programDir(std::move(programDir))
 {
 }
 
-ApiReply WebApi::get(const QString& path, const QUrlQuery& query)
+ApiReply WebApi::get(const QString& path, const QUrlQuery& query) const
 {
     if (path == u"status") {
-        return ok(m_status.json());
+        return apiOk(m_snapshot.status(QDateTime::currentDateTime()));
     }
     if (path == u"plan") {
         return plan(query);
@@ -77,47 +96,81 @@ ApiReply WebApi::get(const QString& path, const QUrlQuery& query)
         return history(query);
     }
     if (path == u"timetables") {
-        return timetables();
+        return apiOk(m_snapshot.timetables());
     }
     if (path == u"tasks") {
-        return tasks();
+        return apiOk(m_snapshot.tasks());
     }
-    return error(404, QStringLiteral("没有这个接口"));
+    if (path == u"calendar") {
+        return calendarEntries();
+    }
+    return apiError(404, QStringLiteral("没有这个接口"));
 }
 
-ApiReply WebApi::post(const QString& path, const QByteArray& body)
+WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
 {
     if (path == u"stop") {
-        m_engine.stopPlaying(Engine::AfterStop::ClearMessage);
-        return ok();
+        return EngineCall([](WebCommands& commands) { return commands.stop(); });
     }
-    using Handler = ApiReply (WebApi::*)(const QJsonObject&);
-    static const QHash<QString, Handler> handlers{{QStringLiteral("play"), &WebApi::play},
-                                                  {QStringLiteral("running"), &WebApi::running},
-                                                  {QStringLiteral("timetable"), &WebApi::timetable},
-                                                  {QStringLiteral("temporary"), &WebApi::temporary},
-                                                  {QStringLiteral("calendar"), &WebApi::calendar}};
-    const Handler handler = handlers.value(path);
-    if (!handler) {
-        return error(404, QStringLiteral("没有这个接口"));
+    static const QStringList paths{"play",     "running",  "timetable",
+                                   "temporary", "calendar", "calendar/remove"};
+    if (!paths.contains(path)) {
+        return apiError(404, QStringLiteral("没有这个接口"));
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         return badRequest(QStringLiteral("请求内容应为 JSON 对象"));
     }
-    return (this->*handler)(document.object());
+    const QJsonObject request = document.object();
+    if (path == u"play") {
+        const auto task = intField(request, QStringLiteral("task"));
+        const int count = m_snapshot.taskCount();
+        if (!task || *task < 1 || *task > count) {
+            return badRequest(QStringLiteral("task 应为 1 到 %1 的任务序号").arg(count));
+        }
+        return EngineCall([task = *task](WebCommands& commands) { return commands.play(task); });
+    }
+    if (path == u"running" || path == u"temporary") {
+        const QJsonValue on = request.value(QStringLiteral("on"));
+        if (!on.isBool()) {
+            return badRequest(QStringLiteral("on 应为 true 或 false"));
+        }
+        if (path == u"running") {
+            return EngineCall(
+                [on = on.toBool()](WebCommands& commands) { return commands.setRunning(on); });
+        }
+        std::optional<int> weekday;
+        if (request.contains(QStringLiteral("weekday"))) {
+            weekday = intField(request, QStringLiteral("weekday"));
+            if (!weekday || *weekday < 1 || *weekday > 7) {
+                return badRequest(QStringLiteral("weekday 应为 1（星期日）到 7（星期六）"));
+            }
+        }
+        return EngineCall([on = on.toBool(), weekday](WebCommands& commands) {
+            return commands.setTemporary(on, weekday);
+        });
+    }
+    if (path == u"timetable") {
+        const auto index = intField(request, QStringLiteral("index"));
+        const qsizetype count = m_snapshot.timetableCount();
+        if (!index || *index < 0 || *index >= count) {
+            return badRequest(QStringLiteral("index 应为 0 到 %1 的作息表序号").arg(count - 1));
+        }
+        return EngineCall(
+            [index = *index](WebCommands& commands) { return commands.activateTimetable(index); });
+    }
+    if (path == u"calendar") {
+        return addCalendarDay(request);
+    }
+    return removeCalendarEntry(request);
 }
 
-ApiReply WebApi::plan(const QUrlQuery& query)
+ApiReply WebApi::plan(const QUrlQuery& query) const
 {
     const auto date = queryDate(query);
     if (!date) {
         return badRequest(kNotADate);
-    }
-    const auto firings = m_plans.plan(*date);
-    if (!firings) {
-        return {202, {{"pending", true}}}; // being made: ask again shortly
     }
     // A firing is marked rung when the history has its bell at its second.
     QSet<QPair<int, int>> rung;
@@ -127,17 +180,17 @@ ApiReply WebApi::plan(const QUrlQuery& query)
         }
     }
     QJsonArray list;
-    for (const PlannedFiring& f : *firings) {
+    for (const PlannedFiring& f : planDayOf(m_programDir, *date, false)) {
         list.append(QJsonObject{{"time", FormatClock(f.secondsOfDay)},
                                 {"task", f.task},
                                 {"list", listName(f.list)},
                                 {"name", f.name},
                                 {"rung", rung.contains({f.task, f.secondsOfDay})}});
     }
-    return ok({{"date", date->toString(Qt::ISODate)}, {"firings", list}});
+    return apiOk({{"date", date->toString(Qt::ISODate)}, {"firings", list}});
 }
 
-ApiReply WebApi::history(const QUrlQuery& query)
+ApiReply WebApi::history(const QUrlQuery& query) const
 {
     const auto date = queryDate(query);
     if (!date) {
@@ -146,7 +199,7 @@ ApiReply WebApi::history(const QUrlQuery& query)
     QString readError;
     const std::vector<HistoryEvent> events = readHistoryDay(m_programDir, *date, &readError);
     if (!readError.isEmpty()) {
-        return error(500, QStringLiteral("播放记录无法读取：") + readError);
+        return apiError(500, QStringLiteral("播放记录无法读取：") + readError);
     }
     QJsonArray list;
     for (const HistoryEvent& e : events) {
@@ -160,104 +213,35 @@ ApiReply WebApi::history(const QUrlQuery& query)
     }
     const QString dayWord =
         *date == QDate::currentDate() ? QStringLiteral("今天") : date->toString(Qt::ISODate);
-    return ok({{"date", date->toString(Qt::ISODate)},
-               {"events", list},
-               {"summary", daySummary(dayWord, events)}});
+    return apiOk({{"date", date->toString(Qt::ISODate)},
+                  {"events", list},
+                  {"summary", daySummary(dayWord, events)}});
 }
 
-ApiReply WebApi::timetables() const
+ApiReply WebApi::calendarEntries() const
 {
-    return ok({{"names", QJsonArray::fromStringList(m_host.timetableNames())},
-               {"active", m_host.activeTimetable()}});
+    QJsonArray list;
+    for (const CalendarEntry& e : readSchoolCalendar(m_programDir).calendar.entries) {
+        list.append(entryJson(e));
+    }
+    return apiOk({{"entries", list}});
 }
 
-ApiReply WebApi::tasks() const
+// A day off or a make-up school day for one date, saved into the school's calendar as the
+// calendar window saves it and then in force. An earlier entry of that one date is replaced; an
+// entry that would change nothing (the date lies in a longer break, say) is refused with what
+// stands there, never taken silently.
+WebApi::Answer WebApi::addCalendarDay(const QJsonObject& request) const
 {
-    // The grid without its hidden column, which only leads back to the file's record.
-    const auto withoutHeader = [](QStringList cells) {
-        cells.removeAt(kHeaderColumn);
-        return QJsonArray::fromStringList(cells);
-    };
-    QJsonArray rows;
-    int k = 0;
-    for (const TimetableRecord& record : m_engine.table().records) {
-        rows.append(withoutHeader(taskGridRow(++k, record)));
-    }
-    return ok({{"header", withoutHeader(taskGridHeaders())}, {"rows", rows}});
-}
-
-ApiReply WebApi::play(const QJsonObject& request)
-{
-    const auto task = intField(request, QStringLiteral("task"));
-    if (!task || *task < 1 || *task > m_engine.table().size()) {
-        return badRequest(QStringLiteral("task 应为 1 到 %1 的任务序号").arg(m_engine.table().size()));
-    }
-    m_engine.playNow(*task);
-    return ok();
-}
-
-ApiReply WebApi::running(const QJsonObject& request)
-{
-    const QJsonValue on = request.value(QStringLiteral("on"));
-    if (!on.isBool()) {
-        return badRequest(QStringLiteral("on 应为 true 或 false"));
-    }
-    if (on.toBool() && m_engine.table().empty()) {
-        return badRequest(QStringLiteral("当前作息表没有任务，无法开始"));
-    }
-    m_engine.setRunning(on.toBool());
-    return ok();
-}
-
-ApiReply WebApi::timetable(const QJsonObject& request)
-{
-    const auto index = intField(request, QStringLiteral("index"));
-    const qsizetype count = m_host.timetableNames().size();
-    if (!index || *index < 0 || *index >= count) {
-        return badRequest(QStringLiteral("index 应为 0 到 %1 的作息表序号").arg(count - 1));
-    }
-    if (const QString failed = m_host.activateTimetable(*index); !failed.isEmpty()) {
-        return error(500, failed);
-    }
-    return ok();
-}
-
-ApiReply WebApi::temporary(const QJsonObject& request)
-{
-    const QJsonValue on = request.value(QStringLiteral("on"));
-    if (!on.isBool()) {
-        return badRequest(QStringLiteral("on 应为 true 或 false"));
-    }
-    if (request.contains(QStringLiteral("weekday"))) {
-        const auto weekday = intField(request, QStringLiteral("weekday"));
-        if (!weekday || *weekday < 1 || *weekday > 7) {
-            return badRequest(QStringLiteral("weekday 应为 1（星期日）到 7（星期六）"));
-        }
-        if (const QString failed = m_host.setTemporaryWeekday(*weekday - 1); !failed.isEmpty()) {
-            return error(500, failed);
-        }
-    }
-    m_engine.setTemporaryPlay(on.toBool());
-    return ok();
-}
-
-// A day off or a make-up school day for one date, added to the school's calendar as the calendar
-// window adds it: saved at once, then in force.
-ApiReply WebApi::calendar(const QJsonObject& request)
-{
-    const QDate date =
-        QDate::fromString(request.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    const QDate date = dateField(request, QStringLiteral("date"));
     if (!date.isValid()) {
-        return badRequest(QStringLiteral("date 应为 YYYY-MM-DD"));
+        return badRequest(kNotADate);
     }
     const QString kind = request.value(QStringLiteral("kind")).toString();
     if (kind != u"off" && kind != u"make-up") {
         return badRequest(QStringLiteral("kind 应为 off（放假）或 make-up（上课）"));
     }
-    CalendarEntry entry;
-    entry.first = date;
-    entry.last = date;
-    entry.kind = kind == u"off" ? DayKind::Off : DayKind::MakeUp;
+    CalendarEntry entry{date, date, kind == u"off" ? DayKind::Off : DayKind::MakeUp, 1, {}, {}};
     if (entry.kind == DayKind::MakeUp) {
         const auto weekday = intField(request, QStringLiteral("weekday"));
         if (!weekday || *weekday < 1 || *weekday > 7) {
@@ -266,21 +250,47 @@ ApiReply WebApi::calendar(const QJsonObject& request)
         entry.weekday = *weekday - 1;
     }
     const QJsonValue name = request.value(QStringLiteral("name"));
-    if (!name.isUndefined() && (!name.isString() || name.toString().size() > 40 ||
-                                name.toString().contains(u';') ||
-                                name.toString().contains(u'\n'))) {
-        return badRequest(QStringLiteral("name 应为不含分号与换行的文字，至多 40 字"));
+    const QString nameText = name.toString().trimmed();
+    const bool control = std::any_of(nameText.cbegin(), nameText.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+    if (!name.isUndefined() &&
+        (!name.isString() || nameText.size() > 40 || nameText.contains(u';') || control)) {
+        return badRequest(QStringLiteral("name 应为不含分号与控制字符的文字，至多 40 字"));
     }
-    entry.name = name.toString().trimmed();
+    entry.name = nameText;
 
-    std::vector<CalendarEntry> entries = readSchoolCalendar(m_programDir).calendar.entries;
+    CalendarFile school = readSchoolCalendar(m_programDir);
+    std::vector<CalendarEntry> entries = school.calendar.entries;
+    std::erase_if(entries, [&](const CalendarEntry& e) { return e.first == date && e.last == date; });
     entries.push_back(entry);
-    if (const WriteResult saved = saveSchoolCalendar(m_programDir, entries); !saved.ok()) {
-        return error(500, saved.error);
+    // The calendar as it will be read back from the file decides.
+    const DayCalendar after({}, parseCalendar(calendarText(entries)).entries);
+    const auto rule = after.dayRule(date);
+    if (!rule || rule->kind != entry.kind || rule->weekday != entry.weekday) {
+        return apiError(409, QStringLiteral("%1 已在校历中：%2，这一条不会生效；请先删除那一条")
+                                 .arg(date.toString(Qt::ISODate), rule ? dayRuleText(*rule) : QString()));
     }
-    m_engine.setCalendar(
-        loadDayCalendar(m_programDir, SettingsModel(m_programDir).values().statutoryHoliday));
-    return ok();
+    return saveCalendar(m_programDir, entries);
+}
+
+WebApi::Answer WebApi::removeCalendarEntry(const QJsonObject& request) const
+{
+    const QDate first = dateField(request, QStringLiteral("first"));
+    const QDate last = dateField(request, QStringLiteral("last"));
+    const QString kind = request.value(QStringLiteral("kind")).toString();
+    if (!first.isValid() || !last.isValid()) {
+        return badRequest(QStringLiteral("first 和 last 应为 YYYY-MM-DD 格式的日期"));
+    }
+    std::vector<CalendarEntry> entries = readSchoolCalendar(m_programDir).calendar.entries;
+    const auto removed = std::erase_if(entries, [&](const CalendarEntry& e) {
+        return e.first == first && e.last == last && dayKindName(e.kind) == kind;
+    });
+    if (removed == 0) {
+        return apiError(404, QStringLiteral("校历中没有这一条"));
+    }
+    return saveCalendar(m_programDir, entries);
 }
 
 } // namespace quorlin

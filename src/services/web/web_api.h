@@ -1,53 +1,43 @@
 #pragma once
 
+#include "web_reply.h"
+
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
+
+#include <functional>
+#include <variant>
 
 class QUrlQuery;
 
 namespace quorlin {
 
-class Engine;
-class WebHost;
-class WebPlans;
-class WebStatus;
+class WebCommands;
+class WebSnapshot;
 
-// An answer of the JSON API: an HTTP status and its body; errors carry {"error": text}.
-struct ApiReply
-{
-    int status = 200;
-    QJsonObject body;
-};
-
-// The JSON API under /api/ for a logged-in browser. Every action takes the path the window's
-// own controls take: the engine's commands, and the host's for timetables and temporary play,
-// so the ring history records it the same way.
+// The JSON API under /api/ for a logged-in browser, on the page's thread. What it can answer
+// from the snapshot and the files it answers at once; an action is checked here and handed back
+// as a call for the engine's thread.
 class WebApi
 {
 public:
-    WebApi(Engine& engine, WebHost& host, WebStatus& status, WebPlans& plans,
-           QString programDir);
+    using EngineCall = std::function<ApiReply(WebCommands&)>;
+    using Answer = std::variant<ApiReply, EngineCall>;
+
+    WebApi(const WebSnapshot& snapshot, QString programDir);
 
     // path is the part after "/api/".
-    ApiReply get(const QString& path, const QUrlQuery& query);
-    ApiReply post(const QString& path, const QByteArray& body);
+    ApiReply get(const QString& path, const QUrlQuery& query) const;
+    Answer post(const QString& path, const QByteArray& body) const;
 
 private:
-    ApiReply plan(const QUrlQuery& query);
-    ApiReply history(const QUrlQuery& query);
-    ApiReply timetables() const;
-    ApiReply tasks() const;
-    ApiReply play(const QJsonObject& request);
-    ApiReply running(const QJsonObject& request);
-    ApiReply timetable(const QJsonObject& request);
-    ApiReply temporary(const QJsonObject& request);
-    ApiReply calendar(const QJsonObject& request);
+    ApiReply plan(const QUrlQuery& query) const;
+    ApiReply history(const QUrlQuery& query) const;
+    ApiReply calendarEntries() const;
+    Answer addCalendarDay(const QJsonObject& request) const;
+    Answer removeCalendarEntry(const QJsonObject& request) const;
 
-    Engine& m_engine;
-    WebHost& m_host;
-    WebStatus& m_status;
-    WebPlans& m_plans;
+    const WebSnapshot& m_snapshot;
     QString m_programDir;
 };
 

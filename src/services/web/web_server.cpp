@@ -4,40 +4,28 @@
 #include "core/password_hash.h"
 #include "core/password_protection.h"
 #include "core/settings_model.h"
-#include "schedule/engine.h"
+#include "platform/thread_priority.h"
+#include "web_commands.h"
 #include "web_page.h"
 
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QUrlQuery>
 
 namespace quorlin {
 namespace {
 
 const QByteArray kCookieName = "quorlin_session";
+const QByteArray kDeviceCookieName = "quorlin_device";
+constexpr int kPasswordCheckNice = 15;
 
-// A request header by name, whatever its letter case.
-QByteArray header(const QHttpServerRequest& request, const QByteArray& name)
+QByteArray cookie(const HttpRequest& request, const QByteArray& name)
 {
-    for (const auto& [key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return value;
-        }
-    }
-    return {};
-}
-
-QByteArray sessionCookie(const QHttpServerRequest& request)
-{
-    for (const QByteArray& part : header(request, "Cookie").split(';')) {
+    for (const QByteArray& part : request.header("Cookie").split(';')) {
         const QByteArray cookie = part.trimmed();
-        if (cookie.startsWith(kCookieName + '=')) {
-            return cookie.mid(kCookieName.size() + 1);
+        if (cookie.startsWith(name + '=')) {
+            return cookie.mid(name.size() + 1);
         }
     }
     return {};
@@ -48,14 +36,13 @@ QString formField(const QByteArray& body, const QString& name)
 {
     QByteArray plusAsSpace = body;
     plusAsSpace.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(plusAsSpace))
-        .queryItemValue(name, QUrl::FullyDecoded);
+    return QUrlQuery(QString::fromUtf8(plusAsSpace)).queryItemValue(name, QUrl::FullyDecoded);
 }
 
 std::optional<QSslKey> readKey(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
         return std::nullopt;
     }
     const QByteArray pem = file.readAll();
@@ -67,32 +54,38 @@ std::optional<QSslKey> readKey(const QString& path)
     return std::nullopt;
 }
 
+HttpResponse json(const ApiReply& reply)
+{
+    return {reply.status, "application/json; charset=utf-8",
+            QJsonDocument(reply.body).toJson(QJsonDocument::Compact), {}};
+}
+
+// Answers hold the state of the bells: never cached, never framed, never sniffed.
+HttpResponse withSafetyHeaders(HttpResponse response)
+{
+    response.headers.emplace_back("Cache-Control", "no-store");
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("X-Frame-Options", "DENY");
+    response.headers.emplace_back("Content-Security-Policy",
+                             "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
+    response.headers.emplace_back("Referrer-Policy", "no-referrer");
+    return response;
+}
+
 } // namespace
 
-struct WebServer::Reply
-{
-    int status = 200;
-    QByteArray contentType;
-    QByteArray body;
-    QByteArray setCookie;
-
-    Reply(ApiReply api)
-        : status(api.status), contentType("application/json; charset=utf-8"),
-          body(QJsonDocument(api.body).toJson(QJsonDocument::Compact))
-    {
-    }
-    Reply(PageFile file) : contentType(std::move(file.contentType)), body(std::move(file.bytes)) {}
-};
-
-WebServer::WebServer(Engine& engine, WebHost& host, const Clock& clock, QString programDir,
-                     QObject* parent)
-    : QAbstractHttpServer(parent), m_programDir(std::move(programDir)),
-      m_status(engine, host, clock), m_plans(m_programDir),
-      m_api(engine, host, m_status, m_plans, m_programDir)
+WebServer::WebServer(const WebSnapshot& snapshot, WebCommands& commands, QString programDir)
+    : m_programDir(std::move(programDir)), m_commands(commands), m_api(snapshot, m_programDir)
 {
     m_uptime.start();
-    connect(&engine, &Engine::tableChanged, &m_plans, &WebPlans::forget);
-    connect(&engine, &Engine::calendarChanged, &m_plans, &WebPlans::forget);
+    m_passwordChecks.setMaxThreadCount(1);
+}
+
+WebServer::~WebServer()
+{
+    m_passwordChecks.clear();
+    m_passwordChecks.waitForDone();
+    m_refusals.flush();
 }
 
 QString WebServer::refuse(const QString& why)
@@ -102,15 +95,15 @@ QString WebServer::refuse(const QString& why)
     return line;
 }
 
-QString WebServer::start()
+QString WebServer::start(int openFiles)
 {
     const SettingsModel settings(m_programDir);
     const WebSettings web = settings.web();
-    if (web.port <= 0) {
+    if (web.port == 0) {
         return {};
     }
-    if (web.port > 65535) {
-        return refuse(QStringLiteral("WebPort %1 不是有效的端口").arg(web.port));
+    if (web.port < 0) {
+        return refuse(QStringLiteral("WebPort “%1” 不是 1 到 65535 之间的端口号").arg(web.portText));
     }
     // Without a password anyone who reaches the port could stop the bells.
     if (!passwordIsSet(settings.file())) {
@@ -120,6 +113,15 @@ QString WebServer::start()
     if (address.isNull()) {
         return refuse(QStringLiteral("WebAddress “%1” 不是 IP 地址").arg(web.address));
     }
+    const int connections = std::min(HttpServer::kMaxConnections, openFiles - kFilesForTheBells);
+    if (connections < 8) {
+        return refuse(QStringLiteral("可打开的文件数上限 %1 太低，网页会占用响铃所需的文件")
+                          .arg(openFiles));
+    }
+    m_http = new HttpServer([this](const HttpRequest& request,
+                                   const HttpResponder& respond) { handle(request, respond); },
+                            connections, this);
+    connect(m_http, &HttpServer::refused, &m_refusals, &WebRefusals::note);
     if (web.certificate.isEmpty() != web.key.isEmpty()) {
         return refuse(QStringLiteral("HTTPS 需要 WebCertificate 和 WebKey 两个文件"));
     }
@@ -130,13 +132,14 @@ QString WebServer::start()
             return refuse(QStringLiteral("证书 %1 或私钥 %2 无法读取（应为 PEM 格式）")
                               .arg(web.certificate, web.key));
         }
-        sslSetup(chain.first(), *key);
+        m_http->useTls(chain.first(), *key);
         m_tls = true;
     }
-    if (listen(address, quint16(web.port)) == 0) {
-        return refuse(QStringLiteral("无法在 %1 端口 %2 上监听（端口已被占用？）")
+    if (!m_http->listen(address, quint16(web.port))) {
+        return refuse(QStringLiteral("无法在 %1 端口 %2 上监听（%3）")
                           .arg(web.address)
-                          .arg(web.port));
+                          .arg(web.port)
+                          .arg(m_http->errorString()));
     }
     const QString where = QStringLiteral("%1://%2:%3/")
                               .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
@@ -144,120 +147,134 @@ QString WebServer::start()
                                        ? u'[' + web.address + u']'
                                        : web.address)
                               .arg(port());
-    qCInfo(logServices, "Office web page listening on %s", qUtf8Printable(where));
+    qCInfo(logServices, "Office web page listening on %s (at most %d connections)",
+           qUtf8Printable(where), connections);
     return QStringLiteral("网页遥控已开启：") + where;
 }
 
-quint16 WebServer::port()
+quint16 WebServer::port() const
 {
-    const QList<quint16> ports = serverPorts();
-    return ports.isEmpty() ? 0 : ports.first();
+    return m_http && m_http->isListening() ? m_http->serverPort() : 0;
 }
 
-bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void WebServer::handle(const HttpRequest& request, const HttpResponder& respond)
 {
-    const Reply reply = answer(request);
-    QHttpServerResponse response(reply.contentType, reply.body,
-                                 QHttpServerResponse::StatusCode(reply.status));
-    // Answers hold the state of the bells: never cached, never framed, never sniffed.
-    response.setHeader("Cache-Control", "no-store");
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("X-Frame-Options", "DENY");
-    response.setHeader("Content-Security-Policy",
-                       "default-src 'self'; frame-ancestors 'none'; form-action 'self'");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    if (!reply.setCookie.isEmpty()) {
-        response.setHeader("Set-Cookie", reply.setCookie);
-    }
-    if (reply.status == 429) {
-        response.setHeader("Retry-After", QByteArray::number(LoginLimiter::kWindowMs / 1000));
-    }
-    response.write(makeResponder(request, socket));
-    return true;
+    answer(request, [respond](const HttpResponse& response) {
+        respond(withSafetyHeaders(response));
+    });
 }
 
-void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+void WebServer::answer(const HttpRequest& request, const Respond& respond)
 {
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-WebServer::Reply WebServer::answer(const QHttpServerRequest& request)
-{
-    const QString path = request.url().path();
-    const bool get = request.method() == QHttpServerRequest::Method::Get;
-    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    const QString& path = request.path;
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
     if (path.startsWith(u"/api/")) {
-        return api(request, path.mid(5));
+        return api(request, path.mid(5), respond);
     }
     if (path == u"/login" && post) {
-        return login(request);
+        return login(request, respond);
     }
     if (path == u"/logout" && post) {
-        return logout(request);
+        m_sessions.close(cookie(request, kCookieName));
+        HttpResponse response = json(apiOk());
+        response.headers.emplace_back("Set-Cookie", kCookieName +
+                                                   "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        return respond(response);
     }
     if (get) {
         if (std::optional<PageFile> file = pageFile(path)) {
-            return *file;
+            return respond({200, file->contentType, file->bytes, {}});
         }
     }
-    return ApiReply{404, {{"error", QStringLiteral("没有这个页面")}}};
+    respond(json(apiError(404, QStringLiteral("没有这个页面"))));
 }
 
-WebServer::Reply WebServer::login(const QHttpServerRequest& request)
+void WebServer::login(const HttpRequest& request, const Respond& respond)
 {
-    const QString from = request.remoteAddress().toString();
+    const QString from = request.peer.toString();
     const qint64 now = m_uptime.elapsed();
-    if (!m_limiter.tryBegin(from, now)) {
-        qCWarning(logServices, "Web login from %s refused: too many failed tries",
-                  qUtf8Printable(from));
-        return ApiReply{429, {{"error", QStringLiteral("密码错误次数太多，请一分钟后再试")}}};
+    const bool known = m_devices.knows(cookie(request, kDeviceCookieName), now);
+    if (!m_limiter.tryBegin(from, now, known)) {
+        m_refusals.note(request.peer, QStringLiteral("login locked out"));
+        HttpResponse response =
+            json(apiError(429, QStringLiteral("密码错误次数太多，请一分钟后再试")));
+        response.headers.emplace_back("Retry-After",
+                                      QByteArray::number(LoginLimiter::kWindowMs / 1000));
+        return respond(response);
     }
     const SettingsFile settings(m_programDir);
-    if (!passwordIsSet(settings) ||
-        !passwordMatches(formField(request.body(), QStringLiteral("password")),
-                         storedPassword(settings))) {
+    const QString typed = formField(request.body, QStringLiteral("password"));
+    const QString stored = passwordIsSet(settings) ? storedPassword(settings) : QString();
+    m_passwordChecks.start([this, typed, stored, from, now, respond] {
+        lowerThisThreadPriority(kPasswordCheckNice);
+        const bool matched = !stored.isEmpty() && passwordMatches(typed, stored);
+        QMetaObject::invokeMethod(this, [=, this] { finishLogin(from, now, matched, respond); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void WebServer::finishLogin(const QString& from, qint64 attemptMs, bool matched,
+                            const Respond& respond)
+{
+    if (!matched) {
         qCWarning(logServices, "Web login from %s failed", qUtf8Printable(from));
-        return ApiReply{401, {{"error", QStringLiteral("密码不对")}}};
+        return respond(json(apiError(401, QStringLiteral("密码不对"))));
     }
-    m_limiter.succeeded(from, now);
+    const qint64 now = m_uptime.elapsed();
+    m_limiter.succeeded(from, attemptMs);
     const WebSessions::Session session = m_sessions.open(now);
     qCInfo(logServices, "Web login from %s", qUtf8Printable(from));
-    Reply reply(ApiReply{200, {{"ok", true}}});
-    reply.setCookie = kCookieName + '=' + session.token +
-                      "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                      QByteArray::number(WebSessions::kLifetimeMs / 1000) +
-                      (m_tls ? "; Secure" : "");
-    return reply;
+    const QByteArray secure = m_tls ? "; Secure" : "";
+    HttpResponse response = json(apiOk());
+    response.headers.emplace_back("Set-Cookie", kCookieName + '=' + session.token +
+                                               "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                                               QByteArray::number(WebSessions::kLifetimeMs / 1000) +
+                                               secure);
+    response.headers.emplace_back("Set-Cookie", kDeviceCookieName + '=' + m_devices.add(now) +
+                                               "; Path=/login; HttpOnly; SameSite=Strict; Max-Age=" +
+                                               QByteArray::number(KnownDevices::kLifetimeMs / 1000) +
+                                               secure);
+    respond(response);
 }
 
-WebServer::Reply WebServer::logout(const QHttpServerRequest& request)
+void WebServer::api(const HttpRequest& request, const QString& path, const Respond& respond)
 {
-    m_sessions.close(sessionCookie(request));
-    Reply reply(ApiReply{200, {{"ok", true}}});
-    reply.setCookie = kCookieName + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0";
-    return reply;
-}
-
-WebServer::Reply WebServer::api(const QHttpServerRequest& request, const QString& path)
-{
-    const auto session = m_sessions.find(sessionCookie(request), m_uptime.elapsed());
+    const auto session = m_sessions.find(cookie(request, kCookieName), m_uptime.elapsed());
     if (!session) {
-        return ApiReply{401, {{"error", QStringLiteral("请先登录")}}};
+        return respond(json(apiError(401, QStringLiteral("请先登录"))));
     }
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
+    if (request.method == "GET") {
         if (path == u"session") {
-            return ApiReply{200, {{"csrf", QString::fromLatin1(session->csrf)}}};
+            return respond(json(apiOk({{"csrf", QString::fromLatin1(session->csrf)}})));
         }
-        return m_api.get(path, request.query());
-    case QHttpServerRequest::Method::Post:
-        if (!equalInConstantTime(header(request, "X-CSRF-Token"), session->csrf)) {
-            return ApiReply{403, {{"error", QStringLiteral("缺少或错误的 X-CSRF-Token")}}};
-        }
-        return m_api.post(path, request.body());
-    default:
-        return ApiReply{405, {{"error", QStringLiteral("只接受 GET 和 POST")}}};
+        return respond(json(m_api.get(path, request.query)));
     }
+    if (request.method != "POST") {
+        return respond(json(apiError(405, QStringLiteral("只接受 GET 和 POST"))));
+    }
+    if (!equalInConstantTime(request.header("X-CSRF-Token"), session->csrf)) {
+        return respond(json(apiError(403, QStringLiteral("缺少或错误的 X-CSRF-Token"))));
+    }
+    WebApi::Answer answer = m_api.post(path, request.body);
+    if (auto* reply = std::get_if<ApiReply>(&answer)) {
+        return respond(json(*reply));
+    }
+    callEngine(std::get<WebApi::EngineCall>(std::move(answer)), respond);
+}
+
+// The engine's thread runs the call between two bells' ticks; the answer comes back here. The
+// commands outlive this server's thread, and this server outlives every call it has made.
+void WebServer::callEngine(WebApi::EngineCall call, const Respond& respond)
+{
+    QMetaObject::invokeMethod(
+        &m_commands,
+        [this, call = std::move(call), respond] {
+            const ApiReply reply = call(m_commands);
+            QMetaObject::invokeMethod(this, [respond, reply] { respond(json(reply)); },
+                                      Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quorlin

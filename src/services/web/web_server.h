@@ -1,58 +1,62 @@
 #pragma once
 
+#include "http_server.h"
 #include "web_api.h"
-#include "web_plans.h"
+#include "web_refusals.h"
 #include "web_sessions.h"
-#include "web_status.h"
 
-#include <QAbstractHttpServer>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 namespace quorlin {
 
-class Clock;
-class Engine;
-class WebHost;
+class WebCommands;
+class WebSnapshot;
 
-// The office web page: the page itself, login and logout, and the JSON API behind a session
-// cookie and a CSRF token. It runs on the UI thread beside the engine and answers at once, so a
-// request never waits on a bell nor a bell on a request for longer than one answer takes.
-class WebServer : public QAbstractHttpServer
+// The office web page on its own thread: the page itself, login and logout, and the JSON API
+// behind a session cookie and a CSRF token. It reads the engine only through the snapshot and
+// reaches it only by queued calls to the commands, so no request, however many or however slow,
+// can hold the thread that rings the bells. Passwords are checked one at a time on a worker of
+// low priority.
+class WebServer : public QObject
 {
     Q_OBJECT
 
 public:
-    WebServer(Engine& engine, WebHost& host, const Clock& clock, QString programDir,
-              QObject* parent = nullptr);
+    // Connections kept free for the bells' own files, the player and the history.
+    static constexpr int kFilesForTheBells = 128;
 
-    // Listens as the settings file says (WebPort, WebAddress, WebCertificate, WebKey). Returns
-    // a line for the status panel: where the page is, or why it does not run; empty when the
-    // page is switched off.
-    QString start();
-    // The port listened on; 0 when not listening.
-    quint16 port();
+    WebServer(const WebSnapshot& snapshot, WebCommands& commands, QString programDir);
+    ~WebServer() override;
 
-    void setWeather(const QString& place, const QString& text) { m_status.setWeather(place, text); }
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // Listens as the settings file says (WebPort, WebAddress, WebCertificate, WebKey), with at
+    // most as many connections as `openFiles` spares. Returns a line for the status panel:
+    // where the page is, or why it does not run; empty when the page is switched off.
+    QString start(int openFiles);
+    quint16 port() const;
 
 private:
-    struct Reply;
-    Reply answer(const QHttpServerRequest& request);
-    Reply login(const QHttpServerRequest& request);
-    Reply logout(const QHttpServerRequest& request);
-    Reply api(const QHttpServerRequest& request, const QString& path);
+    using Respond = std::function<void(const HttpResponse&)>;
+
+    void handle(const HttpRequest& request, const HttpResponder& respond);
+    void answer(const HttpRequest& request, const Respond& respond);
+    void login(const HttpRequest& request, const Respond& respond);
+    void finishLogin(const QString& from, qint64 attemptMs, bool matched,
+                     const Respond& respond);
+    void api(const HttpRequest& request, const QString& path, const Respond& respond);
+    void callEngine(WebApi::EngineCall call, const Respond& respond);
     QString refuse(const QString& why);
 
     QString m_programDir;
-    WebStatus m_status;
-    WebPlans m_plans;
+    WebCommands& m_commands; // on the engine's thread
     WebApi m_api;
     WebSessions m_sessions;
+    KnownDevices m_devices;
     LoginLimiter m_limiter;
+    WebRefusals m_refusals{this}; // a child, so it moves to the page's thread
+    QThreadPool m_passwordChecks;
     QElapsedTimer m_uptime; // the sessions' and the login limit's clock
+    HttpServer* m_http = nullptr;
     bool m_tls = false;
 };
 

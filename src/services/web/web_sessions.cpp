@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace quorlin {
 
 QByteArray randomToken()
@@ -37,8 +39,28 @@ void WebSessions::close(const QByteArray& token)
     m_sessions.remove(token);
 }
 
-bool LoginLimiter::tryBegin(const QString& address, qint64 nowMs)
+QByteArray KnownDevices::add(qint64 nowMs)
 {
+    m_expiresAtMs.removeIf([nowMs](const auto& entry) { return entry.value() <= nowMs; });
+    if (m_expiresAtMs.size() >= kMaxDevices) {
+        m_expiresAtMs.erase(std::min_element(m_expiresAtMs.begin(), m_expiresAtMs.end()));
+    }
+    const QByteArray token = randomToken();
+    m_expiresAtMs.insert(token, nowMs + kLifetimeMs);
+    return token;
+}
+
+bool KnownDevices::knows(const QByteArray& token, qint64 nowMs) const
+{
+    return m_expiresAtMs.value(token, 0) > nowMs;
+}
+
+bool LoginLimiter::tryBegin(const QString& address, qint64 nowMs, bool knownDevice)
+{
+    m_failures.removeIf([nowMs](qint64 at) { return at <= nowMs - kWindowMs; });
+    if (!knownDevice && m_failures.size() >= kMaxFailuresOverall) {
+        return false;
+    }
     // Failures age out after the window; an address with nothing left is forgotten.
     m_byAddress.removeIf([nowMs](auto entry) {
         entry.value().failures.removeIf([nowMs](qint64 at) { return at <= nowMs - kWindowMs; });
@@ -53,6 +75,7 @@ bool LoginLimiter::tryBegin(const QString& address, qint64 nowMs)
         return false;
     }
     attempts.failures.append(nowMs);
+    m_failures.append(nowMs);
     return true;
 }
 
@@ -63,6 +86,7 @@ void LoginLimiter::succeeded(const QString& address, qint64 attemptMs)
         return;
     }
     found->failures.removeOne(attemptMs);
+    m_failures.removeOne(attemptMs);
 }
 
 } // namespace quorlin

@@ -1,9 +1,13 @@
 #include "web_status.h"
 
 #include "core/clock_text.h"
+#include "core/task_grid_text.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "web_host.h"
+#include "web_snapshot.h"
+
+#include <QJsonArray>
 
 namespace quorlin {
 namespace {
@@ -22,19 +26,10 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
                                : QStringLiteral("临时播放")}};
     }
     if (const auto rule = calendar.dayRule(today)) {
-        const QString name = rule->name.isEmpty() ? QString() : u' ' + rule->name;
-        switch (rule->kind) {
-        case DayKind::Off:
-            return {{"kind", "holiday"}, {"text", QStringLiteral("放假") + name}};
-        case DayKind::MakeUp:
-            return {{"kind", "makeUpDay"},
-                    {"text", QStringLiteral("上课（按星期%1作息）")
-                                     .arg(weekdayName(rule->weekday % 7)) +
-                                 name}};
-        case DayKind::Timetable:
-            return {{"kind", "timetableDay"},
-                    {"text", QStringLiteral("使用作息表“%1”").arg(rule->timetable) + name}};
-        }
+        const char* kind = rule->kind == DayKind::Off      ? "holiday"
+                           : rule->kind == DayKind::MakeUp ? "makeUpDay"
+                                                           : "timetableDay";
+        return {{"kind", kind}, {"text", dayRuleText(*rule)}};
     }
     if (table.isDayOff(weekdayNumber(today))) {
         return {{"kind", "dayOff"}, {"text", QStringLiteral("休息日")}};
@@ -44,10 +39,27 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
 
 } // namespace
 
-WebStatus::WebStatus(Engine& engine, const WebHost& host, const Clock& clock)
-    : m_engine(engine), m_host(host), m_clock(clock)
+QString dayRuleText(const DayRule& rule)
+{
+    const QString name = rule.name.isEmpty() ? QString() : u' ' + rule.name;
+    switch (rule.kind) {
+    case DayKind::Off:
+        return QStringLiteral("放假") + name;
+    case DayKind::MakeUp:
+        return QStringLiteral("上课（按星期%1作息）").arg(weekdayName(rule.weekday % 7)) + name;
+    case DayKind::Timetable:
+        break;
+    }
+    return QStringLiteral("使用作息表“%1”").arg(rule.timetable) + name;
+}
+
+WebStatus::WebStatus(Engine& engine, const WebHost& host, const Clock& clock,
+                     WebSnapshot& snapshot)
+    : m_engine(engine), m_host(host), m_clock(clock), m_snapshot(snapshot)
 {
     m_engine.attachPanel(*this);
+    publishTable();
+    publishStatus();
 }
 
 WebStatus::~WebStatus()
@@ -58,6 +70,7 @@ WebStatus::~WebStatus()
 void WebStatus::setWeather(const QString& place, const QString& text)
 {
     m_weather = place + u' ' + text;
+    publishStatus();
 }
 
 void WebStatus::ShowPlayState(const QString& text)
@@ -67,36 +80,48 @@ void WebStatus::ShowPlayState(const QString& text)
     }
 }
 
-QJsonObject WebStatus::json() const
+void WebStatus::publishStatus()
 {
     const SchedulerState& state = m_engine.state();
     const TaskTable& table = m_engine.table();
-    const QDateTime now = m_clock.now();
-    const int secs = secondsOfDay(now.time());
-
     QJsonValue playing;
     if (const int task = m_engine.ringingTask(); task >= 1 && task <= table.size()) {
         playing = QJsonObject{{"task", task}, {"name", table.task(task).name}};
     }
     QJsonValue next;
-    QJsonValue countdown;
+    int nextTaskTime = 0;
     if (state.running && state.nextTaskTime > 0) {
         next = QJsonObject{{"time", FormatClock(state.nextTaskTime)},
                            {"name", state.nextTaskContent}};
-        countdown = std::max(state.nextTaskTime - secs, 0);
+        nextTaskTime = state.nextTaskTime;
     }
-    const QStringList names = m_host.timetableNames();
-    return {{"now", now.toString(Qt::ISODate)},
-            {"running", state.running},
-            {"playing", playing},
-            {"playLine", m_playLine},
-            {"next", next},
-            {"countdown", countdown},
-            {"timetable", names.value(m_host.activeTimetable())},
-            {"day", dayKind(state, table, m_engine.calendar(), now.date())},
-            {"temporary", state.tempPlay},
-            {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
-            {"weather", m_weather}};
+    m_snapshot.setStatus(
+        {{"running", state.running},
+         {"playing", playing},
+         {"playLine", m_playLine},
+         {"next", next},
+         {"day", dayKind(state, table, m_engine.calendar(), m_clock.now().date())},
+         {"temporary", state.tempPlay},
+         {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
+         {"weather", m_weather}},
+        nextTaskTime);
+}
+
+void WebStatus::publishTable()
+{
+    // The grid without its hidden column, which only leads back to the file's record.
+    const auto withoutHeader = [](QStringList cells) {
+        cells.removeAt(kHeaderColumn);
+        return QJsonArray::fromStringList(cells);
+    };
+    QJsonArray rows;
+    int k = 0;
+    for (const TimetableRecord& record : m_engine.table().records) {
+        rows.append(withoutHeader(taskGridRow(++k, record)));
+    }
+    m_snapshot.setTasks({{"header", withoutHeader(taskGridHeaders())}, {"rows", rows}},
+                        m_engine.table().size());
+    m_snapshot.setTimetables(m_host.timetableNames(), m_host.activeTimetable());
 }
 
 } // namespace quorlin

@@ -2,36 +2,41 @@
 
 #include "schedule/quiet_edges.h"
 
-#include <QJsonObject>
 #include <QString>
 
 namespace quorlin {
 
+struct DayRule;
 class Clock;
 class Engine;
 class WebHost;
+class WebSnapshot;
 
-// What the page's status area shows, gathered from the engine: its state, the play line it
-// draws and the weather last found. It watches the engine as a status panel, for as long as it
-// lives.
+// What a calendar day's rule says: "放假 运动会", "上课（按星期一作息）", "使用作息表“考试”".
+QString dayRuleText(const DayRule& rule);
+
+// Publishes what the page shows of the engine into the snapshot, on the engine's thread: the
+// status at every tick of the clock and after every command, the task grid and the timetables
+// when the table changes. It watches the engine as a status panel, for as long as it lives.
 class WebStatus : private QuietPanel
 {
 public:
-    WebStatus(Engine& engine, const WebHost& host, const Clock& clock);
+    WebStatus(Engine& engine, const WebHost& host, const Clock& clock, WebSnapshot& snapshot);
     ~WebStatus() override;
 
     void setWeather(const QString& place, const QString& text);
-
-    // running, playing, next task, countdown, timetable, day kind, temporary play, weather.
-    QJsonObject json() const;
+    void publishStatus();
+    void publishTable();
 
 private:
+    void ShowClock(int) override { publishStatus(); }
     void ShowPlayState(const QString& text) override;
     void ClearPlayLine() override { m_playLine.clear(); }
 
     Engine& m_engine;
     const WebHost& m_host;
     const Clock& m_clock;
+    WebSnapshot& m_snapshot;
     QString m_playLine;
     QString m_weather;
 };

@@ -1,0 +1,75 @@
+#include "web_commands.h"
+
+#include "schedule/engine.h"
+#include "web_host.h"
+#include "web_status.h"
+
+namespace quorlin {
+
+WebCommands::WebCommands(Engine& engine, WebHost& host, WebStatus& status)
+    : m_engine(engine), m_host(host), m_status(status)
+{
+}
+
+ApiReply WebCommands::done(ApiReply reply)
+{
+    m_status.publishStatus();
+    return reply;
+}
+
+ApiReply WebCommands::play(int task)
+{
+    // The table may have changed since the page read it.
+    if (task < 1 || task > m_engine.table().size()) {
+        return apiError(400, QStringLiteral("task 应为 1 到 %1 的任务序号").arg(m_engine.table().size()));
+    }
+    m_engine.playNow(task);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::stop()
+{
+    m_engine.stopPlaying(Engine::AfterStop::ClearMessage);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::setRunning(bool on)
+{
+    if (on && m_engine.table().empty()) {
+        return apiError(400, QStringLiteral("当前作息表没有任务，无法开始"));
+    }
+    m_engine.setRunning(on);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::activateTimetable(int index)
+{
+    const qsizetype count = m_host.timetableNames().size();
+    if (index < 0 || index >= count) {
+        return apiError(400, QStringLiteral("index 应为 0 到 %1 的作息表序号").arg(count - 1));
+    }
+    if (const QString failed = m_host.activateTimetable(index); !failed.isEmpty()) {
+        return apiError(500, failed);
+    }
+    m_status.publishTable();
+    return done(apiOk());
+}
+
+ApiReply WebCommands::setTemporary(bool on, std::optional<int> weekday)
+{
+    if (weekday) {
+        if (const QString failed = m_host.setTemporaryWeekday(*weekday - 1); !failed.isEmpty()) {
+            return apiError(500, failed);
+        }
+    }
+    m_engine.setTemporaryPlay(on);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::setCalendar(const DayCalendar& calendar)
+{
+    m_engine.setCalendar(calendar);
+    return done(apiOk());
+}
+
+} // namespace quorlin

@@ -1,0 +1,250 @@
+#include "core/gbk_text.h"
+#include "core/password_hash.h"
+#include "raw_http.h"
+#include "schedule/engine.h"
+#include "schedule/quiet_edges.h"
+#include "schedule/recording_edges.h"
+#include "services/web/web_commands.h"
+#include "services/web/web_host.h"
+#include "services/web/web_refusals.h"
+#include "services/web/web_server.h"
+#include "services/web/web_service.h"
+#include "services/web/web_snapshot.h"
+#include "services/web/web_status.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace quorlin;
+
+namespace {
+
+const QString kPassword = QStringLiteral("铃声 2026");
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+struct OneTimetable : WebHost
+{
+    QStringList timetableNames() const override { return {QStringLiteral("春季作息表")}; }
+    int activeTimetable() const override { return 0; }
+    QString activateTimetable(int) override { return {}; }
+    QString setTemporaryWeekday(int) override { return {}; }
+};
+
+// A home whose settings turn the page on with a password, and an engine with nothing to ring.
+struct PageHome
+{
+    QTemporaryDir dir;
+    quint16 port = freePort();
+    test::FakeClock clock;
+    QuietEdges quiet;
+    bool weather = true;
+    Engine engine{dir.path(), {clock, quiet, quiet, quiet, quiet}, weather};
+    OneTimetable host;
+
+    PageHome()
+    {
+        clock.time = QDateTime(QDate(2026, 12, 14), QTime(7, 0));
+        QFile file(dir.filePath("SystemConfiguration.DLL"));
+        file.open(QIODevice::WriteOnly);
+        file.write(encodeStored(QStringLiteral("[SYSTEM]\r\nWebPort=%1\r\nPassword=1\r\nciphertext=")
+                                    .arg(port) +
+                                hashPassword(kPassword) + "\r\n"));
+    }
+};
+
+// The page's server on this thread, so a test can look at each connection it holds.
+struct PageHere : PageHome
+{
+    WebSnapshot snapshot;
+    WebStatus status{engine, host, clock, snapshot};
+    WebCommands commands{engine, host, status};
+    WebServer server{snapshot, commands, dir.path()};
+
+    explicit PageHere(int openFiles = 4096) { EXPECT_FALSE(server.start(openFiles).isEmpty()); }
+};
+
+// Runs `work` on another thread while this one serves, and returns what it returned.
+template <class Work>
+auto whileServing(Work work)
+{
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return result.get();
+}
+
+QByteArray loginRequest(const QString& password)
+{
+    const QByteArray body = "password=" + password.toUtf8().toPercentEncoding();
+    return "POST /login HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+} // namespace
+
+TEST(WebServer, RefusesRequestsOverTheirBoundsFromTheHeadersAlone)
+{
+    PageHere page;
+    const QByteArray big(17 * 1024, 'x');
+    const struct
+    {
+        const char* what;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"headers over 16 KB", "GET / HTTP/1.1\r\nX-Long: " + big + "\r\n\r\n", 431},
+        {"a body of 10 MB", "POST /api/play HTTP/1.1\r\nContent-Length: 10485760\r\n\r\n", 413},
+        {"a login of 5 KB", "POST /login HTTP/1.1\r\nContent-Length: 5120\r\n\r\n", 413},
+        {"POST without a length", "POST /login HTTP/1.1\r\n\r\npassword=x", 400},
+        {"a bad length", "POST /login HTTP/1.1\r\nContent-Length: 12, 12\r\n\r\n", 400},
+        {"two lengths", "POST /login HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+         400},
+    };
+    for (const auto& c : cases) {
+        const auto [answer, closed] = whileServing([&] {
+            RawClient client(page.port);
+            client.send(c.request);
+            QByteArray got = client.readUntilClosed(3000);
+            return std::pair(got, client.closed());
+        });
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer.left(200).toStdString();
+        EXPECT_TRUE(closed) << c.what;
+    }
+    // None of those was a try of the password: the right one still logs in at once.
+    const QByteArray login = whileServing([&] {
+        RawClient client(page.port);
+        client.send(loginRequest(kPassword));
+        return client.readAnswer(5000);
+    });
+    EXPECT_EQ(statusOf(login), 200) << login.toStdString();
+    EXPECT_TRUE(login.contains("Set-Cookie: quorlin_device=")) << login.toStdString();
+}
+
+TEST(WebServer, ClosesSilentAndSlowClientsWithinTenSecondsAndServesOthersMeanwhile)
+{
+    PageHere page;
+    const auto [silentAfter, slowAfter, served] = whileServing([&] {
+        QElapsedTimer since;
+        since.start();
+        RawClient silent(page.port, "127.0.0.2");
+        RawClient slow(page.port, "127.0.0.3");
+        std::future<qint64> slowClosed = std::async(std::launch::async, [&] {
+            for (const char c : QByteArray("GET / HTTP/1.1\r\nHost: a\r\n\r\n")) {
+                if (!slow.send(QByteArray(1, c))) {
+                    break;
+                }
+                QThread::msleep(500);
+            }
+            return since.elapsed();
+        });
+        RawClient honest(page.port, "127.0.0.4");
+        honest.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
+        const int status = statusOf(honest.readAnswer(2000));
+        silent.readUntilClosed(15000);
+        const qint64 silentMs = silent.closed() ? since.elapsed() : -1;
+        return std::tuple(silentMs, slowClosed.get(), status);
+    });
+    EXPECT_EQ(served, 200);
+    EXPECT_GE(silentAfter, 9000);
+    EXPECT_LE(silentAfter, 12000);
+    EXPECT_LE(slowAfter, 12000); // its request would have taken 14 s
+}
+
+TEST(WebServer, AtTheCapTheLongestWaitingConnectionMakesRoom)
+{
+    PageHere page(WebServer::kFilesForTheBells + 10); // room for 10 connections
+    const auto [refusedAtOnce, honestStatus] = whileServing([&] {
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int i = 0; i < 10; ++i) {
+            silent.push_back(std::make_unique<RawClient>(page.port, "127.0.0.5"));
+        }
+        QThread::msleep(200);
+        // An eleventh within the second: nobody has waited long enough to give way.
+        RawClient eleventh(page.port, "127.0.0.6");
+        eleventh.readUntilClosed(500);
+        const bool refused = eleventh.closed();
+        QThread::msleep(1000);
+        RawClient honest(page.port, "127.0.0.7");
+        honest.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
+        return std::pair(refused, statusOf(honest.readAnswer(3000)));
+    });
+    EXPECT_TRUE(refusedAtOnce);
+    EXPECT_EQ(honestStatus, 200);
+}
+
+TEST(WebServer, WrongPasswordsSentTogetherDoNotHoldTheEnginesThread)
+{
+    PageHome home;
+    WebService service(home.engine, home.host, home.clock, home.dir.path());
+    QSignalSpy started(&service, &WebService::started);
+    service.start();
+    ASSERT_TRUE(started.wait(5000));
+    ASSERT_TRUE(started.first().first().toString().startsWith(QStringLiteral("网页遥控已开启")));
+
+    // Ten addresses at once, each slower to check than a bell may be late.
+    auto burst = std::async(std::launch::async, [&] {
+        std::vector<std::future<int>> answers;
+        for (int i = 0; i < 10; ++i) {
+            answers.push_back(std::async(std::launch::async, [&, i] {
+                const QByteArray from = "127.0.1." + QByteArray::number(i + 1);
+                RawClient client(home.port, from.constData());
+                client.send(loginRequest(QStringLiteral("guess")));
+                return statusOf(client.readAnswer(20000));
+            }));
+        }
+        QList<int> statuses;
+        for (auto& answer : answers) {
+            statuses.append(answer.get());
+        }
+        return statuses;
+    });
+    QElapsedTimer beat;
+    beat.start();
+    qint64 longestMs = 0;
+    while (burst.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        longestMs = std::max(longestMs, beat.restart());
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(burst.get(), QList<int>(10, 401));
+    EXPECT_LT(longestMs, 100) << "the engine's thread stood still for " << longestMs << " ms";
+}
+
+TEST(WebRefusals, AFloodIsToldAsOneLineAnAddressAMinute)
+{
+    QStringList lines;
+    static QStringList* s_lines = nullptr;
+    s_lines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { s_lines->append(text); });
+    {
+        WebRefusals refusals;
+        for (int i = 0; i < 5000; ++i) {
+            refusals.note(QHostAddress(QStringLiteral("127.0.2.%1").arg(i % 40)),
+                          QStringLiteral("login locked out"));
+        }
+        EXPECT_TRUE(lines.isEmpty());
+        refusals.flush();
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), WebRefusals::kAddressesTold + 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("login locked out × 125")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("3750 more")));
+}
