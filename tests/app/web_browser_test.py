@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The office web page in a real headless Chromium: log in, see the status and today's plan,
-ring a task now and see it in the history, log out.
+"""The office web page in a real headless Chromium on a phone-sized window: log in, see the
+status before the slower lists, today's plan, ring a task now and see it in the history, nothing
+wider than the screen, log out while polls are on their way, add and remove a day off.
 
 Usage: web_browser_test.py QUORLIN_HEADLESS [SCREENSHOT.png]
 Exits 77 (skipped) when Chromium or its driver is not installed."""
@@ -17,6 +18,19 @@ from web_home import free_port, make_home
 
 PASSWORD = "铃声 2026"
 SKIPPED = 77
+# Long enough to wrap on a phone, with one unbroken word wider than its screen.
+TASK = "上课铃声（全校各楼层同时播放）Morning-assembly-and-first-lesson-bell-for-every-building"
+
+# Runs before the page's own script: requests to a path starting with one of window.heldPaths are
+# sent only after window.heldMs, to stand for a slow answer or a request still on its way.
+HOLD_REQUESTS = """(() => {
+  window.heldPaths = ['/api/plan'];
+  window.heldMs = 4000;
+  const send = window.fetch.bind(window);
+  window.fetch = (url, init) => window.heldPaths.some((p) => String(url).startsWith(p))
+      ? new Promise((go) => setTimeout(go, window.heldMs)).then(() => send(url, init))
+      : send(url, init);
+})();"""
 
 
 def wait_for_line(process, text, seconds=15):
@@ -47,7 +61,7 @@ def main():
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as profile:
         port = free_port()
         # Rings every day, so today's plan is never empty.
-        make_home(home, port, PASSWORD, ["00:00:01", "08:00:00", "23:59:59"])
+        make_home(home, port, PASSWORD, ["00:00:01", "08:00:00", "23:59:59"], name=TASK)
         env = dict(os.environ, QUORLIN_MPV_OPTIONS="ao=null")
         quorlin = subprocess.Popen([program, "--home", home], stdout=subprocess.PIPE, text=True,
                                    env=env)
@@ -56,9 +70,14 @@ def main():
             options = webdriver.ChromeOptions()
             options.binary_location = chromium
             for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                             "--window-size=400,900", "--user-data-dir=" + profile):
+                             "--window-size=500,900", "--user-data-dir=" + profile):
                 options.add_argument(argument)
             browser = webdriver.Chrome(service=Service(driver_path), options=options)
+            # A phone's screen: Chromium's own window is never narrower than 500 px.
+            browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 360, "height": 740, "deviceScaleFactor": 1, "mobile": False})
+            browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": HOLD_REQUESTS})
             try:
                 run_browser(browser, port, screenshot, By, shown, Select, WebDriverWait)
             finally:
@@ -79,32 +98,103 @@ def run_browser(browser, port, screenshot, By, shown, Select, WebDriverWait):
     browser.find_element(By.ID, "login-button").click()
     wait.until(shown.text_to_be_present_in_element((By.ID, "login-error"), "密码不对"))
 
-    browser.find_element(By.ID, "password").send_keys(PASSWORD)
-    browser.find_element(By.ID, "login-button").click()
-    wait.until(shown.visibility_of_element_located((By.ID, "main-view")))
-    wait.until(shown.text_to_be_present_in_element((By.ID, "running"), "运行中"))
+    # The plan is held back 4 s: the status shows, and follows the clock each second, without
+    # waiting for it.
+    log_in(browser, wait, By, shown)
+    soon = WebDriverWait(browser, 2)
+    soon.until(shown.text_to_be_present_in_element((By.ID, "running"), "运行中"))
+    first = browser.find_element(By.ID, "clock").text
+    soon.until(lambda b: b.find_element(By.ID, "clock").text != first)
+    assert not browser.find_elements(By.CSS_SELECTOR, "#plan li")
+    browser.execute_script("window.heldPaths = [];")
     assert browser.find_element(By.ID, "timetable").text == "春季作息表"
     assert re.fullmatch(r"\d\d:\d\d:\d\d|--:--:--", browser.find_element(By.ID, "countdown").text)
     wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#plan li")) == 3)
     plan = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "#plan li")]
     assert plan[1].startswith("08:00:00") and "上课铃声" in plan[1], plan
 
-    # The status follows the clock each second.
-    first = browser.find_element(By.ID, "clock").text
-    wait.until(lambda b: b.find_element(By.ID, "clock").text != first)
-
     Select(browser.find_element(By.ID, "task-select")).select_by_value("1")
     browser.find_element(By.ID, "play-button").click()
     wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "#history li[data-kind='played-now']"))
     wait.until(shown.text_to_be_present_in_element((By.ID, "playing"), "上课铃声"))
+    check_fits_phone(browser)
     if screenshot:
         browser.save_screenshot(screenshot)
 
+    check_logout_while_polling(browser, wait, By, shown)
+
+    log_in(browser, wait, By, shown)
+    check_calendar(browser, wait, By, shown)
+
+
+def log_in(browser, wait, By, shown):
+    browser.find_element(By.ID, "password").send_keys(PASSWORD)
+    browser.find_element(By.ID, "login-button").click()
+    wait.until(shown.visibility_of_element_located((By.ID, "main-view")))
+
+
+def check_fits_phone(browser):
+    """Nothing scrolls sideways or sticks out past the screen's edge (clipped or not), and no
+    button is squeezed narrower than a finger."""
+    inner, page, screen, beyond, thin = browser.execute_script("""
+        const page = document.documentElement;
+        const shown = [...document.querySelectorAll('#main-view *')]
+            .filter((e) => e.getClientRects().length);
+        return [innerWidth, page.scrollWidth, page.clientWidth,
+                shown.filter((e) => e.getBoundingClientRect().right > page.clientWidth + 0.5)
+                     .map((e) => e.outerHTML.slice(0, 80)),
+                shown.filter((e) => e.tagName === 'BUTTON' && e.offsetWidth < 80)
+                     .map((e) => e.textContent)];""")
+    assert inner == 360, inner
+    assert page <= screen, (page, screen)  # the width without the scroll bar, if any
+    assert not beyond, beyond
+    assert not thin, thin
+
+
+def check_logout_while_polling(browser, wait, By, shown):
+    """Polls held back until after the logout come back 401: that is no expired session."""
+    browser.execute_script("window.heldPaths = ['/api/']; window.heldMs = 2500;")
+    time.sleep(1.2)  # a status poll is now waiting to be sent
     browser.find_element(By.ID, "logout-button").click()
     wait.until(shown.visibility_of_element_located((By.ID, "login-view")))
-    status = browser.execute_async_script(
-        "const done = arguments[0]; fetch('/api/status').then((r) => done(r.status));")
-    assert status == 401, status
+    time.sleep(3)  # it has been answered 401
+    assert browser.find_element(By.ID, "login-error").text == "已退出登录"
+    browser.execute_script("window.heldPaths = [];")
+    assert fetch_json(browser, "/api/status")[0] == 401
+
+
+def check_calendar(browser, wait, By, shown):
+    """A day off with a note shows under its date only, and 删除 takes it out of the calendar."""
+    def choose_date(date):
+        browser.execute_script("arguments[0].value = arguments[1];"
+                               "arguments[0].dispatchEvent(new Event('change'));",
+                               browser.find_element(By.ID, "calendar-date"), date)
+
+    # Read and clicked inside the page: the list is made anew with every answer.
+    def entries():
+        return browser.execute_script("return [...document.querySelectorAll("
+                                      "'#calendar-entries li')].map((li) => li.innerText);")
+
+    choose_date("2030-03-14")
+    browser.find_element(By.ID, "calendar-name").send_keys("运动会")
+    browser.find_element(By.ID, "calendar-button").click()
+    wait.until(lambda b: any("放假 运动会" in e for e in entries()))
+    assert browser.find_element(By.ID, "calendar-error").text == ""
+
+    choose_date("2030-03-15")
+    wait.until(lambda b: not entries())
+    choose_date("2030-03-14")
+    wait.until(lambda b: len(entries()) == 1)
+    browser.execute_script("document.querySelector('#calendar-entries li button').click();")
+    wait.until(lambda b: not entries())
+    status, answer = fetch_json(browser, "/api/calendar")
+    assert status == 200 and not any(e["first"] == "2030-03-14" for e in answer["entries"]), answer
+
+
+def fetch_json(browser, path):
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch(arguments[0]).then(async (r) => done([r.status, await r.json()]));""", path)
 
 
 if __name__ == "__main__":

@@ -24,14 +24,14 @@ def stored_hash(password):
                                                base64.b64encode(digest).decode())
 
 
-def make_home(home, port, password, times, play_limit=0):
-    """One task "上课铃声" ringing the demo's class bell every day at `times` (a list of
+def make_home(home, port, password, times, play_limit=0, name="上课铃声"):
+    """One task `name` ringing the demo's class bell every day at `times` (a list of
     "HH:MM:SS"), the web page on `port` and the program password set."""
     os.makedirs(os.path.join(home, "铃声"))
     shutil.copy(os.path.join(DEMO, "铃声", "上课.mp3"), os.path.join(home, "铃声"))
     record = ("<start 1>\r\n循环=1\r\n时长={}\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n时间={};\r\n"
-              "名称=上课铃声\r\n路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode>\r\n路径2=\r\n"
-              "<End>\r\n").format(play_limit, ";".join(times))
+              "名称={}\r\n路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode>\r\n路径2=\r\n"
+              "<End>\r\n").format(play_limit, ";".join(times), name)
     with open(os.path.join(home, "春季作息表.INI"), "wb") as f:
         f.write(record.encode("gb18030"))
     settings = ("[SYSTEM]\r\n作息表=0\r\nWebPort={}\r\nPassword=1\r\nciphertext={}\r\n"

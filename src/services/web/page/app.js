@@ -1,12 +1,20 @@
 'use strict';
 
-// The page polls the status every second; the plan, the history and the choosers less often,
-// and at once after every action.
+// The page polls the status every second; the plan, the history, the choosers and the calendar
+// less often, and at once after every action.
 const $ = (id) => document.getElementById(id);
 let csrf = '';
 let statusTimer = 0;
 let listsTimer = 0;
+let tickTimer = 0;
 let lastStatus = null;
+let statusAt = 0; // performance.now() when lastStatus came
+let statusAsked = false;
+// Set from the click on 退出登录 until the next login: answers to requests still on their way
+// then come back 401, and that is not an expired session.
+let loggedOut = false;
+let calendarEntries = [];
+let calendarAsked = 0;
 
 const kindNames = {
   'rang': '响铃', 'finished': '播放完', 'stopped': '停止', 'failed': '失败', 'skipped': '跳过',
@@ -15,21 +23,16 @@ const kindNames = {
   'settings-changed': '设置修改',
 };
 const problemKinds = new Set(['failed', 'missed', 'skipped']);
+const weekdayNames = ['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'];
 
 class LoggedOut extends Error {}
 
 async function getJson(path) {
-  for (;;) {
-    const response = await fetch(path, { cache: 'no-store' });
-    if (response.status === 401) throw new LoggedOut();
-    if (response.status === 202) { // still being made
-      await new Promise((done) => setTimeout(done, 300));
-      continue;
-    }
-    const body = await response.json();
-    if (!response.ok) throw new Error(body.error || response.statusText);
-    return body;
-  }
+  const response = await fetch(path, { cache: 'no-store' });
+  if (response.status === 401) throw new LoggedOut();
+  const body = await response.json();
+  if (!response.ok) throw new Error(body.error || response.statusText);
+  return body;
 }
 
 async function postJson(path, body) {
@@ -66,9 +69,20 @@ function span(className, text) {
   return s;
 }
 
+// Between two answers the countdown goes on by the page's own clock, so a slow answer does not
+// hold it.
+function showCountdown() {
+  const s = lastStatus;
+  if (!s) return;
+  const gone = Math.floor((performance.now() - statusAt) / 1000);
+  $('countdown').textContent =
+      s.countdown === null ? '--:--:--' : clockText(Math.max(0, s.countdown - gone));
+}
+
 function showStatus(s) {
   lastStatus = s;
-  $('countdown').textContent = s.countdown === null ? '--:--:--' : clockText(s.countdown);
+  statusAt = performance.now();
+  showCountdown();
   $('next').textContent = s.next ? `下一个任务：${s.next.time} ${s.next.name}` : '下一个任务：无';
   $('running').textContent = s.running ? '运行中' : '已停止';
   $('running-button').textContent = s.running ? '停止调度' : '开始调度';
@@ -84,6 +98,17 @@ function showStatus(s) {
 
 async function refreshStatus() {
   showStatus(await getJson('/api/status'));
+}
+
+// The timer's poll: one at a time, so a slow server does not pile them up.
+async function pollStatus() {
+  if (statusAsked) return;
+  statusAsked = true;
+  try {
+    await refreshStatus();
+  } finally {
+    statusAsked = false;
+  }
 }
 
 async function refreshLists() {
@@ -116,9 +141,63 @@ async function refreshLists() {
   $('timetable-select').selectedIndex = timetables.active;
 }
 
+// What the entry makes of its days, its note, and its dates when more than one (a date is not
+// broken across lines).
+function calendarItem(entry) {
+  let text;
+  if (entry.kind === 'off') text = '放假';
+  else if (entry.kind === 'make-up') text = `上课（按${weekdayNames[entry.weekday - 1]}作息）`;
+  else text = `使用作息表“${entry.timetable}”`;
+  if (entry.name) text += ` ${entry.name}`;
+  const item = span('name', text);
+  if (entry.first !== entry.last) {
+    item.append('（', span('date', entry.first), ' 至 ', span('date', entry.last), '）');
+  }
+  return item;
+}
+
+// The school's entries that cover the chosen date (dates as YYYY-MM-DD compare as text).
+function showCalendar() {
+  const date = $('calendar-date').value;
+  const touching = calendarEntries.filter((e) => e.first <= date && date <= e.last);
+  fillList($('calendar-entries'), touching, (li, entry) => {
+    const remove = document.createElement('button');
+    remove.textContent = '删除';
+    remove.addEventListener('click', () => act('/api/calendar/remove',
+      { first: entry.first, last: entry.last, kind: entry.kind }, $('calendar-error')));
+    li.append(calendarItem(entry), remove);
+  });
+}
+
+async function refreshCalendar() {
+  const asked = ++calendarAsked;
+  const answer = await getJson('/api/calendar');
+  if (asked !== calendarAsked) return; // a later answer is on its way
+  calendarEntries = answer.entries;
+  showCalendar();
+}
+
+// Each part on its own, so one slow or failing answer holds up none of the others.
+function refreshAll() {
+  refreshStatus().catch(fail);
+  refreshLists().catch(fail);
+  refreshCalendar().catch(failCalendar);
+}
+
 function stopPolling() {
   clearInterval(statusTimer);
   clearInterval(listsTimer);
+  clearInterval(tickTimer);
+}
+
+function startPolling() {
+  stopPolling();
+  statusTimer = setInterval(() => pollStatus().catch(fail), 1000);
+  listsTimer = setInterval(() => {
+    refreshLists().catch(fail);
+    refreshCalendar().catch(failCalendar);
+  }, 10000);
+  tickTimer = setInterval(showCountdown, 250);
 }
 
 function showLogin(message) {
@@ -130,14 +209,18 @@ function showLogin(message) {
   $('password').focus();
 }
 
-// A failure of a poll or an action: a lost session goes back to the login.
-function fail(error) {
+// A failure of a poll or an action: a lost session goes back to the login; after 退出登录
+// nothing is left to report.
+function fail(error, where) {
+  if (loggedOut) return;
   if (error instanceof LoggedOut) {
     showLogin('登录已过期，请重新登录');
   } else {
-    $('action-error').textContent = error.message;
+    (where || $('action-error')).textContent = error.message;
   }
 }
+
+function failCalendar(error) { fail(error, $('calendar-error')); }
 
 async function showMain() {
   try {
@@ -146,24 +229,28 @@ async function showMain() {
     if (error instanceof LoggedOut) return showLogin();
     throw error;
   }
+  loggedOut = false;
   $('login-view').hidden = true;
   $('main-view').hidden = false;
   $('logout-button').hidden = false;
-  await Promise.all([refreshStatus(), refreshLists()]).catch(fail);
-  stopPolling();
-  statusTimer = setInterval(() => refreshStatus().catch(fail), 1000);
-  listsTimer = setInterval(() => refreshLists().catch(fail), 10000);
+  // The status does not wait for the lists: the countdown shows as soon as it is known.
+  startPolling();
+  refreshAll();
 }
 
-async function act(path, body) {
-  $('action-error').textContent = '';
+// An action's error shows in `where`, by default under the status.
+async function act(path, body, where) {
+  const errorLine = where || $('action-error');
+  errorLine.textContent = '';
   try {
     await postJson(path, body);
-    await Promise.all([refreshStatus(), refreshLists()]);
+    refreshAll();
     // The history is written a moment after the action.
     setTimeout(() => refreshLists().catch(fail), 1500);
+    return true;
   } catch (error) {
-    fail(error);
+    fail(error, errorLine);
+    return false;
   }
 }
 
@@ -183,7 +270,9 @@ $('login-form').addEventListener('submit', async (event) => {
 });
 
 $('logout-button').addEventListener('click', async () => {
-  await fetch('/logout', { method: 'POST' });
+  loggedOut = true;
+  stopPolling();
+  await fetch('/logout', { method: 'POST' }).catch(() => {});
   csrf = '';
   showLogin('已退出登录');
 });
@@ -200,9 +289,16 @@ $('temporary-button').addEventListener('click', () => act('/api/temporary', {
 }));
 
 $('calendar-date').value = new Date().toLocaleDateString('sv'); // today, as YYYY-MM-DD
-$('calendar-button').addEventListener('click', () => act('/api/calendar', {
-  date: $('calendar-date').value, kind: $('calendar-kind').value,
-  weekday: Number($('weekday-select').value),
-}));
+$('calendar-date').addEventListener('change', () => {
+  $('calendar-error').textContent = '';
+  showCalendar(); // at once from what is known, then as the school's file has it now
+  refreshCalendar().catch(failCalendar);
+});
+$('calendar-button').addEventListener('click', async () => {
+  const entry = { date: $('calendar-date').value, kind: $('calendar-kind').value,
+                  name: $('calendar-name').value.trim() };
+  if (entry.kind === 'make-up') entry.weekday = Number($('weekday-select').value);
+  if (await act('/api/calendar', entry, $('calendar-error'))) $('calendar-name').value = '';
+});
 
 showMain().catch(fail);
