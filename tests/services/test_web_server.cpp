@@ -167,26 +167,30 @@ TEST(WebServer, ClosesSilentAndSlowClientsWithinTenSecondsAndServesOthersMeanwhi
     EXPECT_LE(slowAfter, 12000); // its request would have taken 14 s
 }
 
-TEST(WebServer, AtTheCapTheLongestWaitingConnectionMakesRoom)
+TEST(WebServer, AtTheCapTheAddressHoldingMostGivesWay)
 {
     PageHere page(WebServer::kFilesForTheBells + 10); // room for 10 connections
-    const auto [refusedAtOnce, honestStatus] = whileServing([&] {
-        std::vector<std::unique_ptr<RawClient>> silent;
-        for (int i = 0; i < 10; ++i) {
-            silent.push_back(std::make_unique<RawClient>(page.port, "127.0.0.5"));
+    const auto [loneKept, floodCut, honestStatus] = whileServing([&] {
+        RawClient lone(page.port, "127.0.0.6");
+        std::vector<std::unique_ptr<RawClient>> flood;
+        for (int i = 0; i < 9; ++i) {
+            flood.push_back(std::make_unique<RawClient>(page.port, "127.0.0.5"));
         }
-        QThread::msleep(200);
-        // An eleventh within the second: nobody has waited long enough to give way.
-        RawClient eleventh(page.port, "127.0.0.6");
-        eleventh.readUntilClosed(500);
-        const bool refused = eleventh.closed();
-        QThread::msleep(1000);
+        QThread::msleep(300);
         RawClient honest(page.port, "127.0.0.7");
         honest.send("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
-        return std::pair(refused, statusOf(honest.readAnswer(3000)));
+        const int status = statusOf(honest.readAnswer(3000));
+        lone.readUntilClosed(200);
+        int cut = 0;
+        for (const auto& client : flood) {
+            client->readUntilClosed(50);
+            cut += client->closed();
+        }
+        return std::tuple(!lone.closed(), cut, status);
     });
-    EXPECT_TRUE(refusedAtOnce);
     EXPECT_EQ(honestStatus, 200);
+    EXPECT_TRUE(loneKept);
+    EXPECT_EQ(floodCut, 1);
 }
 
 TEST(WebServer, WrongPasswordsSentTogetherDoNotHoldTheEnginesThread)

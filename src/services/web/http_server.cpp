@@ -3,12 +3,6 @@
 #include <QSslSocket>
 
 namespace quorlin {
-namespace {
-
-constexpr qint64 kEvictableAfterMs = 1000;
-
-} // namespace
-
 HttpServer::HttpServer(HttpConnection::Handler handler, int maxConnections, QObject* parent)
     : QTcpServer(parent), m_handler(std::move(handler)), m_maxConnections(maxConnections)
 {
@@ -24,17 +18,31 @@ bool HttpServer::makeRoom()
     if (m_connections.size() < m_maxConnections) {
         return true;
     }
-    HttpConnection* oldest = nullptr;
-    for (HttpConnection* c : std::as_const(m_connections)) {
-        if (c->waitingMs() >= kEvictableAfterMs && (!oldest || c->waitingMs() > oldest->waitingMs())) {
-            oldest = c;
+    // The address holding the most idle connections gives one up, its longest waiting: a flood
+    // from a few addresses then churns among itself, and a browser with one connection keeps it.
+    QHash<QHostAddress, int> idleByPeer;
+    for (const HttpConnection* c : std::as_const(m_connections)) {
+        if (c->waitingMs() >= 0) {
+            ++idleByPeer[c->peer()];
         }
     }
-    if (!oldest) {
-        return false;
+    HttpConnection* victim = nullptr;
+    for (HttpConnection* c : std::as_const(m_connections)) {
+        if (c->waitingMs() < 0) {
+            continue;
+        }
+        const int held = idleByPeer.value(c->peer());
+        const int victimHeld = victim ? idleByPeer.value(victim->peer()) : 0;
+        if (!victim || held > victimHeld ||
+            (held == victimHeld && c->waitingMs() > victim->waitingMs())) {
+            victim = c;
+        }
     }
-    emit refused(oldest->peer(), QStringLiteral("closed to make room"));
-    oldest->drop();
+    if (!victim) {
+        return false; // every connection is being answered
+    }
+    emit refused(victim->peer(), QStringLiteral("closed to make room"));
+    victim->drop();
     return true;
 }
 

@@ -10,9 +10,10 @@
 
 namespace quorlin {
 
-// Accepts connections up to a cap and hands their requests to one handler. At the cap, the
-// connection that has waited longest without sending a request (at least a second) makes room
-// for the new one; when none has, the new one is closed at once. Either way the server says so.
+// Accepts connections up to a cap and hands their requests to one handler. At the cap, a
+// connection waiting for a request makes room for the new one: the longest waiting of the address
+// that holds the most. When every connection is being answered, the new one is closed at once.
+// Either way the server says so.
 class HttpServer : public QTcpServer
 {
     Q_OBJECT
