@@ -2,6 +2,7 @@
 
 #include "core/configuration.h"
 #include "core/media_path.h"
+#include "core/settings_model.h"
 #include "task_seconds.h"
 
 #include <QDateTime>
@@ -15,8 +16,9 @@ class LocalSeconds
 {
 public:
     explicit LocalSeconds(const QDate& date)
-        : m_date(date), m_even(QDateTime(date, QTime(0, 0)).offsetFromUtc() ==
-                              QDateTime(date.addDays(1), QTime(0, 0)).offsetFromUtc())
+        : m_date(date),
+          m_even(date.startOfDay().offsetFromUtc() == date.endOfDay().offsetFromUtc() &&
+                 date.startOfDay().time() == QTime(0, 0))
     {
     }
     bool shows(int secs) const
@@ -25,7 +27,8 @@ public:
             return true;
         }
         const QTime time = QTime::fromMSecsSinceStartOfDay(secs * 1000);
-        return QDateTime(m_date, time).time() == time;
+        const QDateTime at(m_date, time);
+        return at.isValid() && at.date() == m_date && at.time() == time;
     }
 
 private:
@@ -36,7 +39,7 @@ private:
 } // namespace
 
 std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
-                                   const QDate& date, bool badWeather)
+                                   const QDate& date, bool badWeather, int tempWeekday)
 {
     TaskSeconds seconds;
     seconds.build(table);
@@ -47,7 +50,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
         if (secs < 0 || secs >= 24 * 3600 || !local.shows(secs)) {
             continue;
         }
-        const std::vector<int> due = dueTasksOf(table, tasks, weekday, 0);
+        const std::vector<int> due = dueTasksOf(table, tasks, weekday, tempWeekday);
         if (due.empty()) {
             continue;
         }
@@ -76,12 +79,16 @@ QString listName(PlannedFiring::List list)
 }
 
 std::vector<PlannedFiring> planDayOf(const QString& programDir, const QDate& date,
-                                     bool badWeather)
+                                     bool badWeather, int tempWeekday)
 {
     const LoadedConfiguration config = LoadConfiguration(programDir);
     const LoadedTimetable day =
         loadDayTimetable(programDir, config.calendar, date, config.timetable);
-    return planDay(day.table, config.calendar, date, badWeather);
+    // Weather-rule tasks take their rain list until fetched weather allows otherwise, so always
+    // when no weather is fetched.
+    const bool noWeather = !config.settings.weatherUpdate ||
+                           SettingsModel(programDir).weatherSite().trimmed().isEmpty();
+    return planDay(day.table, config.calendar, date, badWeather || noWeather, tempWeekday);
 }
 
 } // namespace quorlin

@@ -23,14 +23,16 @@ struct PlannedFiring
 // The firings of a whole local day with scheduling running from before it began, by the tick's
 // own rule for a second (the first due task of a second rings), found from the tasks' times
 // directly. Nothing plays. badWeather makes weather-rule tasks take their rain list. The calendar
-// decides which weekday's tasks ring; the table is already the one of that date.
+// decides which weekday's tasks ring; the table is already the one of that date. With
+// temporary play on, tempWeekday (1 = Sunday … 7) rings as well.
 std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& calendar,
-                                   const QDate& date, bool badWeather);
+                                   const QDate& date, bool badWeather, int tempWeekday = 0);
 
 // The plan of a date as the program directory's files make it: the active timetable, or the
-// one the calendar names for that day, under the calendar.
+// one the calendar names for that day, under the calendar; weather-rule tasks take their rain
+// list when badWeather is set or no weather is fetched (no weather site, updates off).
 std::vector<PlannedFiring> planDayOf(const QString& programDir, const QDate& date,
-                                     bool badWeather);
+                                     bool badWeather, int tempWeekday = 0);
 
 QString listName(PlannedFiring::List list);
 

@@ -94,6 +94,8 @@ public:
     const QString& programDir() const { return m_programDir; }
     // The task whose playing is followed now (fired or played by hand); 0 when none.
     int ringingTask() const { return m_ring.task; }
+    // False while weather-rule tasks take their rain list.
+    bool weatherPermitsPlay() const { return m_weatherPermitsPlay; }
 
 signals:
     void runningChanged(bool running);
@@ -111,7 +113,8 @@ signals:
     // item belongs to, 0 when it was played by hand.
     void playFailed(int task, const QString& item, const QString& reason);
     // A fired task's first sound started, latenessMs after its scheduled second.
-    void bellRang(int task, const QDateTime& due, int latenessMs);
+    // rainList: the weather rule made it play its bad-weather list.
+    void bellRang(int task, const QDateTime& due, int latenessMs, bool rainList);
     // What a task played (fired or played by hand) ended: stoppedBy says who stopped it, empty
     // when it played to its end.
     void ringEnded(int task, const QString& stoppedBy);
@@ -195,6 +198,7 @@ private:
     {
         int task = 0; // 0 = none
         QDateTime due;
+        bool rainList = false;
         bool sounded = false;
     };
     Ring m_ring;

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <ctime>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,11 @@ QStringList tickedDay(const TaskTable& table, const DayCalendar& calendar, const
     QList<std::pair<QDateTime, QDateTime>> windows{{midnight.addSecs(-10), midnight.addSecs(3)}};
     const QDateTime end = midnight.addDays(1);
     for (const int secs : seconds) {
-        windows.append({midnight.addSecs(secs - 3), std::min(midnight.addSecs(secs + 3), end)});
+        // By the local clock: where the clocks change, an hour is missing or comes twice.
+        const QDateTime at(date, QTime::fromMSecsSinceStartOfDay(secs * 1000));
+        if (at.isValid()) {
+            windows.append({at.addSecs(-3), std::min(at.addSecs(3), end)});
+        }
     }
     QDateTime last = windows.first().first;
     for (const auto& [from, to] : windows) {
@@ -170,4 +175,33 @@ TEST(DayPlan, AgreesWithTheTickRunThroughTheDay)
             }
         }
     }
+}
+
+// Where the clocks change, the plan lists a bell of the hour that never comes nowhere, and a
+// bell of the hour that comes twice once, as the tick rings them.
+TEST(DayPlan, AgreesWithTheTickWhereTheClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const TaskTable table = tableOf({{.name = "钟",
+                                      .times = "01:30:00;02:00:00;02:30:00;03:00:00;03:30:00;",
+                                      .weekdays = "1;1;1;1;1;1;1;"}});
+    const QDate forward(2026, 3, 29);
+    const QDate back(2026, 10, 25);
+    const QStringList forwardPlan = planLines(planDay(table, {}, forward, false));
+    const QStringList backPlan = planLines(planDay(table, {}, back, false));
+    const QStringList forwardTicked = tickedDay(table, {}, forward, false);
+    const QStringList backTicked = tickedDay(table, {}, back, false);
+    if (zone.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zone);
+    }
+    tzset();
+    EXPECT_EQ(forwardPlan.join(u'|').toStdString(),
+              "01:30:00 1 primary 钟|03:00:00 1 primary 钟|03:30:00 1 primary 钟");
+    EXPECT_EQ(forwardPlan, forwardTicked);
+    EXPECT_EQ(backPlan.size(), 5);
+    EXPECT_EQ(backPlan, backTicked);
 }

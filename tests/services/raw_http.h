@@ -14,9 +14,14 @@
 class RawClient
 {
 public:
-    RawClient(quint16 port, const char* from = "127.0.0.1")
+    // A small receive buffer (bytes) keeps what the system holds for a client that does not read
+    // small.
+    RawClient(quint16 port, const char* from = "127.0.0.1", int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -44,6 +49,17 @@ public:
         while (!deadline.hasExpired() && receive(got, 50)) {
         }
         return got;
+    }
+    // What arrives until nothing has come for `quietMs`.
+    QByteArray readUntilQuiet(int quietMs)
+    {
+        QByteArray got;
+        for (;;) {
+            const qsizetype before = got.size();
+            if (!receive(got, quietMs) || got.size() == before) {
+                return got;
+            }
+        }
     }
     // Reads one answer: its head and the Content-Length bytes after it.
     QByteArray readAnswer(int ms)
@@ -75,7 +91,7 @@ private:
         if (::poll(&p, 1, ms) <= 0) {
             return true;
         }
-        char buffer[4096];
+        char buffer[65536];
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
         if (n <= 0) {
             m_closed = true;

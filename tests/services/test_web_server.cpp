@@ -4,6 +4,7 @@
 #include "schedule/engine.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
+#include "services/web/http_server.h"
 #include "services/web/web_commands.h"
 #include "services/web/web_host.h"
 #include "services/web/web_refusals.h"
@@ -191,6 +192,35 @@ TEST(WebServer, AtTheCapTheAddressHoldingMostGivesWay)
     EXPECT_EQ(honestStatus, 200);
     EXPECT_TRUE(loneKept);
     EXPECT_EQ(floodCut, 1);
+}
+
+// A client that sends request after request and reads nothing gets no more answers than a
+// little buffer holds; once it reads, the rest come.
+TEST(HttpServer, AnswersWaitForAClientThatDoesNotRead)
+{
+    int handled = 0;
+    HttpServer server(
+        [&handled](const HttpRequest&, const HttpResponder& respond) {
+            ++handled;
+            respond({200, "text/plain", QByteArray(64 * 1024, 'x'), {}});
+        },
+        HttpServer::kMaxConnections);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    constexpr int kRequests = 1000;
+    const auto [handledUnread, answers] = whileServing([&] {
+        RawClient client(server.serverPort(), "127.0.0.1", 4096);
+        QByteArray requests;
+        for (int i = 0; i < kRequests; ++i) {
+            requests += "GET /a HTTP/1.1\r\nHost: a\r\n\r\n";
+        }
+        client.send(requests);
+        QThread::msleep(1500);
+        const int unread = handled;
+        const QByteArray all = client.readUntilQuiet(1500);
+        return std::pair(unread, all.count("HTTP/1.1 200"));
+    });
+    EXPECT_LT(handledUnread, kRequests / 4);
+    EXPECT_EQ(answers, kRequests);
 }
 
 TEST(WebServer, WrongPasswordsSentTogetherDoNotHoldTheEnginesThread)

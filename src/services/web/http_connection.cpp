@@ -2,7 +2,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
+#include <QSslSocket>
+
+#include <sys/socket.h>
 
 namespace quorlin {
 namespace {
@@ -12,6 +14,9 @@ namespace {
 constexpr qint64 kReadBufferBytes =
     HttpRequestReader::kMaxHeaderBytes + HttpRequestReader::kMaxBodyBytes;
 constexpr int kAnswerMs = 30'000; // the program's own bound on making an answer
+constexpr int kLingerMs = 2'000;  // for a closing answer to reach a client still sending
+// Answers waiting for a client that does not read: past this, its next request is not read.
+constexpr qint64 kMaxPendingWrite = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -50,6 +55,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Handler handler, QObject* par
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::expire);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::written);
+    if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
+        connect(ssl, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::written);
+    }
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::drop);
     // The first request must come whole as quickly as any later one.
     waitForRequest(kRequestMs);
@@ -77,15 +86,49 @@ void HttpConnection::waitForRequest(int ms)
 
 void HttpConnection::expire()
 {
-    emit refused(m_peer, m_serial != 0         ? QStringLiteral("answer took too long")
-                         : m_requestStarted ? QStringLiteral("request not sent in time")
-                                            : QStringLiteral("idle"));
+    if (m_serial != 0) {
+        emit refused(m_peer, QStringLiteral("answer took too long"));
+    } else if (m_requestStarted && !m_closing) {
+        emit refused(m_peer, QStringLiteral("request not sent in time"));
+    } // an idle keep-alive or a finished close is nothing to tell
     drop();
+}
+
+qint64 HttpConnection::pendingWrite() const
+{
+    const auto* ssl = qobject_cast<const QSslSocket*>(m_socket);
+    return m_socket->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0);
+}
+
+void HttpConnection::written()
+{
+    if (!m_closing) {
+        readRequests(); // the answers have drained: the next request may be read
+    } else if (pendingWrite() == 0) {
+        finishClose();
+    }
+}
+
+// The answer has left: the client is told the end, and what it still sends is read and dropped
+// until it closes or the deadline, so the answer is not destroyed by a reset on the way.
+void HttpConnection::finishClose()
+{
+    if (qobject_cast<QSslSocket*>(m_socket)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
 void HttpConnection::readRequests()
 {
-    while (m_serial == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+    if (m_closing) {
+        m_socket->readAll();
+        return;
+    }
+    // One request at a time, and none while earlier answers wait for a client that does not read.
+    while (m_serial == 0 && m_socket->state() == QAbstractSocket::ConnectedState &&
+           pendingWrite() < kMaxPendingWrite) {
         const QByteArray more = m_socket->read(kReadBufferBytes - m_buffer.size());
         m_buffer += more;
         if (m_buffer.isEmpty()) {
@@ -118,32 +161,35 @@ void HttpConnection::readRequests()
         request.peer = m_peer;
         m_keepAlive = request.keepAlive;
         m_handler(request, HttpResponder(this, m_serial));
+        return; // the next request is read after this one's answer
     }
 }
 
 void HttpConnection::answer(quint64 serial, const HttpResponse& response, bool close)
 {
-    if (serial != m_serial || serial == 0) {
+    if (m_dropped || serial != m_serial || serial == 0) {
         return;
     }
     close = close || !m_keepAlive;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
                       "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                      (close ? "\r\nConnection: close\r\n" : "\r\n");
+                      (close ? "\r\nConnection: close\r\n" : "\r\nConnection: keep-alive\r\n");
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }
     m_socket->write(head + "\r\n" + response.body);
     if (close) {
+        m_closing = true;
         m_serial = 0;
         m_waitingSince.start(); // it may make room for another while its answer leaves
-        m_deadline.start(kIdleMs);
-        m_socket->disconnectFromHost();
+        m_deadline.start(kLingerMs);
+        if (pendingWrite() == 0) {
+            finishClose();
+        }
         return;
     }
     waitForRequest(kIdleMs);
-    // A request sent behind this one is read now; later ones wait in the system's buffers.
     QMetaObject::invokeMethod(this, &HttpConnection::readRequests, Qt::QueuedConnection);
 }
 

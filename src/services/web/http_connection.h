@@ -53,6 +53,9 @@ private:
     friend class HttpResponder;
     void answer(quint64 serial, const HttpResponse& response, bool close = false);
     void readRequests();
+    void written();
+    void finishClose();
+    qint64 pendingWrite() const;
     void expire();
     void waitForRequest(int ms);
 
@@ -65,6 +68,7 @@ private:
     QElapsedTimer m_waitingSince; // invalid while a request is being answered
     bool m_requestStarted = false;
     bool m_keepAlive = true;
+    bool m_closing = false; // the last answer said "close"
     bool m_dropped = false;
     quint64 m_serial = 0; // of the request being answered; 0 when none
     quint64 m_lastSerial = 0;

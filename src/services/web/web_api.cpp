@@ -180,7 +180,11 @@ ApiReply WebApi::plan(const QUrlQuery& query) const
         }
     }
     QJsonArray list;
-    for (const PlannedFiring& f : planDayOf(m_programDir, *date, false)) {
+    // Today's plan follows today's weather and temporary play, as the bells do.
+    const WebSnapshot::Today today =
+        *date == QDate::currentDate() ? m_snapshot.today() : WebSnapshot::Today{};
+    for (const PlannedFiring& f :
+         planDayOf(m_programDir, *date, today.badWeather, today.tempWeekday)) {
         list.append(QJsonObject{{"time", FormatClock(f.secondsOfDay)},
                                 {"task", f.task},
                                 {"list", listName(f.list)},

@@ -19,6 +19,7 @@ namespace {
 const QByteArray kCookieName = "quorlin_session";
 const QByteArray kDeviceCookieName = "quorlin_device";
 constexpr int kPasswordCheckNice = 15;
+constexpr int kPasswordCheckWaitMs = 1000;
 
 QByteArray cookie(const HttpRequest& request, const QByteArray& name)
 {
@@ -78,13 +79,23 @@ WebServer::WebServer(const WebSnapshot& snapshot, WebCommands& commands, QString
     : m_programDir(std::move(programDir)), m_commands(commands), m_api(snapshot, m_programDir)
 {
     m_uptime.start();
-    m_passwordChecks.setMaxThreadCount(1);
+    m_passwordChecks->setMaxThreadCount(1);
+    m_mailbox->server = this;
 }
 
 WebServer::~WebServer()
 {
-    m_passwordChecks.clear();
-    m_passwordChecks.waitForDone();
+    {
+        const QMutexLocker lock(&m_mailbox->mutex);
+        m_mailbox->server = nullptr;
+    }
+    m_passwordChecks->clear();
+    // A check at low priority on a busy machine may take seconds: the program does not wait for
+    // it to end, the check ends with the program.
+    if (!m_passwordChecks->waitForDone(kPasswordCheckWaitMs)) {
+        qCWarning(logServices, "a password check still runs as the office web page stops");
+        m_passwordChecks.release();
+    }
     m_refusals.flush();
 }
 
@@ -206,11 +217,15 @@ void WebServer::login(const HttpRequest& request, const Respond& respond)
     const SettingsFile settings(m_programDir);
     const QString typed = formField(request.body, QStringLiteral("password"));
     const QString stored = passwordIsSet(settings) ? storedPassword(settings) : QString();
-    m_passwordChecks.start([this, typed, stored, from, now, respond] {
+    m_passwordChecks->start([mailbox = m_mailbox, typed, stored, from, now, respond] {
         lowerThisThreadPriority(kPasswordCheckNice);
         const bool matched = !stored.isEmpty() && passwordMatches(typed, stored);
-        QMetaObject::invokeMethod(this, [=, this] { finishLogin(from, now, matched, respond); },
-                                  Qt::QueuedConnection);
+        const QMutexLocker lock(&mailbox->mutex);
+        if (WebServer* server = mailbox->server) {
+            QMetaObject::invokeMethod(
+                server, [=] { server->finishLogin(from, now, matched, respond); },
+                Qt::QueuedConnection);
+        }
     });
 }
 

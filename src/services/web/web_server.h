@@ -6,7 +6,10 @@
 #include "web_sessions.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThreadPool>
+
+#include <memory>
 
 namespace quorlin {
 
@@ -54,7 +57,15 @@ private:
     KnownDevices m_devices;
     LoginLimiter m_limiter;
     WebRefusals m_refusals{this}; // a child, so it moves to the page's thread
-    QThreadPool m_passwordChecks;
+    // Where a password check's result goes. Closed when the server goes, so a check still running
+    // then drops its result instead of reaching a server that is gone.
+    struct LoginMailbox
+    {
+        QMutex mutex;
+        WebServer* server = nullptr;
+    };
+    std::shared_ptr<LoginMailbox> m_mailbox = std::make_shared<LoginMailbox>();
+    std::unique_ptr<QThreadPool> m_passwordChecks = std::make_unique<QThreadPool>();
     QElapsedTimer m_uptime; // the sessions' and the login limit's clock
     HttpServer* m_http = nullptr;
     bool m_tls = false;

@@ -6,11 +6,18 @@
 
 namespace quorlin {
 
-void WebSnapshot::setStatus(const QJsonObject& status, int nextTaskTime)
+void WebSnapshot::setStatus(const QJsonObject& status, int nextTaskTime, Today today)
 {
     const QMutexLocker lock(&m_mutex);
     m_status = status;
     m_nextTaskTime = nextTaskTime;
+    m_today = today;
+}
+
+WebSnapshot::Today WebSnapshot::today() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_today;
 }
 
 void WebSnapshot::setTasks(const QJsonObject& tasks, int taskCount)
@@ -29,13 +36,21 @@ void WebSnapshot::setTimetables(const QStringList& names, int active)
 
 QJsonObject WebSnapshot::status(const QDateTime& now) const
 {
-    const QMutexLocker lock(&m_mutex);
-    QJsonObject status = m_status;
+    // Copied under the lock, made into the answer after it, so the engine never waits on it.
+    QJsonObject status;
+    int nextTaskTime = 0;
+    QString timetable;
+    {
+        const QMutexLocker lock(&m_mutex);
+        status = m_status;
+        nextTaskTime = m_nextTaskTime;
+        timetable = m_timetableNames.value(m_activeTimetable);
+    }
     status.insert("now", now.toString(Qt::ISODate));
-    status.insert("countdown", m_nextTaskTime > 0
-                                   ? QJsonValue(std::max(m_nextTaskTime - secondsOfDay(now.time()), 0))
+    status.insert("countdown", nextTaskTime > 0
+                                   ? QJsonValue(std::max(nextTaskTime - secondsOfDay(now.time()), 0))
                                    : QJsonValue());
-    status.insert("timetable", m_timetableNames.value(m_activeTimetable));
+    status.insert("timetable", timetable);
     return status;
 }
 
@@ -47,8 +62,14 @@ QJsonObject WebSnapshot::tasks() const
 
 QJsonObject WebSnapshot::timetables() const
 {
-    const QMutexLocker lock(&m_mutex);
-    return {{"names", QJsonArray::fromStringList(m_timetableNames)}, {"active", m_activeTimetable}};
+    QStringList names;
+    int active = 0;
+    {
+        const QMutexLocker lock(&m_mutex);
+        names = m_timetableNames;
+        active = m_activeTimetable;
+    }
+    return {{"names", QJsonArray::fromStringList(names)}, {"active", active}};
 }
 
 int WebSnapshot::taskCount() const

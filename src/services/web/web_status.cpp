@@ -104,7 +104,11 @@ void WebStatus::publishStatus()
          {"temporary", state.tempPlay},
          {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
          {"weather", m_weather}},
-        nextTaskTime);
+        nextTaskTime,
+        {!m_engine.weatherPermitsPlay(),
+         state.tempPlay && state.tempPlayWeekday >= 0 && state.tempPlayWeekday < 7
+             ? state.tempPlayWeekday + 1
+             : 0});
 }
 
 void WebStatus::publishTable()
