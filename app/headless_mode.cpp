@@ -13,6 +13,7 @@
 #include "platform/thread_priority.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
+#include "schedule/panel_texts.h"
 #include "schedule/half_second_timer.h"
 #include "services/calendar/holiday_updater.h"
 #include "services/history/history_recorder.h"
@@ -105,10 +106,10 @@ int runHeadless(const QString& programDir)
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,
-                     [&panel](const QList<MissedBell>& bells) {
+                     [&panel, &clock](const QList<MissedBell>& bells) {
                          for (const MissedBell& bell : bells) {
                              panel.showBalloon(QStringLiteral("已错过:") +
-                                               FormatClock(bell.secondOfDay) + u' ' + bell.caption);
+                                               missedBellText(bell, clock.now().date()));
                          }
                      });
     if (config.timetable.hadInvalidBytes) {
@@ -179,11 +180,17 @@ int runHeadless(const QString& programDir)
         history.flush();
         panel.showBalloon(daySummary(dayWord, readHistoryDay(programDir, day)));
     };
+    // A day's summary is printed once, when the clock moves on past it; a clock set back across
+    // midnight prints nothing and does not print that day again.
     QDate today = clock.now().date();
+    QDate summarized;
     HalfSecondTimer timer(clock, [&] {
         engine.tick();
         if (const QDate now = engine.lastTick().date(); now != today) {
-            printDaySummary(today, today.toString(Qt::ISODate));
+            if (now > today && today > summarized) {
+                printDaySummary(today, today.toString(Qt::ISODate));
+                summarized = today;
+            }
             today = now;
         }
     });

@@ -12,6 +12,7 @@ namespace quorlin {
 // machine slept or the process stalled past the catch-up).
 struct MissedBell
 {
+    QDate date; // the day the bell was due
     int secondOfDay = 0;
     int task = 0; // from 1
     QString caption;

@@ -270,7 +270,7 @@ void Engine::playTask(int task, bool useRainList, const QDateTime& due,
     m_playback.PlayTask(task, useRainList);
     m_stopCause.clear();
     // Nothing to play (a weather skip without a rain list): nothing to follow.
-    m_ring = m_session.queue.isEmpty() ? Ring{} : Ring{task, due, false};
+    m_ring = m_session.queue.isEmpty() ? Ring{} : Ring{task, due, useRainList, false};
 }
 
 void Engine::stopPlayer(const QString& why)
@@ -306,7 +306,7 @@ void Engine::onPlaybackProgress(PlaybackProgress progress)
     if (m_ring.due.isValid()) {
         const int lateness = int(m_ring.due.msecsTo(m_edges.clock.now()));
         qCInfo(logSchedule, "Task %d sounded %d ms after its second", m_ring.task, lateness);
-        emit bellRang(m_ring.task, m_ring.due, lateness);
+        emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList);
     }
 }
 
@@ -427,9 +427,10 @@ void Engine::onTemporaryPlayEnded()
 void Engine::onBellsMissed(const QList<MissedBell>& bells)
 {
     for (const MissedBell& bell : bells) {
-        qCWarning(logSchedule, "Missed task %d \"%s\" of %s: the clock jumped or the program "
+        qCWarning(logSchedule, "Missed task %d \"%s\" of %s %s: the clock jumped or the program "
                                "could not run",
                   bell.task, qUtf8Printable(bell.caption),
+                  qUtf8Printable(bell.date.toString(Qt::ISODate)),
                   qUtf8Printable(FormatClock(bell.secondOfDay)));
     }
     emit bellsMissed(bells);

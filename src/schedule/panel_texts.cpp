@@ -1,6 +1,8 @@
 #include "panel_texts.h"
 
+#include "core/clock_text.h"
 #include "core/gbk_text.h"
+#include "edges.h"
 
 namespace quorlin {
 
@@ -24,6 +26,14 @@ QString playingText(const QString& name)
         bytes += gbkByteLength(QStringView(name).sliced(from, step));
     }
     return prefix + QStringLiteral("...") + name.mid(from);
+}
+
+QString missedBellText(const MissedBell& bell, const QDate& today)
+{
+    const QString time = FormatClock(bell.secondOfDay) + u' ' + bell.caption;
+    return bell.date.isValid() && bell.date != today
+               ? bell.date.toString(QStringLiteral("MM-dd ")) + time
+               : time;
 }
 
 } // namespace quorlin

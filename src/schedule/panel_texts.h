@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace quorlin {
+
+struct MissedBell;
 
 // The next task's content as its column shows it: at most 8 stored bytes, no character split.
 QString nextTaskContentCut(const QString& content);
@@ -10,5 +13,9 @@ QString nextTaskContentCut(const QString& content);
 // "正在播放:" and the media name; a name over 20 stored bytes shows as "..." and its last 20
 // bytes, or 21 when 20 would split a character.
 QString playingText(const QString& name);
+
+// A missed bell as the panel lists it: "08:00:00 上课铃声", with its date ("12-14 08:00:00 …")
+// when it was due on another day than `today`.
+QString missedBellText(const MissedBell& bell, const QDate& today);
 
 } // namespace quorlin

@@ -52,9 +52,10 @@ void Scheduler::SchedulerTick()
         // late and in order; after a larger jump of the clock they are listed as missed, since a
         // class bell minutes late is worse than none.
         const qint64 gap = second - m_lastTickSecond;
+        std::vector<QDateTime> seconds;
         if (m_lastTickSecond >= 0 && gap > 1 && gap <= kCatchUpSeconds + 1) {
             for (qint64 s = m_lastTickSecond + 1; s < second; ++s) {
-                scanSecond(QDateTime::fromSecsSinceEpoch(s));
+                seconds.push_back(QDateTime::fromSecsSinceEpoch(s));
             }
         } else if (m_lastTickSecond >= 0 && (gap > kCatchUpSeconds + 1 || gap < 0)) {
             if (gap > 0) {
@@ -64,7 +65,8 @@ void Scheduler::SchedulerTick()
                 m_state.refreshPending = true; // the clock moved: another task is next now
             }
         }
-        scanSecond(now);
+        seconds.push_back(now);
+        scanSeconds(seconds);
 
         if (m_state.nextTaskTime >= secs) {
             m_edges.panel.ShowCountdown(m_state.nextTaskTime - secs);
@@ -121,56 +123,94 @@ std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
     return dueTasksOf(m_table, *tasks, m_calendar.ringWeekday(date), tempDay);
 }
 
-void Scheduler::scanSecond(const QDateTime& at)
+bool Scheduler::rang(const QDate& date, int secs) const
+{
+    const auto found = m_rang.find(date);
+    return found != m_rang.end() && found->second.contains(secs);
+}
+
+void Scheduler::markRang(const QDate& date, int secs)
+{
+    m_rang[date].insert(secs);
+    constexpr std::size_t kDatesKept = 4;
+    while (m_rang.size() > kDatesKept) {
+        m_rang.erase(m_rang.begin());
+    }
+}
+
+// The seconds of one tick, in order: the current one, after a short stall the ones it skipped
+// before it. Of the bells due in them only the last plays: each earlier one would be cut at once
+// by the next, so it is recorded as overtaken instead of rung unheard.
+void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
 {
     if (m_table.empty()) {
         return;
     }
-    const QDate date = at.date();
-    const int secs = secondsOfDay(at.time());
-    dayOffTest(date);
-
-    if (date != m_firedDate) {
-        m_firedDate = date;
-        m_firedSeconds.clear();
+    struct Due
+    {
+        QDate date;
+        int secs;
+        std::vector<int> tasks;
+    };
+    std::vector<Due> due;
+    for (const QDateTime& at : seconds) {
+        const QDate date = at.date();
+        const int secs = secondsOfDay(at.time());
+        dayOffTest(date);
+        if (rang(date, secs)) {
+            continue; // the clock was set back: a second rings only once a date
+        }
+        if (std::vector<int> tasks = dueTasks(date, secs); !tasks.empty()) {
+            due.push_back({date, secs, std::move(tasks)});
+        }
     }
-    if (m_firedSeconds.contains(secs)) {
-        return; // the clock was set back: a second rings only once a day
-    }
-    const std::vector<int> due = dueTasks(date, secs);
-    if (due.empty()) {
-        return;
-    }
-    fire(due.front(), date, secs);
-    for (std::size_t k = 1; k < due.size(); ++k) {
+    const auto skipTheRest = [this](const Due& d) {
+        for (std::size_t k = 1; k < d.tasks.size(); ++k) {
+            m_edges.events.onSkipped(
+                d.tasks[k], d.secs,
+                QStringLiteral("与任务“%1”在同一秒").arg(taskCaption(m_table.task(d.tasks.front()))));
+        }
+    };
+    for (std::size_t k = 0; k + 1 < due.size(); ++k) {
+        markRang(due[k].date, due[k].secs);
         m_edges.events.onSkipped(
-            due[k], secs,
-            QStringLiteral("与任务“%1”在同一秒").arg(taskCaption(m_table.task(due.front()))));
+            due[k].tasks.front(), due[k].secs,
+            QStringLiteral("被 %1 的任务取代（程序停顿）").arg(FormatClock(due.back().secs)));
+        skipTheRest(due[k]);
+    }
+    if (!due.empty()) {
+        fire(due.back().tasks.front(), due.back().date, due.back().secs);
+        skipTheRest(due.back());
     }
 }
 
+// The bells due after the second `afterSecond` and before `now`: the rest of the day the clock
+// left, whole days between (a week at most) and today up to now.
 void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
 {
     if (m_table.empty()) {
         return;
     }
-    const QDate today = now.date();
-    const qint64 dayStart = QDateTime(today, QTime(0, 0)).toSecsSinceEpoch();
-    const int from = int(std::max<qint64>(afterSecond + 1 - dayStart, 0));
-    const int to = secondsOfDay(now.time()); // this second is still scanned as usual
+    constexpr int kDaysTold = 7;
+    const QDateTime after = QDateTime::fromSecsSinceEpoch(afterSecond + 1);
     QList<MissedBell> missed;
-    for (const auto& [secs, tasks] : m_tasksAt.bySecond()) {
-        if (secs < from || secs >= to || (today == m_firedDate && m_firedSeconds.contains(secs))) {
-            continue;
-        }
-        if (const std::vector<int> due = dueTasks(today, secs); !due.empty()) {
-            missed.append({secs, due.front(), taskCaption(m_table.task(due.front()))});
+    for (QDate date = std::max(after.date(), now.date().addDays(-kDaysTold)); date <= now.date();
+         date = date.addDays(1)) {
+        const int from = date == after.date() ? secondsOfDay(after.time()) : 0;
+        // Today's current second is still scanned as usual.
+        const int to = date == now.date() ? secondsOfDay(now.time()) : 24 * 3600;
+        for (const auto& [secs, tasks] : m_tasksAt.bySecond()) {
+            if (secs < from || secs >= to || rang(date, secs)) {
+                continue;
+            }
+            if (const std::vector<int> due = dueTasks(date, secs); !due.empty()) {
+                missed.append({date, secs, due.front(), taskCaption(m_table.task(due.front()))});
+            }
         }
     }
-    if (missed.isEmpty()) {
-        return;
+    if (!missed.isEmpty()) {
+        m_edges.events.onBellsMissed(missed);
     }
-    m_edges.events.onBellsMissed(missed);
 }
 
 // A day off by the calendar rings as weekday 0, which no task has.
@@ -190,8 +230,7 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_state.signalGiven = false;
     // Counting starts afresh, so the refresh comes a second later and the bell rings once.
     m_state.refreshDelay = 0;
-    m_firedDate = date;
-    m_firedSeconds.insert(secs);
+    markRang(date, secs);
 
     m_edges.events.onTaskSelected(taskIndex);
     m_edges.events.onTaskFired(taskIndex, secs);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
 
 private:
     void midnightReset(int secs, const QDate& date);
-    void scanSecond(const QDateTime& at);
+    void scanSeconds(const std::vector<QDateTime>& seconds);
+    bool rang(const QDate& date, int secs) const;
+    void markRang(const QDate& date, int secs);
     void reportMissed(qint64 afterSecond, const QDateTime& now);
     void dayOffTest(const QDate& date);
     void fire(int taskIndex, const QDate& date, int secs);
@@ -69,8 +72,9 @@ private:
     qint64 m_lastTickSecond = -1; // seconds since the epoch
     QDateTime m_lastTick;
     qint64 m_lastWeatherSecond = -1;
-    QDate m_firedDate;
-    std::set<int> m_firedSeconds; // seconds of m_firedDate in which a task fired
+    // The seconds in which a task fired, by date, for the last few dates: a clock set back,
+    // across midnight too, never rings a second twice on one date.
+    std::map<QDate, std::set<int>> m_rang;
 };
 
 } // namespace quorlin

@@ -129,9 +129,22 @@ TEST(CommandLine, PlansADay)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 18);
     EXPECT_EQ(run.lines[0], u"07:55:00\t1\tprimary\t预备铃");
-    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操"));
+    // The demo fetches no weather, so its weather-rule task plays its rain list, as the engine does.
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
 
-    run = runQuorlin({"--home", kDemo, "--plan", "2026-12-14", "--bad-weather"});
+    // With a weather site the plan cannot know the weather: fair, unless told otherwise.
+    QTemporaryDir withSite;
+    for (const char* name : {"春季作息表.INI", "SystemConfiguration.DLL"}) {
+        QFile::copy(kDemo + '/' + name, withSite.filePath(name));
+    }
+    {
+        QFile settings(withSite.filePath("SystemConfiguration.DLL"));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("WeatherSite=http://127.0.0.1:9/\r\n");
+    }
+    run = runQuorlin({"--home", withSite.path(), "--plan", "2026-12-14"});
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操"));
+    run = runQuorlin({"--home", withSite.path(), "--plan", "2026-12-14", "--bad-weather"});
     EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
 
     run = runQuorlin({"--home", kDemo, "--plan", "2026-12-13"}); // a Sunday

@@ -6,9 +6,18 @@
 #include "schedule/clock.h"
 #include "schedule/edges.h"
 #include "schedule/media_player.h"
+#include "schedule/panel_texts.h"
 #include "schedule/status_panel.h"
 
 #include <QStringList>
+
+#include <ostream>
+
+// Test failures print texts as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quorlin::test {
 
@@ -85,7 +94,7 @@ public:
     {
         QStringList texts;
         for (const MissedBell& bell : bells) {
-            texts.append(FormatClock(bell.secondOfDay) + ' ' + bell.caption);
+            texts.append(missedBellText(bell, clock ? clock->now().date() : bell.date));
         }
         say("missed " + texts.join(", "));
     }

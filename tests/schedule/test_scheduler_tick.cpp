@@ -324,17 +324,20 @@ TEST_F(SchedulerTest, ClockSetBackNeverRingsTheSameSecondTwice)
     EXPECT_EQ(fired().size(), 2); // the next day rings again
 }
 
-TEST_F(SchedulerTest, EveryBellInsideAShortStallRingsInOrder)
+// Caught up in one tick, every bell but the last would be cut at once by the next: the last
+// plays, the others are told as overtaken, and none of them rings twice.
+TEST_F(SchedulerTest, ABellOvertakenInAShortStallIsToldNotCutUnheard)
 {
     struct Case
     {
-        QString times;
         QStringList fired;
+        QStringList skipped;
     };
+    const QString overtaken = QStringLiteral("被 08:00:02 的任务取代（程序停顿）");
     const Case cases[] = {
-        {"08:00:00;", {"08:00:03 fire 1 primary", "08:00:03 fire 2 primary"}},
-        {"08:00:00;",
-         {"08:00:03 fire 1 primary", "08:00:03 fire 3 primary", "08:00:03 fire 2 primary"}},
+        {{"08:00:03 fire 2 primary"}, {"08:00:03 skipped 1 " + overtaken}},
+        {{"08:00:03 fire 2 primary"},
+         {"08:00:03 skipped 1 " + overtaken, "08:00:03 skipped 3 " + overtaken}},
     };
     for (int n = 0; n < 2; ++n) {
         edges.log.clear();
@@ -345,11 +348,30 @@ TEST_F(SchedulerTest, EveryBellInsideAShortStallRingsInOrder)
         load(bells);
         run(at(kMonday.addDays(n), "07:59:50.200"), at(kMonday.addDays(n), "07:59:59.300"));
         tickAt(at(kMonday.addDays(n), "08:00:03.200")); // stopped from 07:59:59.2 for four seconds
-        EXPECT_EQ(fired(), cases[n].fired) << n;
         run(at(kMonday.addDays(n), "08:00:03.700"), at(kMonday.addDays(n), "08:00:06.000"));
-        EXPECT_EQ(fired(), cases[n].fired) << n; // and none of them twice
+        EXPECT_EQ(fired(), cases[n].fired) << n;
+        EXPECT_EQ(edges.log.filter("skipped"), cases[n].skipped) << n;
         EXPECT_TRUE(edges.log.filter("alldone").size() == 1) << n;
     }
+}
+
+// Set back across midnight, the clock finds each date's bells already rung; sent forward across
+// midnight, it lists the bells of the day it left as well as today's.
+TEST_F(SchedulerTest, MidnightBothWays)
+{
+    load({{.name = "晚", .times = "23:59:58;", .weekdays = "1;1;1;1;1;1;1;"},
+          {.name = "早", .times = "00:00:02;", .weekdays = "1;1;1;1;1;1;1;"}});
+    const QDate tuesday = kMonday.addDays(1);
+    run(at(kMonday, "23:59:50.000"), at(tuesday, "00:00:05.000"));
+    run(at(kMonday, "23:59:50.000"), at(tuesday, "00:00:05.000")); // set back ten seconds
+    EXPECT_EQ(fired(), QStringList({"23:59:58 fire 1 primary", "00:00:02 fire 2 primary"}));
+
+    edges.log.clear();
+    run(at(tuesday, "23:59:00.000"), at(tuesday, "23:59:01.000"));
+    tickAt(at(tuesday.addDays(1), "00:30:00.000")); // slept over midnight
+    EXPECT_TRUE(fired().isEmpty());
+    EXPECT_EQ(edges.log.filter("missed"),
+              QStringList{"00:30:00 missed 12-15 23:59:58 晚, 00:00:02 早"});
 }
 
 TEST_F(SchedulerTest, ABellOneSecondAfterABellOrAfterALoadRings)
@@ -422,8 +444,8 @@ TEST_F(SchedulerTest, BellsSkippedByAJumpAreListedOnceAndNeverRungLate)
     EXPECT_EQ(edges.log.filter("missed"), QStringList{"09:00:00 missed 08:45:00 下课铃声"});
     EXPECT_EQ(edges.log.filter("next").last(), "09:00:00 next 12:00:00 午间");
 
-    // Back over midnight: only today's bells count, from 00:00:00.
+    // Over midnight: the rest of the day it left, then today's from 00:00:00.
     tickAt(at(kMonday.addDays(1), "08:50:00.000"));
     EXPECT_EQ(edges.log.filter("missed").last(),
-              "08:50:00 missed 08:00:00 上课铃声, 08:45:00 下课铃声");
+              "08:50:00 missed 12-14 12:00:00 午间, 08:00:00 上课铃声, 08:45:00 下课铃声");
 }

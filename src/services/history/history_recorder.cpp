@@ -35,8 +35,9 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason});
     };
     connect(&engine, &Engine::bellRang, this,
-            [=](int task, const QDateTime& due, int lateness) {
-                record(HistoryKind::Rang, due, task, name(task), QString(), lateness, QString());
+            [=](int task, const QDateTime& due, int lateness, bool rainList) {
+                record(HistoryKind::Rang, due, task, name(task), QString(), lateness,
+                       rainList ? QStringLiteral("雨天列表") : QString());
             });
     connect(&engine, &Engine::ringEnded, this, [=, this](int task, const QString& stoppedBy) {
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
@@ -48,7 +49,8 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     });
     connect(&engine, &Engine::bellsMissed, this, [=, this](const QList<MissedBell>& bells) {
         for (const MissedBell& bell : bells) {
-            record(HistoryKind::Missed, secondOfToday(m_clock.now(), bell.secondOfDay), bell.task,
+            record(HistoryKind::Missed, QDateTime(bell.date, QTime(0, 0).addSecs(bell.secondOfDay)),
+                   bell.task,
                    bell.caption, QString(), -1,
                    QStringLiteral("时钟跳变、电脑休眠或程序停顿"));
         }

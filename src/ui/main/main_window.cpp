@@ -18,6 +18,7 @@
 #include "platform/speech_engine.h"
 #include "schedule/clock.h"
 #include "schedule/media_player.h"
+#include "schedule/panel_texts.h"
 #include "services/weather/weather_service.h"
 #include "settings_page.h"
 #include "task_menu.h"
@@ -255,7 +256,7 @@ void MainWindow::connectEngine()
     connect(&m_engine, &Engine::bellsMissed, this, [this](const QList<MissedBell>& bells) {
         QStringList texts;
         for (const MissedBell& bell : bells) {
-            texts.append(FormatClock(bell.secondOfDay) + u' ' + bell.caption);
+            texts.append(missedBellText(bell, m_services.clock.now().date()));
         }
         showBalloon(QStringLiteral("已错过 %1 个铃声：").arg(bells.size()) +
                     texts.join(QStringLiteral("、")));
