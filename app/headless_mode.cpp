@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 namespace quorlin {
 namespace {
@@ -142,19 +143,31 @@ int runHeadless(const QString& programDir)
     ConfigurationWatcher watcher(programDir, nullptr);
     QString activeTimetable = config.timetable.path;
     watcher.rememberTimetable(activeTimetable);
-    const auto reload = [&](bool settingsToo, bool timetableToo) {
+    // What changed is applied; the same tasks and days again change nothing, so a bell playing
+    // plays on.
+    struct Reload
+    {
+        bool settings = false; // with the calendar, which nothing watches
+        bool settingsEdited = false; // the watcher saw the settings file change
+        bool timetable = false;
+        int tasksLost = 0;
+    };
+    const auto reload = [&](Reload what) {
         const LoadedConfiguration fresh = LoadConfiguration(programDir);
-        if (settingsToo) {
+        if (what.settings) {
+            if (what.settingsEdited || watcher.settingsDiffer()) {
+                recorder.recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
+            }
             engine.applySettings(fresh);
             watcher.rememberSettings();
-            recorder.recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
             panel.showBalloon(QStringLiteral("设置已重新载入"));
         }
-        if (timetableToo || fresh.timetable.path != activeTimetable) {
+        if (what.timetable || fresh.timetable.path != activeTimetable) {
             activeTimetable = fresh.timetable.path;
             watcher.rememberTimetable(activeTimetable);
-            engine.applyTimetable(fresh.timetable);
-            panel.showBalloon(QStringLiteral("作息表已重新载入"));
+            if (engine.applyTimetable(fresh.timetable)) {
+                panel.showBalloon(timetableReloadedText(what.tasksLost));
+            }
         }
     };
     // The web page's own writes are neither reloaded as an edit from outside nor unrecorded.
@@ -162,7 +175,7 @@ int runHeadless(const QString& programDir)
                      &ConfigurationWatcher::rememberSettings);
     QObject::connect(&settingsModel, &SettingsModel::changed, &recorder,
                      &HistoryRecorder::recordSettingChanged);
-    HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload(false, true); });
+    HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true}); });
     WebService web(engine, webHost, clock, programDir);
     QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
     QObject::connect(&web, &WebService::started, &web, [&panel](const QString& line) {
@@ -172,9 +185,11 @@ int runHeadless(const QString& programDir)
     });
     web.start();
     QObject::connect(&watcher, &ConfigurationWatcher::settingsChanged, &engine,
-                     [&reload] { reload(true, false); });
+                     [&reload] { reload({.settings = true, .settingsEdited = true}); });
     QObject::connect(&watcher, &ConfigurationWatcher::timetableChanged, &engine,
-                     [&reload] { reload(false, true); });
+                     [&reload](int tasksLost) {
+                         reload({.timetable = true, .tasksLost = tasksLost});
+                     });
 
     const auto printDaySummary = [&](const QDate& day, const QString& dayWord) {
         history.flush();
@@ -200,7 +215,18 @@ int runHeadless(const QString& programDir)
     timer.start();
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminate, qApp, &QCoreApplication::quit);
-    QObject::connect(&unixSignals, &UnixSignals::reload, &engine, [&reload] { reload(true, true); });
+    // A burst of SIGHUPs is one reload.
+    QTimer hangups;
+    hangups.setSingleShot(true);
+    hangups.setInterval(200);
+    QObject::connect(&hangups, &QTimer::timeout, &engine, [&] {
+        reload({.settings = true, .timetable = true});
+    });
+    QObject::connect(&unixSignals, &UnixSignals::reload, &hangups, [&hangups] {
+        if (!hangups.isActive()) {
+            hangups.start();
+        }
+    });
     const int status = QCoreApplication::exec();
     timer.stop();
     engine.stopAtExit();

@@ -53,6 +53,7 @@ struct DayRule
     QString timetable;
     QString name;
     CalendarSource source = CalendarSource::Statutory;
+    bool operator==(const DayRule&) const = default;
 };
 
 // The statutory and the school's calendars together. The school's entries win on a date both
@@ -71,6 +72,8 @@ public:
     QString dayOffName(const QDate& date) const;
     // The dates of year that have a rule, in order.
     std::vector<QDate> datesOf(int year) const;
+
+    bool operator==(const DayCalendar&) const = default;
 
 private:
     void add(const std::vector<CalendarEntry>& entries, CalendarSource source);

@@ -20,6 +20,7 @@ struct Task
     QList<int> times;  // seconds of day, in stored order
     QString paths;     // primary path list text
     QString rainPaths; // bad-weather path list text; may be empty
+    bool operator==(const Task&) const = default;
 };
 
 // A time as listed in the record: its position on the 时间 line (from 1) and its seconds.
@@ -36,6 +37,7 @@ struct TimetableRecord
     QString header;
     Task task;
     QList<ListedTime> listedTimes;
+    bool operator==(const TimetableRecord&) const = default;
 };
 
 // The tasks of the active timetable in file order; task k (from 1) is row k of the task grid.

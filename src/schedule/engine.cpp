@@ -68,21 +68,41 @@ void Engine::applySettings(const LoadedConfiguration& config)
     m_state.signalLeadSeconds = config.settings.signalLeadSeconds;
     m_state.weatherPeriodSeconds = config.weatherPeriodSeconds;
     m_state.tempPlayWeekday = config.settings.tempPlayWeekdayIndex;
-    setCalendar(config.calendar);
+    if (!(config.calendar == m_calendar)) { // the same days again arm nothing anew
+        setCalendar(config.calendar);
+    }
 }
 
-void Engine::applyTimetable(LoadedTimetable loaded)
+bool Engine::applyTimetable(LoadedTimetable loaded)
 {
-    stopPlayer(QStringLiteral("作息表重新载入"));
-    m_table.records.clear();
-    m_active = std::move(loaded);
-    const LoadedTimetable& today =
-        m_active.fileExists
-            ? loadDayTimetable(m_programDir, m_calendar, m_edges.clock.now().date(), m_active)
-            : m_active;
-    if (today.fileExists) {
-        m_table.records = today.table.records;
+    LoadedTimetable today =
+        loaded.fileExists
+            ? loadDayTimetable(m_programDir, m_calendar, m_edges.clock.now().date(), loaded)
+            : loaded;
+    if (!today.fileExists) {
+        today.table.records.clear();
     }
+    const bool sameFile = loaded.fileExists == m_active.fileExists;
+    m_active = std::move(loaded);
+    if (sameFile && today.name == m_tableName && today.table.records == m_table.records) {
+        return false; // the same tasks: nothing stops, nothing is drawn or armed again
+    }
+    // The task playing now plays on when the new table holds it as it was.
+    int keep = 0;
+    if (m_ring.task >= 1 && m_ring.task <= m_table.size()) {
+        const Task& playing = m_table.task(m_ring.task);
+        const auto found =
+            std::find_if(today.table.records.begin(), today.table.records.end(),
+                         [&playing](const TimetableRecord& r) { return r.task == playing; });
+        if (found != today.table.records.end()) {
+            keep = int(found - today.table.records.begin()) + 1;
+        }
+    }
+    if (keep == 0) {
+        stopPlayer(QStringLiteral("作息表重新载入"));
+    }
+    m_table.records = std::move(today.table.records);
+    m_ring.task = keep != 0 ? keep : m_ring.task;
     m_tableName = today.name;
     tableReplaced();
     m_state.nextTaskTime = 0;
@@ -91,11 +111,12 @@ void Engine::applyTimetable(LoadedTimetable loaded)
     emit tableChanged();
     DrawPanelFrame();
     if (!m_active.fileExists) {
-        return; // scheduling stays as it was
+        return true; // scheduling stays as it was
     }
     m_state.running = !m_table.empty();
     emit runningChanged(m_state.running);
     ShowRunState(m_state.running, true);
+    return true;
 }
 
 void Engine::setCalendar(DayCalendar calendar)

@@ -50,8 +50,9 @@ public:
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
     // The timetable part of a load: the new table replaces the old one in one step. On a day the
-    // calendar gives another timetable, that one is used until the day ends.
-    void applyTimetable(LoadedTimetable loaded);
+    // calendar gives another timetable, that one is used until the day ends. The same tasks
+    // again change nothing (false); a playing task the new table holds unchanged plays on.
+    bool applyTimetable(LoadedTimetable loaded);
     // A changed calendar counts from now: today's rule, timetable and next task are found again.
     void setCalendar(DayCalendar calendar);
     // Empties the task table, stops playing and stops scheduling, without a reload.

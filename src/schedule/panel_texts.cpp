@@ -28,6 +28,12 @@ QString playingText(const QString& name)
     return prefix + QStringLiteral("...") + name.mid(from);
 }
 
+QString timetableReloadedText(int tasksLost)
+{
+    const QString reloaded = QStringLiteral("作息表已重新载入");
+    return tasksLost > 0 ? reloaded + QStringLiteral("：少了 %1 个任务").arg(tasksLost) : reloaded;
+}
+
 QString missedBellText(const MissedBell& bell, const QDate& today)
 {
     const QString time = FormatClock(bell.secondOfDay) + u' ' + bell.caption;

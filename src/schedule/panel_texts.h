@@ -14,6 +14,9 @@ QString nextTaskContentCut(const QString& content);
 // bytes, or 21 when 20 would split a character.
 QString playingText(const QString& name);
 
+// "作息表已重新载入", and how many tasks went when some did ("作息表已重新载入：少了 3 个任务").
+QString timetableReloadedText(int tasksLost);
+
 // A missed bell as the panel lists it: "08:00:00 上课铃声", with its date ("12-14 08:00:00 …")
 // when it was due on another day than `today`.
 QString missedBellText(const MissedBell& bell, const QDate& today);

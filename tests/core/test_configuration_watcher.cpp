@@ -53,6 +53,68 @@ TEST_F(ConfigurationWatcherTest, TheProgramsOwnAppliedSaveIsNotToldAgain)
     EXPECT_FALSE(timetable.wait(800));
 }
 
+namespace {
+
+QByteArray records(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i) {
+        text += "<start " + QByteArray::number(i) + ">\r\n名称=铃\r\n<End>\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TimetableShape, CountsRecordsAndSeesAFileCutShort)
+{
+    const struct
+    {
+        QByteArray bytes;
+        qsizetype records;
+        bool whole;
+    } cases[] = {
+        {records(3), 3, true},
+        {records(3) + "<start 4>\r\n名称=", 3, false},
+        {records(2) + "<st", 2, false},
+        {records(1).chopped(4), 0, false}, // "<End" not yet written
+        {"", 0, true},
+        {"\r\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        const TimetableShape shape = timetableShape(c.bytes);
+        EXPECT_EQ(shape.records, c.records) << c.bytes.toStdString();
+        EXPECT_EQ(shape.whole, c.whole) << c.bytes.toStdString();
+    }
+}
+
+// A timetable written in pieces, or emptied before it is written again, is not told until it is
+// whole; one that stays cut down is believed after the doubt, with how many tasks went.
+TEST_F(ConfigurationWatcherTest, AHalfWrittenOrEmptiedTimetableIsNotTakenForTheTimetable)
+{
+    writeBytes(file("春季作息表.INI"), records(4));
+    watcher = std::make_unique<ConfigurationWatcher>(dir(), nullptr, 200, 1500);
+    watcher->rememberTimetable(file("春季作息表.INI"));
+    QSignalSpy timetable(watcher.get(), &ConfigurationWatcher::timetableChanged);
+
+    writeBytes(file("春季作息表.INI"), records(2) + "<start 3>\r\n名称=");
+    EXPECT_FALSE(timetable.wait(700));
+    writeBytes(file("春季作息表.INI"), records(5));
+    ASSERT_TRUE(timetable.wait(3000));
+    EXPECT_EQ(timetable.takeFirst().first().toInt(), 0);
+
+    writeBytes(file("春季作息表.INI"), "");
+    EXPECT_FALSE(timetable.wait(700));
+    writeBytes(file("春季作息表.INI"), records(5) + "\r\n");
+    ASSERT_TRUE(timetable.wait(3000));
+    EXPECT_EQ(timetable.takeFirst().first().toInt(), 0);
+
+    writeBytes(file("春季作息表.INI"), records(1));
+    EXPECT_FALSE(timetable.wait(1000));
+    ASSERT_TRUE(timetable.wait(3000)); // still one record: believed
+    EXPECT_EQ(timetable.takeFirst().first().toInt(), 4);
+}
+
 // The watcher and its quiet timer need an event loop.
 int main(int argc, char** argv)
 {

@@ -327,6 +327,34 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
                                  "ended 1 手动停止或点播", "ended 3 程序退出"}));
 }
 
+// A reload stops the bell playing only when its own task changed or went; the same tasks again
+// change nothing at all.
+TEST_F(EngineTest, AReloadKeepsABellWhoseTaskItDidNotChange)
+{
+    const QList<RecordSpec> tasks{{.name = "一"}, {.name = "二"}};
+    engine.applyTimetable(loaded(true, tasks));
+    QStringList ended;
+    QObject::connect(&engine, &Engine::ringEnded,
+                     [&](int task, const QString& by) { ended.append(QString::number(task) + by); });
+    engine.playNow(2);
+    edges.progress(PlaybackProgress::FirstSound);
+
+    edges.log.clear();
+    EXPECT_FALSE(engine.applyTimetable(loaded(true, tasks)));
+    EXPECT_TRUE(edges.log.isEmpty()) << edges.log.join(", ").toStdString();
+
+    // Another task added before it: the bell plays on as task 3.
+    EXPECT_TRUE(engine.applyTimetable(loaded(true, {{.name = "零"}, {.name = "一"}, {.name = "二"}})));
+    EXPECT_FALSE(edges.log.contains("stop"));
+    EXPECT_EQ(engine.ringingTask(), 3);
+    EXPECT_TRUE(ended.isEmpty());
+
+    // Its own task edited: it stops.
+    EXPECT_TRUE(engine.applyTimetable(loaded(true, {{.name = "零"}, {.name = "一"}, {.name = "二改"}})));
+    EXPECT_TRUE(edges.log.contains("stop"));
+    EXPECT_EQ(ended, QStringList{"3作息表重新载入"});
+}
+
 // Half seconds count while a play limit runs and while the next task is being found; otherwise
 // a tick at each whole second is enough.
 TEST_F(EngineTest, HalfSecondsCountOnlyWhileALimitOrARefreshRuns)

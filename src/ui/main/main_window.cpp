@@ -329,14 +329,16 @@ void MainWindow::start()
         m_recorder->recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
         showBalloon(QStringLiteral("设置已重新载入"));
     });
-    connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this] {
+    connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this](int tasksLost) {
         // Scheduling the caretaker stopped stays stopped through an edit from outside.
         const bool stopped = !m_engine.state().running;
-        reloadTimetable();
+        if (!reloadTimetable()) {
+            return;
+        }
         if (stopped && m_engine.state().running) {
             m_engine.setRunning(false);
         }
-        showBalloon(QStringLiteral("作息表已重新载入"));
+        showBalloon(timetableReloadedText(tasksLost));
     });
 }
 
@@ -378,7 +380,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     updateHolidays();
 }
 
-void MainWindow::applyTimetable(LoadedTimetable loaded)
+bool MainWindow::applyTimetable(LoadedTimetable loaded)
 {
     if (loaded.hadInvalidBytes) {
         showBalloon(QStringLiteral("作息表“%1”中有无法识别的字符，显示为“\uFFFD”；"
@@ -389,12 +391,13 @@ void MainWindow::applyTimetable(LoadedTimetable loaded)
     if (m_fileWatch) {
         m_fileWatch->rememberTimetable(loaded.path);
     }
-    m_engine.applyTimetable(std::move(loaded));
+    const bool changed = m_engine.applyTimetable(std::move(loaded));
     showWeatherSiteState();
     m_grid->setFocus();
     if (exists) {
         restoreLocation();
     }
+    return changed;
 }
 
 void MainWindow::showHelpSite(const QString& site)
@@ -454,9 +457,9 @@ void MainWindow::drawWeather(const QString& county, const QString& weather)
     m_weatherPicture->setToolTip(county + u' ' + weather);
 }
 
-void MainWindow::reloadTimetable()
+bool MainWindow::reloadTimetable()
 {
-    applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
+    return applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
 }
 
 bool MainWindow::hidesInsteadOfClosing() const

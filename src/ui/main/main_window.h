@@ -89,8 +89,8 @@ public:
     void start();
     // The UI half of the full load, in one step on the UI thread.
     void applyConfiguration(const LoadedConfiguration& config);
-    // The timetable part of the load, for the active timetable.
-    void reloadTimetable();
+    // The timetable part of the load, for the active timetable; false when its tasks are the same.
+    bool reloadTimetable();
 
     void OpenTaskEditor(EditorMode mode, int page);
     void ShowContextHelp();
@@ -146,7 +146,7 @@ private:
     void clearTimetable();
     void forcedExit();
     // The timetable part of a load, with a word when the file holds undecodable bytes.
-    void applyTimetable(LoadedTimetable loaded);
+    bool applyTimetable(LoadedTimetable loaded);
     void restoreLocation();
     // The settings file changed on disk: its values reach the controls and the engine.
     void reloadSettings();
