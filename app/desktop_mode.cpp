@@ -6,6 +6,7 @@
 #include "platform/audio_outputs.h"
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
+#include "platform/home_lock.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -94,6 +95,11 @@ int runDesktop(const QString& programDir)
                     "Quorlin 已经在运行（用的是另一个程序目录），每个用户只能运行一个。"));
         }
         return 0;
+    }
+    const HomeLock home(programDir);
+    if (!home.acquired()) {
+        QMessageBox::critical(nullptr, QStringLiteral("提示..."), home.refusal());
+        return 1;
     }
     raiseTimerThreadPriority();
     const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);

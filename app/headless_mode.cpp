@@ -7,6 +7,7 @@
 #include "core/configuration_watcher.h"
 #include "core/settings_model.h"
 #include "core/timetable_names.h"
+#include "platform/home_lock.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -71,6 +72,11 @@ private:
 
 int runHeadless(const QString& programDir)
 {
+    const HomeLock home(programDir);
+    if (!home.acquired()) {
+        QTextStream(stderr) << "quorlin: " << home.refusal() << '\n';
+        return 1;
+    }
     raiseTimerThreadPriority();
     const LoadedConfiguration config = LoadConfiguration(programDir);
     const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");

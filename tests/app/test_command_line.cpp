@@ -37,7 +37,7 @@ Outcome runQuorlin(const QStringList& args, const QString& home = {},
         process.setProcessEnvironment(env);
     }
     process.start(program, args);
-    process.waitForFinished(60000); // --plan simulates a whole day: slow on a busy machine
+    process.waitForFinished(60000);
     Outcome run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -448,4 +448,24 @@ TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReload
     EXPECT_TRUE(headless.waitFor("设置已重新载入", 5000));
     EXPECT_TRUE(headless.running());
     EXPECT_EQ(headless.end().status, 0);
+}
+
+TEST(HeadlessProgram, ASecondEngineOnTheSameFolderRefuses)
+{
+    QTemporaryDir home;
+    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 3600).isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    Headless first(home);
+    ASSERT_TRUE(first.waitFor("下一次"));
+    const Outcome second =
+        runQuorlin({"--home", home.path()}, {}, QStringLiteral(QUORLIN_HEADLESS_BIN));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("正由另一个 Quorlin（进程 %1）使用").arg(first.pid())))
+        << second.err.toStdString();
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(first.end().status, 0);
+    // Once the first has ended, the folder is free again.
+    Headless again(home);
+    EXPECT_TRUE(again.waitFor("下一次"));
 }
