@@ -110,6 +110,11 @@ int runHeadless(const QString& programDir)
     engine.attachPanel(panel);
     HistoryStore history(programDir);
     HistoryRecorder recorder(engine, history, clock);
+    QObject::connect(&history, &HistoryStore::writeFailed, &history, [&panel](const QString& why) {
+        panel.showBalloon(QStringLiteral("播放记录无法写入：") + why);
+    });
+    QObject::connect(&history, &HistoryStore::writeRecovered, &history,
+                     [&panel] { panel.showBalloon(QStringLiteral("播放记录又能写入了")); });
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,
@@ -182,7 +187,7 @@ int runHeadless(const QString& programDir)
     QObject::connect(&settingsModel, &SettingsModel::changed, &recorder,
                      &HistoryRecorder::recordSettingChanged);
     HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true}); });
-    WebService web(engine, webHost, clock, programDir);
+    WebService web(engine, webHost, clock, history, programDir);
     QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
     QObject::connect(&web, &WebService::started, &web, [&panel](const QString& line) {
         if (!line.isEmpty()) {
@@ -199,7 +204,7 @@ int runHeadless(const QString& programDir)
 
     const auto printDaySummary = [&](const QDate& day, const QString& dayWord) {
         history.flush();
-        panel.showBalloon(daySummary(dayWord, readHistoryDay(programDir, day)));
+        panel.showBalloon(daySummary(dayWord, history.readDay(day)));
     };
     // A day's summary is printed once, when the clock moves on past it; a clock set back across
     // midnight prints nothing and does not print that day again.

@@ -4,10 +4,12 @@
 #include "schedule/recording_edges.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
+#include "services/history/history_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
     EXPECT_EQ(read[0].latenessMs, 7);
 }
 
-// At start, today's bells between the last event of an earlier run and now were missed because
+// At start, today's bells between the last sign of an earlier run and now were missed because
 // the program was not running; a first run ever, one that ended with scheduling switched off,
 // or a day off by the calendar missed nothing.
 TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
@@ -78,19 +80,29 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
         std::optional<HistoryKind> lastBefore; // at 08:00 of the same day; none = a first run
         QStringList missed;
         bool holiday = false; // the calendar gives the day off
+        // When the earlier run was last alive: later than its last event when its history
+        // could not be written.
+        const char* aliveAt = "08:00:00";
     };
     const Case cases[] = {
         {"after a crash", HistoryKind::Rang, {"09:00:00"}},
         {"a first run", std::nullopt, {}},
         {"scheduling was off", HistoryKind::SchedulingStopped, {}},
         {"a holiday", HistoryKind::Rang, {}, true},
+        {"its history could not be written", HistoryKind::Rang, {}, false, "09:30:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         if (c.lastBefore) {
-            HistoryStore earlier(home.path());
-            earlier.record(event("2026-12-14 08:00:00.000", *c.lastBefore));
+            {
+                HistoryStore earlier(home.path());
+                earlier.record(event("2026-12-14 08:00:00.000", *c.lastBefore));
+            }
+            QFile alive(HistoryStore::databasePath(home.path()) + ".alive");
+            ASSERT_TRUE(alive.open(QIODevice::ReadWrite));
+            alive.setFileTime(QDateTime(QDate(2026, 12, 14), QTime::fromString(c.aliveAt)),
+                              QFileDevice::FileModificationTime);
         }
         test::FakeClock clock;
         clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 300));
@@ -172,4 +184,36 @@ TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
     EXPECT_EQ(dayOff[0].reason, QStringLiteral("国庆节"));
     EXPECT_EQ(dayOff[0].timetable, QStringLiteral("春季作息表"));
     EXPECT_FALSE(isProblem(HistoryKind::DayOff));
+}
+
+// A history that cannot be written keeps its events, says so once, shows them in the day read
+// from the store, and writes them when it can again (here: the file removed and a folder in its
+// way, then the folder gone).
+TEST(HistoryStore, EventsThatCannotBeWrittenAreKeptToldAndWrittenLater)
+{
+    QTemporaryDir home;
+    HistoryStore store(home.path());
+    QSignalSpy failed(&store, &HistoryStore::writeFailed);
+    QSignalSpy recovered(&store, &HistoryStore::writeRecovered);
+    store.record(event("2026-12-14 08:00:00.000", HistoryKind::Rang));
+    store.flush();
+    const QString db = HistoryStore::databasePath(home.path());
+    for (const QString& file : {db, db + "-wal", db + "-shm"}) {
+        QFile::remove(file);
+    }
+    ASSERT_TRUE(QDir().mkdir(db));
+    store.record(event("2026-12-14 09:00:00.000", HistoryKind::Rang));
+    store.flush();
+    ASSERT_TRUE(failed.wait(3000) || failed.size() == 1);
+    EXPECT_EQ(failed.size(), 1);
+    const auto waiting = store.readDay(QDate(2026, 12, 14));
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].at.time(), QTime(9, 0));
+
+    ASSERT_TRUE(QDir().rmdir(db));
+    ASSERT_TRUE(recovered.wait(HistoryWriter::kRetryMs + 5000));
+    EXPECT_EQ(failed.size(), 1); // told once
+    const auto written = readHistoryDay(home.path(), QDate(2026, 12, 14));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].at.time(), QTime(9, 0));
 }

@@ -4,6 +4,7 @@
 #include "schedule/engine.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
+#include "services/history/history_store.h"
 #include "services/web/http_server.h"
 #include "services/web/web_commands.h"
 #include "services/web/web_host.h"
@@ -74,7 +75,8 @@ struct PageHere : PageHome
     WebSnapshot snapshot;
     WebStatus status{engine, host, clock, snapshot};
     WebCommands commands{engine, host, status};
-    WebServer server{snapshot, commands, dir.path()};
+    HistoryStore history{dir.path()};
+    WebServer server{snapshot, history, commands, dir.path()};
 
     explicit PageHere(int openFiles = 4096) { EXPECT_FALSE(server.start(openFiles).isEmpty()); }
 };
@@ -226,7 +228,8 @@ TEST(HttpServer, AnswersWaitForAClientThatDoesNotRead)
 TEST(WebServer, WrongPasswordsSentTogetherDoNotHoldTheEnginesThread)
 {
     PageHome home;
-    WebService service(home.engine, home.host, home.clock, home.dir.path());
+    HistoryStore history(home.dir.path());
+    WebService service(home.engine, home.host, home.clock, history, home.dir.path());
     QSignalSpy started(&service, &WebService::started);
     service.start();
     ASSERT_TRUE(started.wait(5000));

@@ -83,8 +83,9 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     });
 }
 
-// Bells of today that fell between the last thing the history heard from an earlier run and this
-// start. A first run ever, or a run that ended with scheduling switched off, missed nothing.
+// Bells of today that fell between the last sign of an earlier run (its last event, or the last
+// time it marked itself alive) and this start. A first run ever, or a run that ended with
+// scheduling switched off, missed nothing.
 void HistoryRecorder::recordBellsMissedBeforeStart()
 {
     const auto last = readLastHistoryEvent(m_store.programDir(), m_startedAt);
@@ -92,7 +93,12 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
         return;
     }
     const QDate today = m_startedAt.date();
-    const QDateTime from = std::max(last->at, QDateTime(today, QTime(0, 0)));
+    // A run whose history could not be written was still running until it was last alive: only
+    // bells after that fell while no program ran.
+    const QDateTime from = std::max({last->at, QDateTime(today, QTime(0, 0)),
+                                     m_store.previousRunAlive().isValid()
+                                         ? m_store.previousRunAlive()
+                                         : last->at});
     const TaskTable& table = m_engine.table();
     std::set<int> seconds;
     for (int k = 1; k <= table.size(); ++k) {

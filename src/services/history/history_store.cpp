@@ -20,17 +20,23 @@ HistoryStore::HistoryStore(const QString& programDir, QObject* parent)
     m_thread.setObjectName(QStringLiteral("ring history"));
     m_thread.start();
     const QString path = databasePath(programDir);
+    // Read before this run's writer marks it anew.
+    m_previousRunAlive = QFileInfo(HistoryWriter::alivePath(path)).lastModified();
     // The writer, its timers and its connection all belong to the writer thread.
     std::promise<HistoryWriter*> made;
     auto* receiver = new QObject;
     receiver->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
         receiver, [this, path, &made, receiver] {
-            made.set_value(new HistoryWriter(path, [this] { return takeRecorded(); }));
+            made.set_value(new HistoryWriter(
+                path, [this] { return takeRecorded(); },
+                [this](std::vector<HistoryEvent> events) { giveBack(std::move(events)); }));
             delete receiver;
         },
         Qt::QueuedConnection);
     m_writer = made.get_future().get();
+    connect(m_writer, &HistoryWriter::writeFailed, this, &HistoryStore::writeFailed);
+    connect(m_writer, &HistoryWriter::writeRecovered, this, &HistoryStore::writeRecovered);
 }
 
 HistoryStore::~HistoryStore()
@@ -66,8 +72,36 @@ std::vector<HistoryEvent> HistoryStore::takeRecorded()
 {
     std::vector<HistoryEvent> events;
     const std::lock_guard lock(m_mutex);
-    events.swap(m_pending);
+    events.swap(m_kept);
+    events.insert(events.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
     m_writerArmed = false;
+    return events;
+}
+
+void HistoryStore::giveBack(std::vector<HistoryEvent> events)
+{
+    if (events.size() > kMaxKept) {
+        qCWarning(logServices, "Ring history: %zu events that could not be written are dropped",
+                  events.size() - kMaxKept);
+        events.erase(events.begin(), events.end() - std::ptrdiff_t(kMaxKept));
+    }
+    const std::lock_guard lock(m_mutex);
+    m_kept = std::move(events);
+}
+
+std::vector<HistoryEvent> HistoryStore::readDay(const QDate& day, QString* error) const
+{
+    std::vector<HistoryEvent> events = readHistoryDay(m_programDir, day, error);
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const std::vector<HistoryEvent>* waiting : {&m_kept, &m_pending}) {
+            std::copy_if(waiting->begin(), waiting->end(), std::back_inserter(events),
+                         [&day](const HistoryEvent& e) { return e.at.date() == day; });
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const HistoryEvent& a, const HistoryEvent& b) { return a.at < b.at; });
     return events;
 }
 

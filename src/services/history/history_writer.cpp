@@ -2,11 +2,16 @@
 
 #include "core/log.h"
 
+#include <QDateTime>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <utility>
 
 namespace quorlin {
 namespace {
@@ -24,18 +29,62 @@ const char* const kSchema[] = {
 } // namespace
 
 HistoryWriter::HistoryWriter(QString path,
-                             std::function<std::vector<HistoryEvent>()> takeRecorded)
+                             std::function<std::vector<HistoryEvent>()> takeRecorded,
+                             std::function<void(std::vector<HistoryEvent>)> giveBack)
     : m_path(std::move(path)), m_connection(QUuid::createUuid().toString()),
-      m_takeRecorded(std::move(takeRecorded))
+      m_takeRecorded(std::move(takeRecorded)), m_giveBack(std::move(giveBack))
 {
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(kBatchMs);
     connect(&m_batchTimer, &QTimer::timeout, this, &HistoryWriter::writeBatch);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        reopen();
+        writeBatch();
+    });
     m_dailyTimer.setInterval(24 * 3600 * 1000);
     connect(&m_dailyTimer, &QTimer::timeout, this, &HistoryWriter::removeOld);
+    m_aliveTimer.setInterval(kAliveMs);
+    connect(&m_aliveTimer, &QTimer::timeout, this, &HistoryWriter::markAlive);
     open();
     removeOld();
     m_dailyTimer.start();
+    markAlive();
+    m_aliveTimer.start();
+}
+
+QString HistoryWriter::alivePath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".alive");
+}
+
+// Its time stamp, not its content, is the mark: setting a file's time needs no room on the disk.
+void HistoryWriter::markAlive()
+{
+    QFile alive(alivePath(m_path));
+    if (!alive.exists() && alive.open(QIODevice::WriteOnly)) {
+        alive.close();
+    }
+    if (alive.open(QIODevice::ReadWrite)) {
+        alive.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
+}
+
+// The connection is closed and made again: the file may have been removed, or its mode (and that
+// of the files SQLite keeps beside it) changed back.
+void HistoryWriter::reopen()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    const QFile::Permissions mode = QFile::permissions(m_path);
+    for (const QString& side : {m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")}) {
+        if (QFile::exists(side) && (mode & QFile::WriteOwner) &&
+            !(QFile::permissions(side) & QFile::WriteOwner)) {
+            QFile::setPermissions(side, mode);
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    open();
 }
 
 HistoryWriter::~HistoryWriter()
@@ -49,7 +98,7 @@ void HistoryWriter::open()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    if (!looksHealthy()) {
+    if (looksDamaged()) {
         setAside();
     }
     QSqlQuery query(db);
@@ -63,15 +112,20 @@ void HistoryWriter::open()
     }
 }
 
-bool HistoryWriter::looksHealthy()
+// Damaged only when SQLite says so: a database that is locked, or cannot be opened at all just
+// now, is left where it is and tried again later.
+bool HistoryWriter::looksDamaged()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.open()) {
         return false;
     }
     QSqlQuery check(db);
-    return check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
-           check.value(0).toString() == u"ok";
+    if (check.exec(QStringLiteral("PRAGMA quick_check"))) {
+        return check.next() && check.value(0).toString() != u"ok";
+    }
+    const QString code = check.lastError().nativeErrorCode();
+    return code == u"11" || code == u"26"; // SQLITE_CORRUPT, SQLITE_NOTADB
 }
 
 // A damaged file is kept for whoever wants to look into it; a new one takes its place.
@@ -105,12 +159,17 @@ void HistoryWriter::arm()
     }
 }
 
-void HistoryWriter::writeBatch()
+bool HistoryWriter::writeBatch()
 {
     m_batchTimer.stop();
-    const std::vector<HistoryEvent> batch = m_takeRecorded();
+    std::vector<HistoryEvent> batch = m_takeRecorded();
     if (batch.empty()) {
-        return;
+        return true;
+    }
+    if (!QFileInfo(m_path).isFile()) {
+        qCWarning(logServices, "Ring history %s was removed: a new one is started",
+                  qUtf8Printable(m_path));
+        reopen();
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     db.transaction();
@@ -128,13 +187,27 @@ void HistoryWriter::writeBatch()
         insert.addBindValue(e.timetable);
         insert.addBindValue(e.latenessMs);
         insert.addBindValue(e.reason);
-        ok = insert.exec() && ok;
+        ok = ok && insert.exec();
     }
-    if (!ok || !db.commit()) {
-        qCWarning(logServices, "Ring history: %zu events could not be written: %s", batch.size(),
-                  qUtf8Printable(insert.lastError().text() + db.lastError().text()));
-        db.rollback();
+    if (ok && db.commit()) {
+        if (std::exchange(m_failing, false)) {
+            qCInfo(logServices, "Ring history %s is written again", qUtf8Printable(m_path));
+            emit writeRecovered();
+        }
+        return true;
     }
+    const QString why = (insert.lastError().isValid() ? insert.lastError() : db.lastError()).text();
+    db.rollback();
+    const std::size_t kept = batch.size();
+    m_giveBack(std::move(batch));
+    m_retryTimer.start();
+    if (!std::exchange(m_failing, true)) {
+        qCWarning(logServices, "Ring history %s cannot be written (%zu events kept to be written "
+                               "later): %s",
+                  qUtf8Printable(m_path), kept, qUtf8Printable(why));
+        emit writeFailed(why);
+    }
+    return false;
 }
 
 void HistoryWriter::removeOld()

@@ -79,8 +79,8 @@ WebApi::Answer saveCalendar(const QString& programDir, const std::vector<Calenda
 
 } // namespace
 
-WebApi::WebApi(const WebSnapshot& snapshot, QString programDir)
-    : m_snapshot(snapshot), m_programDir(std::move(programDir))
+WebApi::WebApi(const WebSnapshot& snapshot, const HistoryStore& history, QString programDir)
+    : m_snapshot(snapshot), m_history(history), m_programDir(std::move(programDir))
 {
 }
 
@@ -174,7 +174,7 @@ ApiReply WebApi::plan(const QUrlQuery& query) const
     }
     // A firing is marked rung when the history has its bell at its second.
     QSet<QPair<int, int>> rung;
-    for (const HistoryEvent& e : readHistoryDay(m_programDir, *date)) {
+    for (const HistoryEvent& e : m_history.readDay(*date)) {
         if (e.kind == HistoryKind::Rang) {
             rung.insert({e.task, secondsOfDay(e.at.time())});
         }
@@ -201,7 +201,7 @@ ApiReply WebApi::history(const QUrlQuery& query) const
         return badRequest(kNotADate);
     }
     QString readError;
-    const std::vector<HistoryEvent> events = readHistoryDay(m_programDir, *date, &readError);
+    const std::vector<HistoryEvent> events = m_history.readDay(*date, &readError);
     if (!readError.isEmpty()) {
         return apiError(500, QStringLiteral("播放记录无法读取：") + readError);
     }

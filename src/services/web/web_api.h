@@ -12,6 +12,7 @@ class QUrlQuery;
 
 namespace quorlin {
 
+class HistoryStore;
 class WebCommands;
 class WebSnapshot;
 
@@ -24,7 +25,7 @@ public:
     using EngineCall = std::function<ApiReply(WebCommands&)>;
     using Answer = std::variant<ApiReply, EngineCall>;
 
-    WebApi(const WebSnapshot& snapshot, QString programDir);
+    WebApi(const WebSnapshot& snapshot, const HistoryStore& history, QString programDir);
 
     // path is the part after "/api/".
     ApiReply get(const QString& path, const QUrlQuery& query) const;
@@ -38,6 +39,7 @@ private:
     Answer removeCalendarEntry(const QJsonObject& request) const;
 
     const WebSnapshot& m_snapshot;
+    const HistoryStore& m_history;
     QString m_programDir;
 };
 

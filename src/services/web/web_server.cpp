@@ -75,8 +75,10 @@ HttpResponse withSafetyHeaders(HttpResponse response)
 
 } // namespace
 
-WebServer::WebServer(const WebSnapshot& snapshot, WebCommands& commands, QString programDir)
-    : m_programDir(std::move(programDir)), m_commands(commands), m_api(snapshot, m_programDir)
+WebServer::WebServer(const WebSnapshot& snapshot, const HistoryStore& history,
+                     WebCommands& commands, QString programDir)
+    : m_programDir(std::move(programDir)), m_commands(commands),
+      m_api(snapshot, history, m_programDir)
 {
     m_uptime.start();
     m_passwordChecks->setMaxThreadCount(1);

@@ -13,6 +13,7 @@
 
 namespace quorlin {
 
+class HistoryStore;
 class WebCommands;
 class WebSnapshot;
 
@@ -29,7 +30,8 @@ public:
     // Connections kept free for the bells' own files, the player and the history.
     static constexpr int kFilesForTheBells = 128;
 
-    WebServer(const WebSnapshot& snapshot, WebCommands& commands, QString programDir);
+    WebServer(const WebSnapshot& snapshot, const HistoryStore& history, WebCommands& commands,
+              QString programDir);
     ~WebServer() override;
 
     // Listens as the settings file says (WebPort, WebAddress, WebCertificate, WebKey), with at

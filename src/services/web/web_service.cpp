@@ -14,10 +14,10 @@ constexpr int kPageNice = 5;
 } // namespace
 
 WebService::WebService(Engine& engine, WebHost& host, const Clock& clock,
-                       const QString& programDir, QObject* parent)
+                       const HistoryStore& history, const QString& programDir, QObject* parent)
     : QObject(parent), m_status(engine, host, clock, m_snapshot),
       m_commands(engine, host, m_status),
-      m_server(new WebServer(m_snapshot, m_commands, programDir))
+      m_server(new WebServer(m_snapshot, history, m_commands, programDir))
 {
     m_thread.setObjectName(QStringLiteral("office web page"));
     m_server->moveToThread(&m_thread);

@@ -11,6 +11,7 @@ namespace quorlin {
 
 class Clock;
 class Engine;
+class HistoryStore;
 class WebHost;
 class WebServer;
 
@@ -23,8 +24,9 @@ class WebService : public QObject
 public:
     static constexpr unsigned long kStopMs = 2000;
 
-    WebService(Engine& engine, WebHost& host, const Clock& clock, const QString& programDir,
-               QObject* parent = nullptr);
+    // The history is read from the page's thread.
+    WebService(Engine& engine, WebHost& host, const Clock& clock, const HistoryStore& history,
+               const QString& programDir, QObject* parent = nullptr);
     // Closes every connection and ends the page's thread, within kStopMs whatever is queued.
     ~WebService() override;
 

@@ -312,6 +312,11 @@ void MainWindow::start()
 
     m_history = std::make_unique<HistoryStore>(m_programDir);
     m_recorder = new HistoryRecorder(m_engine, *m_history, m_services.clock, this);
+    connect(m_history.get(), &HistoryStore::writeFailed, this, [this](const QString& why) {
+        showBalloon(QStringLiteral("播放记录无法写入：") + why);
+    });
+    connect(m_history.get(), &HistoryStore::writeRecovered, this,
+            [this] { showBalloon(QStringLiteral("播放记录又能写入了")); });
     connect(m_songDesk, &SongDesk::playedByHand, m_recorder, &HistoryRecorder::recordPlayedByHand);
     connect(&m_settings, &SettingsModel::changed, m_recorder, &HistoryRecorder::recordSettingChanged);
     connect(m_settingsPage, &SettingsPage::passwordProtectionChanged, m_recorder, [this](bool on) {

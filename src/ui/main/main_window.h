@@ -105,6 +105,7 @@ public:
     // WeatherStarter
     void StartWeatherRefresh() override;
     WeatherService& weather() { return *m_weather; }
+    const HistoryStore& history() const { return *m_history; }
 
     // WebHost: the office web page takes the chooser's and the settings page's paths; its login
     // stands for the password those ask for.
