@@ -5,6 +5,7 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "core/media_path.h"
 #include "core/settings_model.h"
 #include "core/timetable_names.h"
 #include "platform/home_lock.h"
@@ -122,6 +123,13 @@ int runHeadless(const QString& programDir)
                          for (const MissedBell& bell : bells) {
                              panel.showBalloon(QStringLiteral("已错过:") +
                                                missedBellText(bell, clock.now().date()));
+                         }
+                     });
+    QObject::connect(&engine, &Engine::taskSkipped, &engine,
+                     [&panel, &engine](int task, int second, const QString& why) {
+                         if (isOvertakenReason(why) && task >= 1 && task <= engine.table().size()) {
+                             panel.showBalloon(QStringLiteral("已跳过:") + FormatClock(second) + u' ' +
+                                               taskCaption(engine.table().task(task)) + u' ' + why);
                          }
                      });
     if (config.timetable.hadInvalidBytes) {

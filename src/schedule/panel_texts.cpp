@@ -34,6 +34,20 @@ QString timetableReloadedText(int tasksLost)
     return tasksLost > 0 ? reloaded + QStringLiteral("：少了 %1 个任务").arg(tasksLost) : reloaded;
 }
 
+namespace {
+const QString kStalled = QStringLiteral("（程序停顿）");
+} // namespace
+
+QString overtakenReason(int secondOfDay)
+{
+    return QStringLiteral("被 %1 的任务取代").arg(FormatClock(secondOfDay)) + kStalled;
+}
+
+bool isOvertakenReason(const QString& reason)
+{
+    return reason.endsWith(kStalled);
+}
+
 QString missedBellText(const MissedBell& bell, const QDate& today)
 {
     const QString time = FormatClock(bell.secondOfDay) + u' ' + bell.caption;

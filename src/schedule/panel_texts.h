@@ -17,6 +17,11 @@ QString playingText(const QString& name);
 // "作息表已重新载入", and how many tasks went when some did ("作息表已重新载入：少了 3 个任务").
 QString timetableReloadedText(int tasksLost);
 
+// Why a bell due in a stall did not ring: a later one, due in the same stall, took its place
+// ("被 08:00:02 的任务取代（程序停顿）").
+QString overtakenReason(int secondOfDay);
+bool isOvertakenReason(const QString& reason);
+
 // A missed bell as the panel lists it: "08:00:00 上课铃声", with its date ("12-14 08:00:00 …")
 // when it was due on another day than `today`.
 QString missedBellText(const MissedBell& bell, const QDate& today);

@@ -6,6 +6,7 @@
 #include "core/school_calendar.h"
 #include "core/task.h"
 #include "media_player.h"
+#include "panel_texts.h"
 #include "scheduler_state.h"
 #include "status_panel.h"
 #include "task_playback.h"
@@ -175,7 +176,7 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
         markRang(due[k].date, due[k].secs);
         m_edges.events.onSkipped(
             due[k].tasks.front(), due[k].secs,
-            QStringLiteral("被 %1 的任务取代（程序停顿）").arg(FormatClock(due.back().secs)));
+            overtakenReason(due.back().secs));
         skipTheRest(due[k]);
     }
     if (!due.empty()) {

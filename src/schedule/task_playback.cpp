@@ -134,8 +134,10 @@ void TaskPlayback::OnPlayStateChange(int newState)
         break;
     case kStopped:
     case kMediaEnded:
-        panel.ShowPlayState(m_state.nextTaskTime > 0 ? QStringLiteral("播放结束")
-                                                     : QStringLiteral("今天任务已全部完成"));
+        // While the next task is still being found (after a reload, say) the day is not done.
+        panel.ShowPlayState(m_state.nextTaskTime > 0 || m_state.refreshPending
+                                ? QStringLiteral("播放结束")
+                                : QStringLiteral("今天任务已全部完成"));
         break;
     case kPlaying:
         panel.ShowPlayState(playingText(m_edges.player.currentMediaName()));

@@ -277,11 +277,11 @@ TEST_F(WebApi, PlayNowRingsTheTaskAndStopEndsIt)
     const QJsonObject status = browser.get("/api/status").json();
     EXPECT_EQ(status["playing"]["task"], 2) << QJsonDocument(status).toJson().toStdString();
     EXPECT_EQ(status["playing"]["name"], "上课铃声");
+    EXPECT_TRUE(s_running->waitFor("正在播放:上课.mp3")); // heard before it is stopped
 
     ASSERT_EQ(browser.post("/api/stop", {}).status, 200);
     EXPECT_TRUE(browser.historyHas("stopped", 2));
     EXPECT_TRUE(browser.get("/api/status").json()["playing"].isNull());
-    EXPECT_TRUE(s_running->waitFor("正在播放:上课.mp3"));
 }
 
 TEST_F(WebApi, BadRequestsAre400WithAMessage)

@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 #include "schedule/engine.h"
+#include "schedule/panel_texts.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
 #include "services/history/history_recorder.h"
@@ -216,4 +217,16 @@ TEST(HistoryStore, EventsThatCannotBeWrittenAreKeptToldAndWrittenLater)
     const auto written = readHistoryDay(home.path(), QDate(2026, 12, 14));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].at.time(), QTime(9, 0));
+}
+
+TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)
+{
+    HistoryEvent overtaken = event("2026-12-14 08:00:00.000", HistoryKind::Skipped);
+    overtaken.reason = overtakenReason(8 * 3600 + 2);
+    HistoryEvent sameSecond = event("2026-12-14 08:00:02.000", HistoryKind::Skipped);
+    sameSecond.reason = QStringLiteral("与任务“上课铃声”在同一秒");
+    HistoryEvent rang = event("2026-12-14 08:00:02.000", HistoryKind::Rang);
+    rang.latenessMs = 1500;
+    EXPECT_EQ(daySummary(QStringLiteral("今天"), {overtaken, sameSecond, rang}),
+              QStringLiteral("今天：响铃 1 次，最晚 1500 毫秒，错过 1，失败 0"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "history_writer.h"
+#include "schedule/panel_texts.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -190,7 +191,9 @@ QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& even
     int rang = 0, latest = 0, missed = 0, failed = 0;
     for (const HistoryEvent& e : events) {
         rang += e.kind == HistoryKind::Rang;
-        missed += e.kind == HistoryKind::Missed;
+        // A bell a stall let a later one overtake did not ring either.
+        missed += e.kind == HistoryKind::Missed ||
+                  (e.kind == HistoryKind::Skipped && isOvertakenReason(e.reason));
         failed += e.kind == HistoryKind::Failed;
         if (e.kind == HistoryKind::Rang) {
             latest = std::max(latest, e.latenessMs);

@@ -4,6 +4,7 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "core/media_path.h"
 #include "core/log.h"
 #include "core/settings_keys.h"
 #include "services/history/history_recorder.h"
@@ -260,6 +261,13 @@ void MainWindow::connectEngine()
         }
         showBalloon(QStringLiteral("已错过 %1 个铃声：").arg(bells.size()) +
                     texts.join(QStringLiteral("、")));
+    });
+    connect(&m_engine, &Engine::taskSkipped, this, [this](int task, int second, const QString& why) {
+        if (isOvertakenReason(why) && task >= 1 && task <= m_engine.table().size()) {
+            showBalloon(QStringLiteral("已跳过 %1 %2：").arg(FormatClock(second),
+                                                          taskCaption(m_engine.table().task(task))) +
+                        why);
+        }
     });
     connect(&m_engine, &Engine::runImageChanged, m_toolbar, &MainToolbar::setRunImage);
     connect(&m_engine, &Engine::runningChanged, this, [this](bool running) {
