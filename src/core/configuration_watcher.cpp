@@ -94,8 +94,11 @@ void ConfigurationWatcher::check()
     const bool shrank = shape.records < m_seenRecords &&
                         (shape.records == 0 || shape.records * 2 < m_seenRecords);
     if (!shape.whole || shrank) {
-        if (!m_doubtSince.isValid()) {
+        // Only bytes that stayed the same for the whole doubt are believed: a slow copy is
+        // still being written.
+        if (!m_doubtSince.isValid() || timetable != m_doubtedTimetable) {
             m_doubtSince.start();
+            m_doubtedTimetable = timetable;
         }
         if (!m_doubtSince.hasExpired(m_doubtMs)) {
             qCInfo(logCore, "%s changed on disk but looks %s: looked at again shortly",

@@ -54,6 +54,7 @@ private:
     qsizetype m_seenRecords = 0;
     int m_doubtMs;
     QElapsedTimer m_doubtSince; // valid while a changed timetable waits to be believed
+    QByteArray m_doubtedTimetable;
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;
 };

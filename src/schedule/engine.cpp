@@ -102,7 +102,10 @@ bool Engine::applyTimetable(LoadedTimetable loaded)
         stopPlayer(QStringLiteral("作息表重新载入"));
     }
     m_table.records = std::move(today.table.records);
-    m_ring.task = keep != 0 ? keep : m_ring.task;
+    if (keep != 0) { // the bell playing on, under its new number
+        m_ring.task = keep;
+        m_session.task = keep;
+    }
     m_tableName = today.name;
     tableReplaced();
     m_state.nextTaskTime = 0;

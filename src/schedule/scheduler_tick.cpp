@@ -16,6 +16,8 @@ namespace {
 
 // Seconds a stall may skip and still have its bells rung late rather than never.
 constexpr qint64 kCatchUpSeconds = 5;
+// Dates whose rung seconds are remembered: the ones rung in last.
+constexpr std::size_t kRangDatesKept = 8;
 
 } // namespace
 
@@ -42,6 +44,12 @@ void Scheduler::SchedulerTick()
     m_edges.panel.ShowClock(secs);
     // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
     const bool newDay = m_lastTick.isValid() && now.date() != m_lastTick.date();
+    const qint64 gap = second - m_lastTickSecond;
+    const bool jumped = m_lastTickSecond >= 0 && gap > kCatchUpSeconds + 1;
+    if (newDay && jumped && m_state.running) {
+        // The days the clock left are told by their own timetable, before today's takes over.
+        reportMissed(m_lastTickSecond, now.date().startOfDay());
+    }
     if (newDay) {
         m_edges.events.onDayBegan(now.date()); // the day's timetable may differ
         midnightReset(secs, now.date());
@@ -52,7 +60,6 @@ void Scheduler::SchedulerTick()
         // A short stall (a blocked thread, a loaded machine) still rings the bells it skipped,
         // late and in order; after a larger jump of the clock they are listed as missed, since a
         // class bell minutes late is worse than none.
-        const qint64 gap = second - m_lastTickSecond;
         std::vector<QDateTime> seconds;
         if (m_lastTickSecond >= 0 && gap > 1 && gap <= kCatchUpSeconds + 1) {
             for (qint64 s = m_lastTickSecond + 1; s < second; ++s) {
@@ -60,7 +67,8 @@ void Scheduler::SchedulerTick()
             }
         } else if (m_lastTickSecond >= 0 && (gap > kCatchUpSeconds + 1 || gap < 0)) {
             if (gap > 0) {
-                reportMissed(m_lastTickSecond, now);
+                const qint64 todayStarts = now.date().startOfDay().toSecsSinceEpoch();
+                reportMissed(std::max(m_lastTickSecond, todayStarts - 1), now);
             }
             if (!newDay) { // a new day has just found its next task
                 m_state.refreshPending = true; // the clock moved: another task is next now
@@ -127,15 +135,19 @@ std::vector<int> Scheduler::dueTasks(const QDate& date, int secs) const
 bool Scheduler::rang(const QDate& date, int secs) const
 {
     const auto found = m_rang.find(date);
-    return found != m_rang.end() && found->second.contains(secs);
+    return found != m_rang.end() && found->second.seconds.contains(secs);
 }
 
 void Scheduler::markRang(const QDate& date, int secs)
 {
-    m_rang[date].insert(secs);
-    constexpr std::size_t kDatesKept = 4;
-    while (m_rang.size() > kDatesKept) {
-        m_rang.erase(m_rang.begin());
+    Rung& rung = m_rang[date];
+    rung.seconds.insert(secs);
+    rung.lastUse = ++m_rangUses;
+    // The date rung in longest ago is forgotten, whichever way the clock went since.
+    if (m_rang.size() > kRangDatesKept) {
+        m_rang.erase(std::min_element(m_rang.begin(), m_rang.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        }));
     }
 }
 
@@ -172,22 +184,40 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
                 QStringLiteral("与任务“%1”在同一秒").arg(taskCaption(m_table.task(d.tasks.front()))));
         }
     };
-    for (std::size_t k = 0; k + 1 < due.size(); ++k) {
+    if (due.empty()) {
+        return;
+    }
+    // The bell that plays is the last one that has something to play: a weather-rule task with
+    // no rain list on a bad day overtakes nothing.
+    const auto silent = [this](int task) {
+        const Task& t = m_table.task(task);
+        return t.weatherRule == 1 && !m_weatherPermitsPlay && !hasPathItems(t.rainPaths);
+    };
+    std::size_t plays = due.size() - 1;
+    for (std::size_t k = due.size(); k-- > 0;) {
+        if (!silent(due[k].tasks.front())) {
+            plays = k;
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < due.size(); ++k) {
+        if (k == plays) {
+            continue;
+        }
         markRang(due[k].date, due[k].secs);
-        m_edges.events.onSkipped(
-            due[k].tasks.front(), due[k].secs,
-            overtakenReason(due.back().secs));
+        m_edges.events.onSkipped(due[k].tasks.front(), due[k].secs,
+                                 k < plays ? overtakenReason(due[plays].secs)
+                                           : QStringLiteral("天气不宜，没有雨天的替代"));
         skipTheRest(due[k]);
     }
-    if (!due.empty()) {
-        fire(due.back().tasks.front(), due.back().date, due.back().secs);
-        skipTheRest(due.back());
-    }
+    fire(due[plays].tasks.front(), due[plays].date, due[plays].secs);
+    skipTheRest(due[plays]);
 }
 
-// The bells due after the second `afterSecond` and before `now`: the rest of the day the clock
-// left, whole days between (a week at most) and today up to now.
-void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
+// The bells due after the second `afterSecond` and before `until`: the rest of the day the clock
+// left, whole days between (a week at most) and the last day up to `until`, which is still
+// scanned as usual.
+void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& until)
 {
     if (m_table.empty()) {
         return;
@@ -195,11 +225,10 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& now)
     constexpr int kDaysTold = 7;
     const QDateTime after = QDateTime::fromSecsSinceEpoch(afterSecond + 1);
     QList<MissedBell> missed;
-    for (QDate date = std::max(after.date(), now.date().addDays(-kDaysTold)); date <= now.date();
-         date = date.addDays(1)) {
+    for (QDate date = std::max(after.date(), until.date().addDays(-kDaysTold));
+         date <= until.date(); date = date.addDays(1)) {
         const int from = date == after.date() ? secondsOfDay(after.time()) : 0;
-        // Today's current second is still scanned as usual.
-        const int to = date == now.date() ? secondsOfDay(now.time()) : 24 * 3600;
+        const int to = date == until.date() ? secondsOfDay(until.time()) : 24 * 3600;
         for (const auto& [secs, tasks] : m_tasksAt.bySecond()) {
             if (secs < from || secs >= to || rang(date, secs)) {
                 continue;

@@ -53,7 +53,7 @@ private:
     void scanSeconds(const std::vector<QDateTime>& seconds);
     bool rang(const QDate& date, int secs) const;
     void markRang(const QDate& date, int secs);
-    void reportMissed(qint64 afterSecond, const QDateTime& now);
+    void reportMissed(qint64 afterSecond, const QDateTime& until);
     void dayOffTest(const QDate& date);
     void fire(int taskIndex, const QDate& date, int secs);
     void animateRunButton();
@@ -74,7 +74,13 @@ private:
     qint64 m_lastWeatherSecond = -1;
     // The seconds in which a task fired, by date, for the last few dates: a clock set back,
     // across midnight too, never rings a second twice on one date.
-    std::map<QDate, std::set<int>> m_rang;
+    struct Rung
+    {
+        std::set<int> seconds;
+        quint64 lastUse = 0;
+    };
+    std::map<QDate, Rung> m_rang;
+    quint64 m_rangUses = 0;
 };
 
 } // namespace quorlin

@@ -355,6 +355,28 @@ TEST_F(SchedulerTest, ABellOvertakenInAShortStallIsToldNotCutUnheard)
     }
 }
 
+// A weather-rule bell with nothing to play on a bad day overtakes nothing in a stall.
+TEST_F(SchedulerTest, ASilentBellInAStallOvertakesNothing)
+{
+    weatherPermitsPlay = false;
+    load({{.times = "08:00:00;"}, {.times = "08:00:02;", .weather = 1}});
+    run(at(kMonday, "07:59:50.200"), at(kMonday, "07:59:59.300"));
+    tickAt(at(kMonday, "08:00:03.200"));
+    EXPECT_EQ(fired(), QStringList{"08:00:03 fire 1 primary"});
+    EXPECT_EQ(edges.log.filter("skipped"),
+              QStringList{"08:00:03 skipped 2 天气不宜，没有雨天的替代"});
+}
+
+// Set back more than a few days and forward again, each date still rings a second only once.
+TEST_F(SchedulerTest, ASecondRingsOnceADateHoweverFarTheClockGoes)
+{
+    load({{.times = "08:00:00;", .weekdays = "1;1;1;1;1;1;1;"}});
+    for (int day : {0, 1, 2, 3, 4, 5, -7, -7, 5}) {
+        run(at(kMonday.addDays(day), "07:59:58.000"), at(kMonday.addDays(day), "08:00:02.000"));
+    }
+    EXPECT_EQ(fired().size(), 7);
+}
+
 // Set back across midnight, the clock finds each date's bells already rung; sent forward across
 // midnight, it lists the bells of the day it left as well as today's.
 TEST_F(SchedulerTest, MidnightBothWays)
@@ -370,8 +392,9 @@ TEST_F(SchedulerTest, MidnightBothWays)
     run(at(tuesday, "23:59:00.000"), at(tuesday, "23:59:01.000"));
     tickAt(at(tuesday.addDays(1), "00:30:00.000")); // slept over midnight
     EXPECT_TRUE(fired().isEmpty());
+    // The day left first, by its own timetable, then today.
     EXPECT_EQ(edges.log.filter("missed"),
-              QStringList{"00:30:00 missed 12-15 23:59:58 晚, 00:00:02 早"});
+              QStringList({"00:30:00 missed 12-15 23:59:58 晚", "00:30:00 missed 00:00:02 早"}));
 }
 
 TEST_F(SchedulerTest, ABellOneSecondAfterABellOrAfterALoadRings)
@@ -446,6 +469,7 @@ TEST_F(SchedulerTest, BellsSkippedByAJumpAreListedOnceAndNeverRungLate)
 
     // Over midnight: the rest of the day it left, then today's from 00:00:00.
     tickAt(at(kMonday.addDays(1), "08:50:00.000"));
-    EXPECT_EQ(edges.log.filter("missed").last(),
-              "08:50:00 missed 12-14 12:00:00 午间, 08:00:00 上课铃声, 08:45:00 下课铃声");
+    EXPECT_EQ(edges.log.filter("missed").mid(1),
+              QStringList({"08:50:00 missed 12-14 12:00:00 午间",
+                           "08:50:00 missed 08:00:00 上课铃声, 08:45:00 下课铃声"}));
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorlin {
@@ -41,7 +42,10 @@ HistoryWriter::HistoryWriter(QString path,
     m_retryTimer.setInterval(kRetryMs);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         reopen();
-        writeBatch();
+        if (!writeBatch()) {
+            // A fault that lasts is tried less and less often, up to once a minute.
+            m_retryTimer.setInterval(std::min(m_retryTimer.interval() * 2, kMaxRetryMs));
+        }
     });
     m_dailyTimer.setInterval(24 * 3600 * 1000);
     connect(&m_dailyTimer, &QTimer::timeout, this, &HistoryWriter::removeOld);
@@ -98,14 +102,17 @@ void HistoryWriter::open()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    if (looksDamaged()) {
+    // While writes fail, the file is opened again every retry: neither checked whole each time
+    // nor its failures logged again.
+    if (!m_failing && looksDamaged()) {
         setAside();
     }
+    db.open();
     QSqlQuery query(db);
     query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char* statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
+        if (!query.exec(QString::fromLatin1(statement)) && !m_failing) {
             qCWarning(logServices, "Ring history %s: %s", qUtf8Printable(m_path),
                       qUtf8Printable(query.lastError().text()));
         }
@@ -166,7 +173,7 @@ bool HistoryWriter::writeBatch()
     if (batch.empty()) {
         return true;
     }
-    if (!QFileInfo(m_path).isFile()) {
+    if (!m_failing && !QFileInfo(m_path).isFile()) {
         qCWarning(logServices, "Ring history %s was removed: a new one is started",
                   qUtf8Printable(m_path));
         reopen();
@@ -192,6 +199,7 @@ bool HistoryWriter::writeBatch()
     if (ok && db.commit()) {
         if (std::exchange(m_failing, false)) {
             qCInfo(logServices, "Ring history %s is written again", qUtf8Printable(m_path));
+            m_retryTimer.setInterval(kRetryMs);
             emit writeRecovered();
         }
         return true;
@@ -200,7 +208,9 @@ bool HistoryWriter::writeBatch()
     db.rollback();
     const std::size_t kept = batch.size();
     m_giveBack(std::move(batch));
-    m_retryTimer.start();
+    if (!m_retryTimer.isActive()) {
+        m_retryTimer.start();
+    }
     if (!std::exchange(m_failing, true)) {
         qCWarning(logServices, "Ring history %s cannot be written (%zu events kept to be written "
                                "later): %s",

@@ -11,7 +11,8 @@
 namespace quorlin {
 
 // The history store's half on its own thread: one connection, batched inserts. A batch that
-// cannot be written is handed back and tried again every few seconds, the database opened anew
+// cannot be written is handed back and tried again, every 5 s at first and less often while the
+// fault lasts, the database opened anew
 // (a file removed while running is started again); the first failure and the recovery are told.
 // Every few seconds it also marks the time it was last alive, for the next start to know which
 // bells fell while no program ran.
@@ -21,6 +22,7 @@ class HistoryWriter : public QObject
 
 public:
     static constexpr int kRetryMs = 5000;
+    static constexpr int kMaxRetryMs = 60'000;
     static constexpr int kAliveMs = 10'000;
 
     // takeRecorded hands over what is to be written; giveBack takes back what could not be.
