@@ -10,14 +10,13 @@ struct Read
 {
     HttpRequestReader::Result result;
     int status = 0;
-    qsizetype left = 0; // bytes the reader did not take
 };
 
 Read readAll(QByteArray bytes)
 {
     HttpRequestReader reader;
     const HttpRequestReader::Result result = reader.read(bytes);
-    return {result, reader.refusalStatus(), bytes.size()};
+    return {result, reader.refusalStatus()};
 }
 
 } // namespace

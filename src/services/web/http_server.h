@@ -25,7 +25,6 @@ public:
 
     // Every connection is then TLS with this certificate.
     void useTls(const QSslCertificate& certificate, const QSslKey& key);
-    qsizetype connections() const { return m_connections.size(); }
 
 signals:
     void refused(const QHostAddress& peer, const QString& what);
