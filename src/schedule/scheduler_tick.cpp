@@ -16,6 +16,7 @@ namespace {
 
 // Seconds a stall may skip and still have its bells rung late rather than never.
 constexpr qint64 kCatchUpSeconds = 5;
+const QString kNoRainList = QStringLiteral("天气不宜，没有雨天的替代");
 // Dates whose rung seconds are remembered: the ones rung in last.
 constexpr std::size_t kRangDatesKept = 8;
 
@@ -189,13 +190,9 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
     }
     // The bell that plays is the last one that has something to play: a weather-rule task with
     // no rain list on a bad day overtakes nothing.
-    const auto silent = [this](int task) {
-        const Task& t = m_table.task(task);
-        return t.weatherRule == 1 && !m_weatherPermitsPlay && !hasPathItems(t.rainPaths);
-    };
     std::size_t plays = due.size() - 1;
     for (std::size_t k = due.size(); k-- > 0;) {
-        if (!silent(due[k].tasks.front())) {
+        if (!playsNothing(due[k].tasks.front())) {
             plays = k;
             break;
         }
@@ -206,8 +203,7 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
         }
         markRang(due[k].date, due[k].secs);
         m_edges.events.onSkipped(due[k].tasks.front(), due[k].secs,
-                                 k < plays ? overtakenReason(due[plays].secs)
-                                           : QStringLiteral("天气不宜，没有雨天的替代"));
+                                 k < plays ? overtakenReason(due[plays].secs) : kNoRainList);
         skipTheRest(due[k]);
     }
     fire(due[plays].tasks.front(), due[plays].date, due[plays].secs);
@@ -254,6 +250,13 @@ void Scheduler::dayOffTest(const QDate& date)
     }
 }
 
+// A weather-rule task on a day the weather forbids, with no rain list to play instead.
+bool Scheduler::playsNothing(int taskIndex) const
+{
+    const Task& task = m_table.task(taskIndex);
+    return task.weatherRule == 1 && !m_weatherPermitsPlay && !hasPathItems(task.rainPaths);
+}
+
 void Scheduler::fire(int taskIndex, const QDate& date, int secs)
 {
     m_state.refreshPending = true;
@@ -264,12 +267,11 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
 
     m_edges.events.onTaskSelected(taskIndex);
     m_edges.events.onTaskFired(taskIndex, secs);
-    const Task& task = m_table.task(taskIndex);
-    if (task.weatherRule == 1 && !m_weatherPermitsPlay) {
-        const bool noAlternative = !hasPathItems(task.rainPaths);
+    if (m_table.task(taskIndex).weatherRule == 1 && !m_weatherPermitsPlay) {
+        const bool noAlternative = playsNothing(taskIndex);
         m_edges.panel.ShowWeatherSkip(noAlternative);
         if (noAlternative) {
-            m_edges.events.onSkipped(taskIndex, secs, QStringLiteral("天气不宜，没有雨天的替代"));
+            m_edges.events.onSkipped(taskIndex, secs, kNoRainList);
         }
         m_edges.starter.PlayTask(taskIndex, true);
     } else {

@@ -55,6 +55,7 @@ private:
     void markRang(const QDate& date, int secs);
     void reportMissed(qint64 afterSecond, const QDateTime& until);
     void dayOffTest(const QDate& date);
+    bool playsNothing(int taskIndex) const;
     void fire(int taskIndex, const QDate& date, int secs);
     void animateRunButton();
     void requestWeather(qint64 second, int secs);

@@ -67,10 +67,7 @@ QString HistoryWriter::alivePath(const QString& databasePath)
 void HistoryWriter::markAlive()
 {
     QFile alive(alivePath(m_path));
-    if (!alive.exists() && alive.open(QIODevice::WriteOnly)) {
-        alive.close();
-    }
-    if (alive.open(QIODevice::ReadWrite)) {
+    if (alive.open(QIODevice::WriteOnly | QIODevice::Append)) { // made when missing, kept empty
         alive.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     }
 }
