@@ -135,7 +135,7 @@ public:
     }
 };
 
-struct RecordSpec
+struct RecordFields
 {
     QString name = QStringLiteral("任务");
     QString times = QStringLiteral("08:00:00;");
@@ -147,7 +147,7 @@ struct RecordSpec
     int weather = 0;
 };
 
-inline QString recordText(int n, const RecordSpec& r)
+inline QString recordText(int n, const RecordFields& r)
 {
     return QStringLiteral("<start %1>\r\n循环=%2\r\n时长=%3\r\n天气=%4\r\n星期=%5\r\n时间=%6\r\n"
                           "名称=%7\r\n路径=%8\r\n路径2=%9\r\n<End>\r\n")
@@ -158,11 +158,11 @@ inline QString recordText(int n, const RecordSpec& r)
         .arg(r.weekdays, r.times, r.name, r.paths, r.rain);
 }
 
-inline TaskTable tableOf(const QList<RecordSpec>& specs)
+inline TaskTable tableOf(const QList<RecordFields>& records)
 {
     QString text;
-    for (int i = 0; i < specs.size(); ++i) {
-        text += recordText(i + 1, specs[i]);
+    for (int i = 0; i < records.size(); ++i) {
+        text += recordText(i + 1, records[i]);
     }
     return TaskTable{ParseTimetable(text)};
 }

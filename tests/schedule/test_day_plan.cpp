@@ -91,29 +91,29 @@ QStringList tickedDay(const TaskTable& table, const DayCalendar& calendar, const
 }
 
 // Many tasks of random times and weekdays, some with the weather rule, from a fixed seed.
-QList<RecordSpec> randomSpecs(int count)
+QList<RecordFields> randomTasks(int count)
 {
     QRandomGenerator random(2026);
-    QList<RecordSpec> specs;
+    QList<RecordFields> tasks;
     for (int i = 0; i < count; ++i) {
-        RecordSpec spec;
-        spec.name = QStringLiteral("任务%1").arg(i + 1);
-        spec.times.clear();
+        RecordFields task;
+        task.name = QStringLiteral("任务%1").arg(i + 1);
+        task.times.clear();
         for (int t = random.bounded(1, 5); t > 0; --t) {
             // Few distinct seconds, so that many tasks share one.
-            spec.times += FormatClock(random.bounded(7 * 3600, 7 * 3600 + 600)) + u';';
+            task.times += FormatClock(random.bounded(7 * 3600, 7 * 3600 + 600)) + u';';
         }
-        spec.weekdays.clear();
+        task.weekdays.clear();
         for (int d = 0; d < 7; ++d) {
-            spec.weekdays += random.bounded(2) ? "1;" : "0;";
+            task.weekdays += random.bounded(2) ? "1;" : "0;";
         }
-        spec.weather = random.bounded(3) == 0 ? 1 : 0;
+        task.weather = random.bounded(3) == 0 ? 1 : 0;
         if (random.bounded(2)) {
-            spec.rain = QStringLiteral("<path>\\雨.mp3<pathend>顺序<mode>");
+            task.rain = QStringLiteral("<path>\\雨.mp3<pathend>顺序<mode>");
         }
-        specs.append(spec);
+        tasks.append(task);
     }
-    return specs;
+    return tasks;
 }
 
 } // namespace
@@ -146,7 +146,7 @@ TEST(DayPlan, AgreesWithTheTickRunThroughTheDay)
           .timetable = "考试"},
          {.first = kMonday.addDays(2), .last = kMonday.addDays(2), .kind = DayKind::MakeUp,
           .weekday = 1}});
-    const QList<QList<RecordSpec>> tables = {
+    const QList<QList<RecordFields>> tables = {
         {},
         // Several tasks on one second: the first in the file that rings today wins.
         {{.name = "甲", .times = "08:00:00;08:00:00;", .weekdays = "0;0;1;1;1;1;0;"},
@@ -157,7 +157,7 @@ TEST(DayPlan, AgreesWithTheTickRunThroughTheDay)
           .weather = 1},
          {.name = "无雨", .times = "09:45:00;10:00:00;", .weekdays = "1;1;1;1;1;1;1;",
           .weather = 1}},
-        randomSpecs(120),
+        randomTasks(120),
     };
     for (qsizetype t = 0; t < tables.size(); ++t) {
         const TaskTable table = tableOf(tables[t]);

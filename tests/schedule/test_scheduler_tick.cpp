@@ -37,9 +37,9 @@ protected:
     bool weatherPermitsPlay = true;
     std::unique_ptr<Scheduler> scheduler;
 
-    void load(const QList<RecordSpec>& specs)
+    void load(const QList<RecordFields>& records)
     {
-        table = tableOf(specs);
+        table = tableOf(records);
         scheduler = std::make_unique<Scheduler>(
             table, calendar, state, session, weatherPermitsPlay,
             Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges});
@@ -341,7 +341,7 @@ TEST_F(SchedulerTest, ABellOvertakenInAShortStallIsToldNotCutUnheard)
     };
     for (int n = 0; n < 2; ++n) {
         edges.log.clear();
-        QList<RecordSpec> bells{{.times = "08:00:00;"}, {.times = "08:00:02;"}};
+        QList<RecordFields> bells{{.times = "08:00:00;"}, {.times = "08:00:02;"}};
         if (n == 1) {
             bells.append({.times = "08:00:01;"});
         }

@@ -185,11 +185,11 @@ protected:
                          });
     }
 
-    static LoadedTimetable loaded(bool exists, const QList<RecordSpec>& specs)
+    static LoadedTimetable loaded(bool exists, const QList<RecordFields>& records)
     {
         LoadedTimetable t;
         t.fileExists = exists;
-        t.table = tableOf(specs);
+        t.table = tableOf(records);
         return t;
     }
 };
@@ -331,7 +331,7 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
 // change nothing at all.
 TEST_F(EngineTest, AReloadKeepsABellWhoseTaskItDidNotChange)
 {
-    const QList<RecordSpec> tasks{{.name = "一"}, {.name = "二"}};
+    const QList<RecordFields> tasks{{.name = "一"}, {.name = "二"}};
     engine.applyTimetable(loaded(true, tasks));
     QStringList ended;
     QObject::connect(&engine, &Engine::ringEnded,

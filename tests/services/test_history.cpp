@@ -160,7 +160,7 @@ TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
     config.calendar = DayCalendar({holiday}, {});
     config.timetable.name = QStringLiteral("春季作息表");
     config.timetable.fileExists = true;
-    config.timetable.table = test::tableOf({test::RecordSpec{}});
+    config.timetable.table = test::tableOf({test::RecordFields{}});
     engine.applyConfiguration(config);
     const auto tickFor = [&](int ticks) {
         for (int tick = 0; tick < ticks; ++tick) {
