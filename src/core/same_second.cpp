@@ -16,27 +16,11 @@ bool sharesAWeekday(const Task& task, const std::array<bool, 7>& weekdays)
     return false;
 }
 
-bool isTheSavedTask(const Task& task, const QList<int>& seconds,
-                    const std::array<bool, 7>& weekdays)
-{
-    QList<int> listed;
-    for (int t : task.times) {
-        if (t > 0) {
-            listed.append(t);
-        }
-    }
-    for (std::size_t d = 0; d < weekdays.size(); ++d) {
-        if (weekdays[d] != (task.weekdays[d + 1] == 1)) {
-            return false;
-        }
-    }
-    return listed == seconds;
-}
-
 } // namespace
 
 QStringList sameSecondClashes(const QStringList& times, const std::array<bool, 7>& weekdays,
-                              const std::vector<TimetableRecord>& records)
+                              const std::vector<TimetableRecord>& records,
+                              const QString& savedHeader)
 {
     QList<int> seconds;
     for (const QString& time : times) {
@@ -44,14 +28,9 @@ QStringList sameSecondClashes(const QStringList& times, const std::array<bool, 7
                        1000);
     }
     QStringList clashes;
-    bool selfSeen = false;
     for (const TimetableRecord& record : records) {
         const Task& task = record.task;
-        if (!selfSeen && isTheSavedTask(task, seconds, weekdays)) {
-            selfSeen = true;
-            continue;
-        }
-        if (!sharesAWeekday(task, weekdays)) {
+        if (record.header == savedHeader || !sharesAWeekday(task, weekdays)) {
             continue;
         }
         for (int t : seconds) {

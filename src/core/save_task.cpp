@@ -117,9 +117,9 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
     return record;
 }
 
-std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
-                                    const RecordPlace& place, const QString& programDir,
-                                    const TimetableFile& timetable, bool emptyNameAccepted)
+std::variant<QString, SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
+                                            const RecordPlace& place, const QString& programDir,
+                                            const TimetableFile& timetable, bool emptyNameAccepted)
 {
     const int number = NextRecordNumber(timetable.readText().text);
     auto built = BuildTaskRecord(state, mode, number, programDir, emptyNameAccepted);
@@ -127,16 +127,13 @@ std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
         return *problem;
     }
     const QString& record = std::get<QString>(built);
-    WriteResult written;
-    if (mode == SaveMode::NewTask) {
-        written = timetable.AppendTaskRecord(record);
-    } else if (state.changed) {
-        written = timetable.ReplaceTaskRecord(place.header, place.occurrence, record);
-    }
+    const WriteResult written = mode == SaveMode::NewTask
+                                    ? timetable.AppendTaskRecord(record)
+                                    : timetable.ReplaceTaskRecord(place.header, place.occurrence, record);
     if (!written.ok()) {
         return error(written.error);
     }
-    return std::nullopt;
+    return record.first(record.indexOf(kCrLf) + kCrLf.size());
 }
 
 } // namespace quorlin

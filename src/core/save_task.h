@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <array>
-#include <optional>
 #include <variant>
 
 namespace quorlin {
@@ -32,7 +31,6 @@ struct EditorState
     QString limitSeconds;
     bool weatherTicked = false;
     std::array<bool, 7> weekdays{}; // Sunday … Saturday
-    bool changed = false;           // a modified task is rewritten only when changed
 };
 
 enum class SaveMode { NewTask, ModifiedTask };
@@ -62,8 +60,9 @@ struct RecordPlace
 };
 
 // Checks the state and writes it into the timetable: appended as a new task, or in place of its
-// record when a changed task is modified. nullopt when saved.
-std::optional<SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
+// record when a task is modified (always: whether an edit changed it is not worth guessing).
+// The header of the record written, or the problem.
+std::variant<QString, SaveProblem> SaveTask(const EditorState& state, SaveMode mode,
                                     const RecordPlace& place, const QString& programDir,
                                     const TimetableFile& timetable, bool emptyNameAccepted);
 

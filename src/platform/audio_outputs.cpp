@@ -2,12 +2,13 @@
 
 #include "core/log.h"
 #include "mpv_beeper.h"
-#include "mpv_handle.h"
 #include "mpv_player.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace quorlin {
 
@@ -23,6 +24,24 @@ QList<AudioDevice> parseAudioDeviceList(const QByteArray& json)
         devices.append({name, description.isEmpty() ? name : description});
     }
     return devices;
+}
+
+QList<AudioDevice> realOutputs(const QList<AudioDevice>& devices)
+{
+    const auto ofServer = [](const AudioDevice& d) {
+        return d.name.startsWith(u"pulse/") || d.name.startsWith(u"pipewire/");
+    };
+    QList<AudioDevice> outputs;
+    const bool serverRuns = std::any_of(devices.begin(), devices.end(), ofServer);
+    for (const AudioDevice& device : devices) {
+        // A sound card is named with its card ("alsa/hw:CARD=USB,DEV=0", "alsa/front:…");
+        // a plugin is a bare name.
+        const bool card = device.name.startsWith(u"alsa/") && device.name.contains(u':');
+        if (serverRuns ? ofServer(device) : (card || !device.name.startsWith(u"alsa/"))) {
+            outputs.append(device);
+        }
+    }
+    return outputs;
 }
 
 MpvAudioOutputs::MpvAudioOutputs(MpvPlayer& player, MpvBeeper& beeper, QString extraOptions)
@@ -43,15 +62,33 @@ void MpvAudioOutputs::use(const QString& name)
     m_beeper.setAudioDevice(name);
 }
 
-void MpvAudioOutputs::tryOut(const QString& name, const QString& file)
+// The trial has a player of its own, so it falls back to the default output as a bell would.
+void MpvAudioOutputs::tryOut(const QString& name, const QString& file,
+                             std::function<void(const TrialReport&)> told)
 {
-    m_trial = std::make_unique<MpvHandle>(name, m_extraOptions);
-    if (!m_trial->get()) {
+    m_trial = std::make_unique<MpvPlayer>(name, m_extraOptions);
+    if (!m_trial->open()) {
         qCWarning(logPlayer).noquote() << "cannot try the sound output" << name << ":"
                                        << m_trial->error();
+        told({TrialReport::Failed, m_trial->error()});
         return;
     }
-    m_trial->loadFile(file, "replace");
+    MpvPlayer& trial = *m_trial;
+    trial.audioDeviceList(); // so a lost output is told by its description
+    trial.setOutputLostHandler(
+        [told](const QString& output) { told({TrialReport::OutputLost, output}); });
+    trial.setErrorHandler([told](const QString&, const QString& reason) {
+        told({TrialReport::Failed, reason});
+    });
+    trial.setProgressHandler([told, &trial, name](PlaybackProgress progress) {
+        if (progress == PlaybackProgress::FirstSound) {
+            told({TrialReport::Sounding, trial.lostOutput().isEmpty() ? name : QString()});
+        } else {
+            told({TrialReport::Done, QString()});
+        }
+    });
+    trial.setPlaylist({file}, 1);
+    trial.play();
 }
 
 } // namespace quorlin

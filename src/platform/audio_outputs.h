@@ -3,12 +3,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quorlin {
 
 class MpvBeeper;
-class MpvHandle;
 class MpvPlayer;
 
 // A sound output as mpv names it ("alsa/hw:1,0") and describes it ("USB Audio").
@@ -22,6 +22,19 @@ struct AudioDevice
 // The outputs of mpv's audio-device-list (JSON text), without its "auto" entry.
 QList<AudioDevice> parseAudioDeviceList(const QByteArray& json);
 
+// The outputs a caretaker chooses from: a sound server's (PulseAudio, PipeWire) when one runs,
+// else the sound cards; ALSA's plugins and aliases ("lavrate", "oss", "default") are not
+// outputs of their own. Listed order is kept.
+QList<AudioDevice> realOutputs(const QList<AudioDevice>& devices);
+
+// What a try-out of an output has come to.
+struct TrialReport
+{
+    enum Kind { Sounding, OutputLost, Failed, Done } kind;
+    QString detail; // Sounding: the output heard ("" = the default); OutputLost: the lost one;
+                    // Failed: the player's reason
+};
+
 // Choosing where the bells sound.
 class AudioOutputs
 {
@@ -30,8 +43,9 @@ public:
     virtual QList<AudioDevice> devices() = 0;
     // Bells and the pre-bell signal go to `name` from now on; "" = the system's default.
     virtual void use(const QString& name) = 0;
-    // Plays `file` once through `name`, whatever the bells use now.
-    virtual void tryOut(const QString& name, const QString& file) = 0;
+    // Plays `file` once through `name`, whatever the bells use now, and tells how it went.
+    virtual void tryOut(const QString& name, const QString& file,
+                        std::function<void(const TrialReport&)> told) = 0;
 };
 
 // The outputs mpv knows, switched in the running player and beeper without a restart.
@@ -43,13 +57,14 @@ public:
 
     QList<AudioDevice> devices() override;
     void use(const QString& name) override;
-    void tryOut(const QString& name, const QString& file) override;
+    void tryOut(const QString& name, const QString& file,
+                std::function<void(const TrialReport&)> told) override;
 
 private:
     MpvPlayer& m_player;
     MpvBeeper& m_beeper;
     QString m_extraOptions;
-    std::unique_ptr<MpvHandle> m_trial;
+    std::unique_ptr<MpvPlayer> m_trial;
 };
 
 } // namespace quorlin

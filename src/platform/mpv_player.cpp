@@ -1,5 +1,6 @@
 #include "mpv_player.h"
 
+#include "audio_outputs.h"
 #include "core/log.h"
 #include "mpv_library.h"
 
@@ -35,7 +36,11 @@ QString MpvPlayer::error() const
 
 QString MpvPlayer::audioDeviceList()
 {
-    return open() ? active().mpv->property("audio-device-list") : QString();
+    const QString list = open() ? active().mpv->property("audio-device-list") : QString();
+    for (const AudioDevice& device : parseAudioDeviceList(list.toUtf8())) {
+        m_descriptions.insert(device.name, device.description);
+    }
+    return list;
 }
 
 MpvPlayer::~MpvPlayer()
@@ -49,7 +54,8 @@ MpvPlayer::~MpvPlayer()
 
 std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
 {
-    auto handle = std::make_unique<MpvHandle>(m_audioDevice, m_extraOptions);
+    auto handle =
+        std::make_unique<MpvHandle>(m_onDefaultInstead ? QString() : m_audioDevice, m_extraOptions);
     if (!handle->get()) {
         qCWarning(logPlayer).noquote() << handle->error();
         return handle;
@@ -92,6 +98,7 @@ void MpvPlayer::startPlaylist()
     }
     m_playlistActive = true;
     m_soundReported = false;
+    returnToChosenOutputWhenBack();
     if (playPrepared()) {
         return;
     }
@@ -153,6 +160,7 @@ void MpvPlayer::prepare(const QStringList& items, int passes)
     if (items.isEmpty() || !open()) {
         return;
     }
+    returnToChosenOutputWhenBack();
     Deck& deck = standby();
     if (!deck.mpv) {
         deck.mpv = makeHandle();
@@ -208,7 +216,8 @@ void MpvPlayer::dropPrepared()
 // stop and the next play is never taken for the end of the new playlist.
 void MpvPlayer::reportPlayedThroughWhenIdle()
 {
-    if (m_playlistActive && active().mpv->property("idle-active") == u"yes") {
+    if (m_playlistActive && active().currentEntry >= active().ignoreBelow &&
+        active().mpv->property("idle-active") == u"yes") {
         m_playlistActive = false;
         reportProgress(PlaybackProgress::PlayedThrough);
     }
@@ -275,6 +284,15 @@ void MpvPlayer::drainEvents()
 void MpvPlayer::onStandbyEvent(const mpv_event& event)
 {
     Deck& deck = standby();
+    if (chosenOutputFailed(event)) {
+        // Found before the bell: it is held ready on the default output instead.
+        fallBackToDefaultOutput();
+        if (!m_preparedItems.isEmpty()) {
+            load(deck, m_preparedItems, m_preparedPasses);
+            deck.ignoreBelow = deck.firstEntry;
+        }
+        return;
+    }
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
         deck.currentEntry = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -285,8 +303,11 @@ void MpvPlayer::onStandbyEvent(const mpv_event& event)
         deck.started = !deck.failed && deck.currentEntry == deck.firstEntry;
         break;
     case MPV_EVENT_END_FILE:
-        deck.failed = true;
-        deck.started = false;
+        if (static_cast<const mpv_event_end_file*>(event.data)->playlist_entry_id >=
+            deck.ignoreBelow) {
+            deck.failed = true;
+            deck.started = false;
+        }
         break;
     case MPV_EVENT_LOG_MESSAGE:
         logMessage(event);
@@ -310,19 +331,43 @@ void MpvPlayer::logMessage(const mpv_event& event)
 void MpvPlayer::onActiveEvent(const mpv_event& event)
 {
     Deck& deck = active();
+    if (event.event_id == MPV_EVENT_LOG_MESSAGE) {
+        logMessage(event);
+        return;
+    }
+    if (std::exchange(deck.soundUnsure, false) && !isOutputFailure(event)) {
+        reportFirstSound();
+    }
+    if (chosenOutputFailed(event)) {
+        // The bell plays again at once on the default output, instead of silence.
+        fallBackToDefaultOutput();
+        if (m_playlistActive) {
+            load(deck, m_items, m_passes);
+            deck.ignoreBelow = deck.firstEntry;
+        }
+        return;
+    }
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        if (start->playlist_entry_id < deck.ignoreBelow) {
+            break;
+        }
         deck.currentEntry = start->playlist_entry_id;
         m_name = QFileInfo(deck.entryPaths.value(deck.currentEntry)).fileName();
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         // The audio output has been given the first samples of the item: the bell sounds.
-        // Entry ids are never reused, so a restart of a replaced playlist does not count.
+        // Entry ids are never reused, so a restart of a replaced playlist does not count. mpv
+        // also restarts a file whose output failed to open, in silence: without an output now,
+        // the next event decides.
         if (m_playlistActive && !m_soundReported && deck.entryPaths.contains(deck.currentEntry)) {
-            m_soundReported = true;
-            reportProgress(PlaybackProgress::FirstSound);
+            if (deck.mpv->property("current-ao").isEmpty()) {
+                deck.soundUnsure = true;
+            } else {
+                reportFirstSound();
+            }
         }
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -330,8 +375,11 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
         reportPlayState(m_paused ? kPaused : kPlaying);
         break;
     case MPV_EVENT_END_FILE: {
-        deck.fileActive = false;
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->playlist_entry_id < deck.ignoreBelow) {
+            break;
+        }
+        deck.fileActive = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             const QString item = deck.entryPaths.value(end->playlist_entry_id);
             const QString reason = QString::fromUtf8(mpvLibrary().error_string(end->error));
@@ -347,9 +395,6 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
         }
         break;
     }
-    case MPV_EVENT_LOG_MESSAGE:
-        logMessage(event);
-        break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
         if (change->format != MPV_FORMAT_FLAG) {
@@ -371,6 +416,71 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
     }
 }
 
+void MpvPlayer::reportFirstSound()
+{
+    if (m_playlistActive && !m_soundReported) {
+        m_soundReported = true;
+        reportProgress(PlaybackProgress::FirstSound);
+    }
+}
+
+bool MpvPlayer::isOutputFailure(const mpv_event& event)
+{
+    if (event.event_id != MPV_EVENT_END_FILE) {
+        return false;
+    }
+    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+    return end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
+}
+
+// A chosen output that cannot be opened (unplugged, removed, busy); the default failing as well
+// is an ordinary failure of the item.
+bool MpvPlayer::chosenOutputFailed(const mpv_event& event) const
+{
+    return !m_audioDevice.isEmpty() && !m_onDefaultInstead && isOutputFailure(event);
+}
+
+void MpvPlayer::fallBackToDefaultOutput()
+{
+    m_onDefaultInstead = true;
+    setDeckDevices(QString());
+    qCWarning(logPlayer).noquote()
+        << QStringLiteral("sound output %1 cannot be opened; playing on the default output")
+               .arg(m_audioDevice);
+    reportOutputLost(lostOutput());
+}
+
+// Only an output the sound server lists again is tried again, so a bell never waits for a
+// device that is still gone.
+void MpvPlayer::returnToChosenOutputWhenBack()
+{
+    if (!m_onDefaultInstead) {
+        return;
+    }
+    const QList<AudioDevice> devices =
+        parseAudioDeviceList(active().mpv->property("audio-device-list").toUtf8());
+    if (std::any_of(devices.begin(), devices.end(),
+                    [this](const AudioDevice& d) { return d.name == m_audioDevice; })) {
+        m_onDefaultInstead = false;
+        setDeckDevices(m_audioDevice);
+        qCInfo(logPlayer).noquote() << "sound output" << m_audioDevice << "is back";
+    }
+}
+
+QString MpvPlayer::lostOutput() const
+{
+    return m_onDefaultInstead ? m_descriptions.value(m_audioDevice, m_audioDevice) : QString();
+}
+
+void MpvPlayer::setDeckDevices(const QString& name)
+{
+    for (Deck& deck : m_decks) {
+        if (deck.mpv && deck.mpv->get()) {
+            deck.mpv->setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);
+        }
+    }
+}
+
 QString MpvPlayer::audioDevice() const
 {
     return isValid() ? active().mpv->property("audio-device") : m_audioDevice;
@@ -379,11 +489,8 @@ QString MpvPlayer::audioDevice() const
 void MpvPlayer::setAudioDevice(const QString& name)
 {
     m_audioDevice = name; // for an instance made later
-    for (Deck& deck : m_decks) {
-        if (deck.mpv && deck.mpv->get()) {
-            deck.mpv->setProperty("audio-device", name.isEmpty() ? QStringLiteral("auto") : name);
-        }
-    }
+    m_onDefaultInstead = false;
+    setDeckDevices(name);
 }
 
 } // namespace quorlin

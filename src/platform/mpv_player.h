@@ -40,6 +40,7 @@ public:
     void setPlaylist(const QStringList& items, int passes) override;
     void prepare(const QStringList& items, int passes) override;
     QString currentMediaName() const override { return m_name; }
+    QString lostOutput() const override;
     bool isPlaying() const override { return active().fileActive && !m_paused; }
 
     bool isPaused() const override { return m_paused; }
@@ -61,6 +62,12 @@ private:
         qint64 firstEntry = -1;
         bool started = false; // its first item is decoded and ready to sound
         bool failed = false;  // an item failed while it was held ready
+        // Entries below this id belong to a playlist dropped because its output failed: what
+        // they still report is not about the playlist that replaced them.
+        qint64 ignoreBelow = -1;
+        // A restart was read when the output was already closed: whether it sounded is told by
+        // the event after it (the output's failure, or anything else).
+        bool soundUnsure = false;
     };
 
     void stopNow() override;
@@ -77,8 +84,16 @@ private:
     void onStandbyEvent(const mpv_event& event);
     static void logMessage(const mpv_event& event);
     void reportPlayedThroughWhenIdle();
+    static bool isOutputFailure(const mpv_event& event);
+    bool chosenOutputFailed(const mpv_event& event) const;
+    void reportFirstSound();
+    void fallBackToDefaultOutput();
+    void returnToChosenOutputWhenBack();
+    void setDeckDevices(const QString& name);
 
     QString m_audioDevice;
+    bool m_onDefaultInstead = false; // the chosen device failed to open
+    QHash<QString, QString> m_descriptions; // device name → description, as last listed
     QString m_extraOptions;
     std::array<Deck, 2> m_decks;
     int m_active = 0;

@@ -5,6 +5,7 @@
 #include "core/configuration.h"
 #include "core/log.h"
 #include "media_player.h"
+#include "panel_texts.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -35,12 +36,14 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
     });
     m_edges.player.setErrorHandler(
         [this](const QString& item, const QString& reason) { onPlayFailed(item, reason); });
+    m_edges.player.setOutputLostHandler([this](const QString& output) { onOutputLost(output); });
 }
 
 Engine::~Engine()
 {
     m_edges.player.setPlayStateHandler({});
     m_edges.player.setErrorHandler({});
+    m_edges.player.setOutputLostHandler({});
     m_edges.player.setPlaybackReplacedHandler({});
     m_edges.player.setProgressHandler({});
 }
@@ -330,7 +333,8 @@ void Engine::onPlaybackProgress(PlaybackProgress progress)
     if (m_ring.due.isValid()) {
         const int lateness = int(m_ring.due.msecsTo(m_edges.clock.now()));
         qCInfo(logSchedule, "Task %d sounded %d ms after its second", m_ring.task, lateness);
-        emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList);
+        emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList,
+                      m_edges.player.lostOutput());
     }
 }
 
@@ -493,6 +497,11 @@ void Engine::onPlayFailed(const QString& item, const QString& reason)
         emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
     }
     emit playFailed(ofTask ? m_session.task : 0, item, reason); // the player has logged it
+}
+
+void Engine::onOutputLost(const QString& output)
+{
+    emit notice(outputLostText(output));
 }
 
 } // namespace quorlin

@@ -115,7 +115,9 @@ signals:
     void playFailed(int task, const QString& item, const QString& reason);
     // A fired task's first sound started, latenessMs after its scheduled second.
     // rainList: the weather rule made it play its bad-weather list.
-    void bellRang(int task, const QDateTime& due, int latenessMs, bool rainList);
+    // lostOutput: the chosen sound output the bell rang without, on the default one (or "").
+    void bellRang(int task, const QDateTime& due, int latenessMs, bool rainList,
+                  const QString& lostOutput);
     // What a task played (fired or played by hand) ended: stoppedBy says who stopped it, empty
     // when it played to its end.
     void ringEnded(int task, const QString& stoppedBy);
@@ -162,6 +164,7 @@ private:
     void onPlayLimitReached() override;
     void onDayBegan(const QDate& date) override;
     void onPlayFailed(const QString& item, const QString& reason);
+    void onOutputLost(const QString& output);
 
     // TaskStarter: a firing plays its task.
     void PlayTask(int taskIndex, bool useRainList) override;

@@ -50,6 +50,9 @@ public:
     }
     // Display name of the item now playing.
     virtual QString currentMediaName() const = 0;
+    // The chosen sound output the player stands in for with the system's default one, because
+    // it could not be opened; "" while the chosen output (or the default) is used.
+    virtual QString lostOutput() const { return {}; }
     virtual bool isPlaying() const = 0;
 
     void setPlayStateHandler(std::function<void(int)> handler) { m_handler = std::move(handler); }
@@ -64,6 +67,12 @@ public:
     void setPlaybackReplacedHandler(std::function<void()> handler)
     {
         m_replacedHandler = std::move(handler);
+    }
+    // Called when the chosen sound output could not be opened and the player went on at once
+    // with the default one; `output` names the chosen one.
+    void setOutputLostHandler(std::function<void(const QString& output)> handler)
+    {
+        m_outputLostHandler = std::move(handler);
     }
     // Told what the current playback has come to, each at most once per playback.
     void setProgressHandler(std::function<void(PlaybackProgress)> handler)
@@ -88,6 +97,12 @@ protected:
             m_handler(state);
         }
     }
+    void reportOutputLost(const QString& output)
+    {
+        if (m_outputLostHandler) {
+            m_outputLostHandler(output);
+        }
+    }
     void reportError(const QString& item, const QString& reason)
     {
         if (m_errorHandler) {
@@ -107,6 +122,7 @@ private:
     std::function<void()> m_replacedHandler;
     std::function<void(PlaybackProgress)> m_progressHandler;
     std::function<void(const QString&, const QString&)> m_errorHandler;
+    std::function<void(const QString&)> m_outputLostHandler;
 };
 
 // The transport controls of the player's bar on the main window.

@@ -56,4 +56,9 @@ QString missedBellText(const MissedBell& bell, const QDate& today)
                : time;
 }
 
+QString outputLostText(const QString& output)
+{
+    return QStringLiteral("声音输出“%1”不可用，已改用默认输出").arg(output);
+}
+
 } // namespace quorlin

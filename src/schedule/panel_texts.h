@@ -26,4 +26,7 @@ bool isOvertakenReason(const QString& reason);
 // when it was due on another day than `today`.
 QString missedBellText(const MissedBell& bell, const QDate& today);
 
+// "声音输出“X”不可用，已改用默认输出".
+QString outputLostText(const QString& output);
+
 } // namespace quorlin

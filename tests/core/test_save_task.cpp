@@ -14,6 +14,7 @@ class SaveTaskTest : public quorlin::test::ProgramDirTest
 protected:
     TimetableFile timetable{dir() + "/春季作息表.INI"};
     EditorState state;
+    QString savedHeader; // of the last record saved
 
     void SetUp() override
     {
@@ -29,7 +30,12 @@ protected:
     std::optional<SaveProblem> save(SaveMode mode = SaveMode::NewTask, const QString& header = {},
                                     bool emptyNameAccepted = false)
     {
-        return SaveTask(state, mode, {header, 0}, dir(), timetable, emptyNameAccepted);
+        auto saved = SaveTask(state, mode, {header, 0}, dir(), timetable, emptyNameAccepted);
+        if (auto* problem = std::get_if<SaveProblem>(&saved)) {
+            return *problem;
+        }
+        savedHeader = std::get<QString>(saved);
+        return std::nullopt;
     }
 
     QString record() const
@@ -187,19 +193,17 @@ TEST_F(SaveTaskTest, MediaGoToTheirListsInStoredForm)
                                   "<mode>\r\n<End>"));
 }
 
-TEST_F(SaveTaskTest, ModifyRewritesOnlyAChangedTaskInPlace)
+TEST_F(SaveTaskTest, ModifyRewritesTheTaskInPlaceUnderANewHeader)
 {
     ASSERT_EQ(save(), std::nullopt);
+    EXPECT_EQ(savedHeader, "<start 1>\r\n");
     state.name = "第二";
     ASSERT_EQ(save(), std::nullopt);
-    const QByteArray before = readBytes(timetable.path());
 
+    // Only the name changes, which once went unsaved.
     state.name = "改过";
     ASSERT_EQ(save(SaveMode::ModifiedTask, "<start 1>\r\n"), std::nullopt);
-    EXPECT_EQ(readBytes(timetable.path()), before); // not changed: not written
-
-    state.changed = true;
-    ASSERT_EQ(save(SaveMode::ModifiedTask, "<start 1>\r\n"), std::nullopt);
+    EXPECT_EQ(savedHeader, "<start 3>\r\n");
     const QString text = timetable.readText().text;
     EXPECT_TRUE(text.startsWith("<start 3>\r\n"));
     EXPECT_LT(text.indexOf("名称=改过\r\n路径"), text.indexOf("名称=第二"));

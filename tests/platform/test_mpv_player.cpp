@@ -1,4 +1,5 @@
 #include "log_folder.h"
+#include "sound_server.h"
 #include "platform/audio_outputs.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
@@ -339,6 +340,24 @@ TEST(AudioOutputs, DeviceListOfMpv)
     EXPECT_TRUE(parseAudioDeviceList("not json").isEmpty());
 }
 
+TEST(AudioOutputs, ACaretakerChoosesAmongRealOutputsOnly)
+{
+    const AudioDevice usbSink{"pulse/alsa_output.usb-amp", "USB 扩音机"};
+    const AudioDevice card{"alsa/hw:CARD=USB,DEV=0", "USB Audio, USB Audio"};
+    const AudioDevice front{"alsa/front:CARD=PCH,DEV=0", "HDA Intel PCH, Front output"};
+    const AudioDevice plugins[] = {{"alsa/lavrate", "Rate Converter Plugin Using Libav/FFmpeg Library"},
+                                   {"alsa/oss", "Open Sound System"},
+                                   {"alsa/default", "Default ALSA Output"},
+                                   {"alsa/pulse", "PulseAudio Sound Server"}};
+    QList<AudioDevice> all{card, front, usbSink};
+    all.append(QList<AudioDevice>(std::begin(plugins), std::end(plugins)));
+    EXPECT_EQ(realOutputs(all), QList<AudioDevice>{usbSink}); // the sound server's, when one runs
+    all.removeOne(usbSink);
+    EXPECT_EQ(realOutputs(all), QList<AudioDevice>({card, front}));
+    EXPECT_EQ(realOutputs({{"pipewire/speakers", "Speakers"}, card}),
+              QList<AudioDevice>({{"pipewire/speakers", "Speakers"}}));
+}
+
 TEST(AudioOutputs, TheRunningPlayerListsAndSwitchesOutputs)
 {
     MpvPlayer player(QString(), QStringLiteral("ao=null"));
@@ -352,3 +371,56 @@ TEST(AudioOutputs, TheRunningPlayerListsAndSwitchesOutputs)
     EXPECT_EQ(player.audioDevice(), u"auto");
 }
 
+
+// An unplugged output: the bell sounds at once on the default one instead of in silence, that
+// is told once, and the chosen output is used again as soon as it is back.
+TEST(MpvPlayerOutputs, AChosenOutputThatIsGoneRingsOnTheDefaultUntilItIsBack)
+{
+    SoundServer server({"amplifier", "usb"});
+    if (!server.running()) {
+        GTEST_SKIP() << "needs pulseaudio and pactl";
+    }
+    QTemporaryDir dir;
+    writeTone(dir.filePath("bell.wav"), 1.5);
+    MpvPlayer player(QStringLiteral("pulse/usb"), QString());
+    ASSERT_TRUE(player.open()) << player.error().toStdString();
+    QStringList lost;
+    QStringList failures;
+    QStringList heardOn; // the sinks playing at each first sound
+    bool ended = false;
+    player.setOutputLostHandler([&](const QString& output) { lost.append(output); });
+    player.setErrorHandler([&](const QString& item, const QString& why) { failures.append(item + why); });
+    player.setProgressHandler([&](PlaybackProgress progress) {
+        if (progress == PlaybackProgress::FirstSound) {
+            QThread::msleep(100); // the stream is on its sink by now
+            heardOn.append(server.playingSinks().join(','));
+        } else {
+            ended = true;
+        }
+    });
+    const auto ring = [&] {
+        ended = false;
+        player.setPlaylist({dir.filePath("bell.wav")}, 1);
+        player.play();
+        return waitFor([&] { return ended; });
+    };
+
+    ASSERT_TRUE(ring());
+    EXPECT_EQ(heardOn, QStringList{"usb"});
+    EXPECT_TRUE(player.lostOutput().isEmpty());
+
+    ASSERT_TRUE(server.removeSink("usb"));
+    ASSERT_TRUE(ring());
+    ASSERT_TRUE(ring());
+    EXPECT_EQ(heardOn, QStringList({"usb", "amplifier", "amplifier"}));
+    EXPECT_EQ(lost, QStringList{"pulse/usb"}); // once, not at every bell
+    EXPECT_EQ(player.lostOutput(), u"pulse/usb");
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('|').toStdString();
+
+    ASSERT_TRUE(server.addSink("usb"));
+    QThread::msleep(300); // the sound server tells its clients
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ring());
+    EXPECT_EQ(heardOn.last(), u"usb");
+    EXPECT_TRUE(player.lostOutput().isEmpty());
+}

@@ -125,6 +125,13 @@ public:
     void playState(int state) { reportPlayState(state); }
     void failPlaying(const QString& item, const QString& reason) { reportError(item, reason); }
     void progress(PlaybackProgress what) { reportProgress(what); }
+    QString lost;
+    QString lostOutput() const override { return lost; }
+    void loseOutput(const QString& output)
+    {
+        lost = output;
+        reportOutputLost(output);
+    }
 
     void shutdownNow() override { say("shutdown"); }
     void beep() override { say("beep"); }

@@ -230,3 +230,40 @@ TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)
     EXPECT_EQ(daySummary(QStringLiteral("今天"), {overtaken, sameSecond, rang}),
               QStringLiteral("今天：响铃 1 次，最晚 1500 毫秒，错过 1，失败 0"));
 }
+
+// A bell whose chosen output was gone rang on the default one: the panel is told at once, and
+// the history's "rang" says on which output it was heard.
+TEST(HistoryRecorder, ABellHeardOnTheDefaultOutputInsteadOfTheChosenOneSaysSo)
+{
+    QTemporaryDir home;
+    test::FakeClock clock;
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 59));
+    test::RecordingEdges edges;
+    const bool weather = true;
+    Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
+    HistoryStore store(home.path());
+    HistoryRecorder recorder(engine, store, clock);
+    LoadedConfiguration config;
+    config.timetable.name = QStringLiteral("春季作息表");
+    config.timetable.fileExists = true;
+    config.timetable.table = test::tableOf(
+        {{.name = QStringLiteral("上课铃声"), .times = QStringLiteral("09:00:00;"),
+          .weekdays = QStringLiteral("1;1;1;1;1;1;1;")}});
+    engine.applyConfiguration(config);
+    QStringList notices;
+    QObject::connect(&engine, &Engine::notice, [&](const QString& text) { notices.append(text); });
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+    engine.tick();
+    edges.loseOutput(QStringLiteral("USB 扩音机"));
+    clock.time = clock.time.addMSecs(60);
+    edges.progress(PlaybackProgress::FirstSound);
+    store.flush();
+
+    EXPECT_TRUE(notices.contains("声音输出“USB 扩音机”不可用，已改用默认输出"));
+    const auto day = readHistoryDay(home.path(), clock.time.date());
+    const auto rang = std::find_if(day.begin(), day.end(),
+                                   [](const HistoryEvent& e) { return e.kind == HistoryKind::Rang; });
+    ASSERT_NE(rang, day.end());
+    EXPECT_EQ(rang->latenessMs, 60);
+    EXPECT_EQ(rang->reason, QStringLiteral("声音输出“USB 扩音机”不可用，已改用默认输出"));
+}

@@ -85,16 +85,21 @@ public:
     void release() override { calls.append("release"); }
 };
 
-// Two sound cards as mpv would list them; what the window asks of them is noted.
+// Two sound cards and a plugin as mpv would list them; what the window asks of them is noted.
 class FakeAudio : public AudioOutputs
 {
 public:
-    QList<AudioDevice> list{{"alsa/hw:1,0", "USB 扩音机声卡"}, {"pulse/builtin", "内置音频"}};
+    QList<AudioDevice> list{{"alsa/hw:1,0", "USB 扩音机声卡"},
+                            {"alsa/lavrate", "Rate Converter Plugin Using Libav/FFmpeg Library"},
+                            {"alsa/hw:0,0", "内置音频"}};
     QStringList calls;
     QList<AudioDevice> devices() override { return list; }
     void use(const QString& name) override { calls.append("use " + name); }
-    void tryOut(const QString& name, const QString& file) override
+    std::function<void(const TrialReport&)> told; // of the last try-out
+    void tryOut(const QString& name, const QString& file,
+                std::function<void(const TrialReport&)> report) override
     {
+        told = std::move(report);
         calls.append("try " + name + ' ' + QFileInfo(file).fileName() +
                      (QFileInfo(file).size() > 0 ? "" : " (no file)"));
     }
@@ -127,9 +132,13 @@ public:
         return folder;
     }
     QString saveAs;
-    QString pickSaveFile(const QString& title, const QString&) override
+    QString lastSaveFilter;
+    QString lastSuffix;
+    QString pickSaveFile(const QString& title, const QString& filter, const QString& suffix) override
     {
         lastTitle = title;
+        lastSaveFilter = filter;
+        lastSuffix = suffix;
         return saveAs;
     }
 };

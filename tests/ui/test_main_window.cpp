@@ -288,16 +288,43 @@ TEST_F(MainWindowTest, TheHistoryWindowShowsADayFiltersProblemsAndExports)
 
     picker.saveAs = home.filePath("记录.csv");
     child<QPushButton>("按钮_导出")->click();
+    EXPECT_EQ(picker.lastSaveFilter, u"CSV 文件|*.csv");
+    EXPECT_EQ(picker.lastSuffix, u"csv");
     const QByteArray csv = readBytes(home.filePath("记录.csv"));
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF时间,任务,"));
     EXPECT_TRUE(csv.contains("09:00:00,2 乙,错过,,\"时钟跳变, 电脑休眠\"\r\n"));
 
-    // A click on the countdown opens it too; elsewhere on the panel it does not.
-    auto* panel = child<QWidget>("画板");
+    // One window: opening it again, or a click on the countdown, brings it to the front;
+    // a click elsewhere on the panel does not open it.
     const auto opened = [&] { return window->findChildren<QWidget*>("播放记录").size(); };
-    const auto before = opened();
+    command("播放记录");
+    EXPECT_EQ(opened(), 1);
+    window->findChild<QWidget*>("播放记录")->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* panel = child<QWidget>("画板");
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(20, 60));
-    EXPECT_EQ(opened(), before);
+    EXPECT_EQ(opened(), 0);
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(300, 40));
-    EXPECT_EQ(opened(), before + 1);
+    EXPECT_EQ(opened(), 1);
+}
+
+TEST_F(MainWindowTest, TheOpenHistoryWindowFollowsNewEventsKeepingTheSelectedRow)
+{
+    clock.time = QDateTime(QDate::currentDate(), QTime(10, 0));
+    open();
+    window->start();
+    QDeadlineTimer deadline(5000);
+    while (gridRows() < 4 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    command("播放记录");
+    auto* table = window->findChild<QTableWidget*>("表格_播放记录");
+    ASSERT_NE(table, nullptr);
+    const int rows = table->rowCount();
+    ASSERT_GE(rows, 1); // the timetable loaded
+    table->setCurrentCell(0, 2);
+    child<MainToolbar>("工具条2")->button(MainToolbar::Run)->trigger(); // scheduling stops
+    ASSERT_EQ(table->rowCount(), rows + 1);
+    EXPECT_EQ(table->item(rows, 2)->text(), u"停止运行");
+    EXPECT_EQ(table->currentRow(), 0);
 }

@@ -369,18 +369,37 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     EXPECT_EQ(audio.calls.last(), u"use alsa/hw:1,0"); // no restart needed
     press("按钮_试听");
     EXPECT_EQ(audio.calls.last(), u"try alsa/hw:1,0 上课.mp3");
+    const auto trial = [this] { return child<QLabel>("标签_试听")->text(); };
+    audio.told({TrialReport::Sounding, "alsa/hw:1,0"});
+    EXPECT_EQ(trial(), u"正在通过“USB 扩音机声卡”播放上课铃");
+    audio.told({TrialReport::Done, {}});
+    EXPECT_EQ(trial(), u"试听完毕");
+    // Unplugged: the trial is heard on the default output, and says so to the end.
+    press("按钮_试听");
+    audio.told({TrialReport::OutputLost, "USB 扩音机声卡"});
+    audio.told({TrialReport::Sounding, {}});
+    audio.told({TrialReport::Done, {}});
+    EXPECT_EQ(trial(), u"声音输出“USB 扩音机声卡”不可用，已改用默认输出");
+    press("按钮_试听");
+    audio.told({TrialReport::Failed, "audio output initialization failed"});
+    EXPECT_EQ(trial(), u"无法试听：audio output initialization failed");
+    // ALSA's plugins only when asked for.
+    child<QCheckBox>("选择框_全部输出")->click();
+    EXPECT_EQ(items("组合框_声音输出").size(), 4);
+    child<QCheckBox>("选择框_全部输出")->click();
+    EXPECT_EQ(outputs->currentText(), u"USB 扩音机声卡");
     outputs->setCurrentIndex(0);
     emit outputs->activated(0);
     EXPECT_EQ(key(keys::AudioDevice), u"");
     EXPECT_EQ(audio.calls.last(), u"use ");
     // An output written into the settings file from outside is used once the file is read.
-    SettingsFile(home.path()).write(keys::AudioDevice, u"pulse/builtin");
+    SettingsFile(home.path()).write(keys::AudioDevice, u"alsa/hw:0,0");
     load();
-    EXPECT_EQ(audio.calls.last(), u"use pulse/builtin");
+    EXPECT_EQ(audio.calls.last(), u"use alsa/hw:0,0");
     EXPECT_EQ(outputs->currentText(), u"内置音频");
 
     // A new start shows what was stored; an output that is gone stays chosen, marked.
-    audio.list.removeLast();
+    audio.list.removeAt(2);
     window.reset();
     open();
     load();
@@ -388,7 +407,7 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     EXPECT_EQ(child<QLineEdit>("编辑框_对时服务器")->text(), u"ntp.school.example:1123");
     EXPECT_EQ(child<QLineEdit>("编辑框_时间网页")->text(), u"https://time.example");
     EXPECT_EQ(child<QLineEdit>("编辑框_帮助网站")->text(), u"");
-    EXPECT_EQ(child<QComboBox>("组合框_声音输出")->currentText(), u"pulse/builtin（未找到）");
+    EXPECT_EQ(child<QComboBox>("组合框_声音输出")->currentText(), u"alsa/hw:0,0（未找到）");
 }
 
 TEST_F(SettingsPageTest, ANewWeatherSiteIsUsedAtOnce)

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace quorlin;
 using namespace quorlin::test;
 
@@ -188,6 +190,99 @@ TEST_F(TaskEditorTest, ModifyModeLoadsAndRewritesTheTask)
     EXPECT_TRUE(
         text.contains("路径2=<path>\\铃声\\雨.mp3<pathend>顺序<mode>\r\n<End>\r\n<start 2>"));
     EXPECT_EQ(gridNames(), QStringList({"早操", "乙", ""}));
+}
+
+// Each field changed alone on a task whose loop count is 1 (so loading it changed no box) is
+// saved, and the task itself is never named as the other task on its second.
+TEST_F(TaskEditorTest, EveryFieldChangedAloneInModifyModeIsSaved)
+{
+    using Edit = std::function<void()>;
+    const auto focusTimes = [this](int row) {
+        emit in<EditorList>("高级表格_时间")->focused();
+        in<EditorList>("高级表格_时间")->setCursor(row, 1);
+    };
+    const auto focusMedia = [this](int row) {
+        emit in<EditorList>("高级表格_音乐")->focused();
+        in<EditorList>("高级表格_音乐")->setCursor(row, 1);
+    };
+    const struct
+    {
+        const char* field;
+        Edit edit;
+        const char* stored;
+    } cases[] = {
+        {"name", [this] { in<QComboBox>("组合框_名称")->setEditText("午休"); },
+         "名称=午休\r\n"},
+        {"time typed and Enter",
+         [this] {
+             typeTime("11:00");
+             emit in<QLineEdit>("编辑框_时间")->returnPressed();
+         },
+         "时间=08:00:00;09:00:00;11:00:00;"},
+        {"time edited in place",
+         [&, this] {
+             focusTimes(2);
+             emit in<EditorList>("高级表格_时间")->cellDoubleClicked(1, 1);
+             typeTime("9:30");
+             emit in<QLineEdit>("编辑框_时间")->returnPressed();
+         },
+         "时间=08:00:00;09:30:00;"},
+        {"time deleted",
+         [&, this] {
+             focusTimes(1);
+             press("按钮_删除");
+         },
+         "时间=09:00:00;"},
+        {"time moved", [&, this] {
+             focusTimes(2);
+             press("按钮_上");
+         },
+         "时间=09:00:00;08:00:00;"},
+        {"weekday", [this] { in<QCheckBox>("选择框1")->click(); },
+         "星期=1;1;1;1;1;1;0;"},
+        {"weather", [this] { in<QCheckBox>("选择框_天气")->click(); }, "天气=1"},
+        {"loop count", [this] { in<QLineEdit>("编辑框_次数")->setText("3"); },
+         "循环=3"},
+        {"play limit",
+         [this] {
+             in<QCheckBox>("选择框13")->click();
+             in<QLineEdit>("编辑框3")->setText("2");
+             in<QLineEdit>("编辑框1")->setText("30");
+         },
+         "时长=150"},
+        {"media added",
+         [this] {
+             picker.files = {home.filePath("铃声/下课.mp3")};
+             press("按钮_添加音乐");
+         },
+         "路径=<path>\\铃声\\上课.mp3<pathend>顺序<mode><path>\\铃声\\下课.mp3<pathend>顺序"
+         "<mode>\r\n"},
+        {"media mode",
+         [&, this] {
+             focusMedia(1);
+             editor()->fullPage().media->SetMediaMode("随机");
+         },
+         "路径=<path>\\铃声\\上课.mp3<pathend>随机<mode>\r\n"},
+    };
+    const QString bell = "<path>\\铃声\\上课.mp3<pathend>顺序<mode>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        write(home.filePath("春季作息表.INI"),
+              recordText(1, {.name = "下课铃声", .times = "08:00:00;09:00:00;", .paths = bell}) +
+                  record(2, "乙", "10:00:00;"));
+        load();
+        selectRow(0);
+        command("修改");
+        ASSERT_NE(editor(), nullptr);
+        c.edit();
+        answers.questions.clear();
+        press("按钮2");
+        EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join('|').toStdString();
+        EXPECT_TRUE(editorClosed());
+        const QString text = TimetableFile(home.filePath("春季作息表.INI")).readText().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.stored))) << text.toStdString();
+        EXPECT_EQ(gridRows(), 3); // still two tasks, and the new row
+    }
 }
 
 TEST_F(TaskEditorTest, ModifyRewritesOnlyTheRecordItWasOpenedOn)

@@ -4,6 +4,7 @@
 #include "history_store.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
+#include "schedule/panel_texts.h"
 
 #include <QFileInfo>
 
@@ -35,9 +36,17 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason});
     };
     connect(&engine, &Engine::bellRang, this,
-            [=](int task, const QDateTime& due, int lateness, bool rainList) {
+            [=](int task, const QDateTime& due, int lateness, bool rainList,
+                const QString& lostOutput) {
+                QStringList how;
+                if (rainList) {
+                    how.append(QStringLiteral("雨天列表"));
+                }
+                if (!lostOutput.isEmpty()) {
+                    how.append(outputLostText(lostOutput));
+                }
                 record(HistoryKind::Rang, due, task, name(task), QString(), lateness,
-                       rainList ? QStringLiteral("雨天列表") : QString());
+                       how.join(QStringLiteral("；")));
             });
     connect(&engine, &Engine::ringEnded, this, [=, this](int task, const QString& stoppedBy) {
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,

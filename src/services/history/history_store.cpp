@@ -67,6 +67,7 @@ void HistoryStore::record(const HistoryEvent& event)
     if (wake) {
         QMetaObject::invokeMethod(m_writer, &HistoryWriter::arm, Qt::QueuedConnection);
     }
+    emit recorded(event);
 }
 
 std::vector<HistoryEvent> HistoryStore::takeRecorded()

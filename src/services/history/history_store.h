@@ -46,6 +46,8 @@ signals:
     // On the store's thread: "播放记录无法写入" and the database's reason, once until it recovers.
     void writeFailed(const QString& why);
     void writeRecovered();
+    // On the recording thread, as each event is recorded: an open history window follows it.
+    void recorded(const HistoryEvent& event);
 
 private:
     // What waits to be written (kept back first, then newly recorded), for the writer.

@@ -36,11 +36,12 @@ QString DialogMediaPicker::pickFolder(const QString& title)
     return QFileDialog::getExistingDirectory(m_parent, title);
 }
 
-QString DialogMediaPicker::pickSaveFile(const QString& title, const QString& filter)
+QString DialogMediaPicker::pickSaveFile(const QString& title, const QString& filter,
+                                        const QString& suffix)
 {
     QFileDialog dialog(m_parent, title, QString(), qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("MP3"));
+    dialog.setDefaultSuffix(suffix);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

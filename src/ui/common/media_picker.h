@@ -19,8 +19,9 @@ public:
                              const QString& startDir) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString pickFolder(const QString& title) = 0;
-    // A file name to save under; empty when cancelled.
-    virtual QString pickSaveFile(const QString& title, const QString& filter) = 0;
+    // A file name to save under, given `suffix` when typed without one; empty when cancelled.
+    virtual QString pickSaveFile(const QString& title, const QString& filter,
+                                 const QString& suffix) = 0;
 };
 
 class DialogMediaPicker : public MediaPicker
@@ -31,7 +32,8 @@ public:
                           const QString& startDir) override;
     QString pickFile(const QString& title, const QString& filter, const QString& startDir) override;
     QString pickFolder(const QString& title) override;
-    QString pickSaveFile(const QString& title, const QString& filter) override;
+    QString pickSaveFile(const QString& title, const QString& filter,
+                         const QString& suffix) override;
 
 private:
     QWidget* m_parent;

@@ -11,8 +11,6 @@ enum class FocusedList { Times, Media };
 struct EditorSession
 {
     EditorMode mode = EditorMode::Add;
-    // Tells the save that a modified task must be rewritten; set by the edits that change a task.
-    bool changed = false;
     QString recordHeader; // of the task being modified
     int recordOccurrence = 0; // how many records before it begin with the same header
     int pendingTimeRow = 0;

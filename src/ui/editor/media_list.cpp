@@ -131,9 +131,6 @@ void MediaList::AddMediaEntries()
         }
         appendEntry(QDir(folder).dirName() + QStringLiteral("(目录)"), path, kInOrder);
     }
-    if (m_context.fullPage && m_context.session.mode == EditorMode::Modify) {
-        m_context.session.changed = true;
-    }
 }
 
 void MediaList::SetMediaMode(const QString& mode)

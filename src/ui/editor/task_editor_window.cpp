@@ -48,6 +48,10 @@ TaskEditorWindow::TaskEditorWindow(QWidget* parent, Context context, EditorSessi
     : QFrame(parent), m_context(std::move(context)), m_session(session)
 {
     setObjectName(QStringLiteral("TaskEditorWindow"));
+    // A time row picked for editing in an earlier window must not take this window's first time.
+    session.pendingTimeRow = 0;
+    session.focusedList = FocusedList::Times;
+    session.rejectedEdit = false;
     const QString caption = session.mode == EditorMode::Add ? QStringLiteral("增加新的打铃任务")
                                                             : QStringLiteral("修改打铃时间数据");
     // The caption strip sits above the client area, which keeps the page's coordinates.
@@ -121,7 +125,6 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
         m_full.weekdays[i] = place<QCheckBox>(settings, name.constData(), {5, dayTops[i], 66, 20},
                                               QStringLiteral("星期") + weekdayName(i));
         m_full.weekdays[i]->setChecked(i >= 1 && i <= 5);
-        connect(m_full.weekdays[i], &QCheckBox::clicked, this, [this] { markChanged(); });
     }
     m_full.weather =
         place<QCheckBox>(settings, "选择框_天气", {74, 14, 69, 16}, QStringLiteral("开启天气"));
@@ -159,14 +162,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     connect(timeList, &QTableWidget::cellDoubleClicked, m_full.times, &TimeList::EditTimeRow);
     connect(timeList, &EditorList::focused, this, [this] { focusList(FocusedList::Times); });
     connect(mediaList, &EditorList::focused, this, [this] { focusList(FocusedList::Media); });
-    for (QLineEdit* edit : {m_full.loopCount, m_full.limitMinutes, m_full.limitSeconds}) {
-        connect(edit, &QLineEdit::textChanged, this, [this] { markChanged(); });
-    }
-    connect(m_full.limit, &QCheckBox::clicked, this, [this] { markChanged(); });
-    connect(m_full.weather, &QCheckBox::clicked, this, [this] {
-        markChanged();
-        applyRainColumnRule();
-    });
+    connect(m_full.weather, &QCheckBox::clicked, this, [this] { applyRainColumnRule(); });
     connect(m_weatherChoice, &QComboBox::currentIndexChanged, this,
             [this] { applyRainColumnRule(); });
     connect(wizardButton, &QPushButton::clicked, this, [this] { m_context.openWizard(); });
@@ -364,7 +360,6 @@ void TaskEditorWindow::save()
     for (int i = 0; i < 7; ++i) {
         state.weekdays[std::size_t(i)] = m_full.weekdays[i]->isChecked();
     }
-    state.changed = m_session.changed;
     const QString path = m_context.timetablePath();
     if (path.isEmpty()) {
         m_context.dialogs.showError(kPrompt, QStringLiteral("请先选择一个作息表"));
@@ -373,17 +368,16 @@ void TaskEditorWindow::save()
     const SaveMode mode =
         m_session.mode == EditorMode::Add ? SaveMode::NewTask : SaveMode::ModifiedTask;
     const TimetableFile file(path);
-    auto problem = SaveTask(state, mode, {m_session.recordHeader, m_session.recordOccurrence},
-                            m_context.programDir, file, false);
-    if (problem && problem->question) {
-        if (!m_context.dialogs.askYesNo(kPrompt, problem->message)) {
+    const RecordPlace place{m_session.recordHeader, m_session.recordOccurrence};
+    auto saved = SaveTask(state, mode, place, m_context.programDir, file, false);
+    if (auto* question = std::get_if<SaveProblem>(&saved); question && question->question) {
+        if (!m_context.dialogs.askYesNo(kPrompt, question->message)) {
             m_full.name->setFocus();
             return;
         }
-        problem = SaveTask(state, mode, {m_session.recordHeader, m_session.recordOccurrence},
-                           m_context.programDir, file, true);
+        saved = SaveTask(state, mode, place, m_context.programDir, file, true);
     }
-    if (problem) {
+    if (auto* problem = std::get_if<SaveProblem>(&saved)) {
         m_context.dialogs.showError(kPrompt, problem->message);
         if (problem->focus == SaveFocus::TimeEntry) {
             m_timeBox->setFocus();
@@ -398,7 +392,8 @@ void TaskEditorWindow::save()
     m_session.mode = EditorMode::Add;
     m_context.reloadTimetable();
     if (const QStringList clashes =
-            sameSecondClashes(state.times, state.weekdays, ParseTimetable(file.readText().text));
+            sameSecondClashes(state.times, state.weekdays, ParseTimetable(file.readText().text),
+                              std::get<QString>(saved));
         !clashes.isEmpty()) {
         m_context.dialogs.inform(kPrompt, clashes.join(QStringLiteral("\r\n")));
     }

@@ -78,7 +78,6 @@ private:
     void save();
     void focusList(FocusedList list);
     void clearFocusedList();
-    void markChanged() { m_session.changed = true; }
 
     Context m_context;
     EditorSession& m_session;

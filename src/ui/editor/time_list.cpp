@@ -49,7 +49,6 @@ void TimeList::AddTimeEntry()
     if (m_session.mode == EditorMode::Modify && m_session.pendingTimeRow > 0 &&
         m_controls.add == m_fullPageButton) {
         list->setText(m_session.pendingTimeRow, 1, time);
-        m_session.changed = true;
     } else {
         appendTime(time);
         if (m_controls.autoClear->isChecked()) {

@@ -11,8 +11,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorlin {
 namespace {
@@ -62,9 +65,10 @@ const QStringList kHeaders = {QStringLiteral("时间"), QStringLiteral("任务")
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QString programDir, MediaPicker& picker, UserDialogs& dialogs,
-                             QWidget* parent)
-    : QDialog(parent), m_programDir(std::move(programDir)), m_picker(picker), m_dialogs(dialogs)
+HistoryWindow::HistoryWindow(QString programDir, const HistoryStore* store, MediaPicker& picker,
+                             UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_programDir(std::move(programDir)), m_store(store), m_picker(picker),
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("播放记录"));
     setWindowTitle(QStringLiteral("播放记录"));
@@ -100,6 +104,9 @@ HistoryWindow::HistoryWindow(QString programDir, MediaPicker& picker, UserDialog
     connect(m_day, &QDateEdit::dateChanged, this, &HistoryWindow::showDay);
     connect(m_filter, &QComboBox::currentIndexChanged, this, &HistoryWindow::fillTable);
     connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::exportShownRows);
+    if (m_store) {
+        connect(m_store, &HistoryStore::recorded, this, &HistoryWindow::addEvent);
+    }
     showDay(m_day->date());
 }
 
@@ -110,22 +117,59 @@ void HistoryWindow::showDay(const QDate& day)
         return;
     }
     QString error;
-    m_events = readHistoryDay(m_programDir, day, &error);
+    // The running store adds what still waits to be written.
+    m_events = m_store ? m_store->readDay(day, &error) : readHistoryDay(m_programDir, day, &error);
     if (!error.isEmpty()) {
         m_dialogs.showError(QStringLiteral("提示..."),
                             QStringLiteral("无法读取播放记录：") + error);
     }
+    showSummary();
+    fillTable();
+}
+
+void HistoryWindow::showSummary()
+{
+    const QDate day = m_day->date();
     const QString dayWord = day == QDate::currentDate() ? QStringLiteral("今天")
                                                         : day.toString(QStringLiteral("yyyy-MM-dd"));
     m_summary->setText(daySummary(dayWord, m_events));
+}
+
+// In time order, as the day was read; the row the user selected and the scrolled place stay.
+void HistoryWindow::addEvent(const HistoryEvent& event)
+{
+    if (event.at.date() != m_day->date()) {
+        return;
+    }
+    const auto at = std::upper_bound(m_events.begin(), m_events.end(), event,
+                                     [](const HistoryEvent& a, const HistoryEvent& b) {
+                                         return a.at < b.at;
+                                     });
+    const int index = int(at - m_events.begin());
+    m_events.insert(at, event);
+    const QTableWidgetItem* current = m_table->currentItem();
+    int selected = current ? current->data(Qt::UserRole).toInt() : -1;
+    if (selected >= index) {
+        ++selected;
+    }
+    const int column = current ? current->column() : 0;
+    const int scrolled = m_table->verticalScrollBar()->value();
     fillTable();
+    for (int r = 0; selected >= 0 && r < m_table->rowCount(); ++r) {
+        if (m_table->item(r, 0)->data(Qt::UserRole).toInt() == selected) {
+            m_table->setCurrentCell(r, column);
+        }
+    }
+    m_table->verticalScrollBar()->setValue(scrolled);
+    showSummary();
 }
 
 void HistoryWindow::fillTable()
 {
     const bool problemsOnly = m_filter->currentIndex() == 1;
     m_table->setRowCount(0);
-    for (const HistoryEvent& e : m_events) {
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        const HistoryEvent& e = m_events[i];
         if (problemsOnly && !isProblem(e.kind)) {
             continue;
         }
@@ -133,15 +177,17 @@ void HistoryWindow::fillTable()
         m_table->insertRow(row);
         const QStringList texts = rowTexts(e);
         for (int c = 0; c < texts.size(); ++c) {
-            m_table->setItem(row, c, new QTableWidgetItem(texts[c]));
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setData(Qt::UserRole, int(i)); // which event, to keep the selection
+            m_table->setItem(row, c, item);
         }
     }
 }
 
 void HistoryWindow::exportShownRows()
 {
-    const QString path = m_picker.pickSaveFile(QStringLiteral("导出播放记录"),
-                                               QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = m_picker.pickSaveFile(
+        QStringLiteral("导出播放记录"), QStringLiteral("CSV 文件|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty()) {
         return;
     }

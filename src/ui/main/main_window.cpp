@@ -30,6 +30,7 @@
 #include "ui/common/balloon_tip.h"
 #include "ui/common/media_picker.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/common/window_focus.h"
 #include "ui/editor/task_editor_window.h"
 #include "ui/songdesk/song_desk.h"
 #include "weather_canvas.h"
@@ -563,9 +564,8 @@ void MainWindow::onToolbarButton(int index)
                 this, {m_programDir, m_settings.speechAppId(), m_settings.speechServer(),
                        m_settings.audioDevice(),
                        m_services.mpvOptions, *m_speech, m_picker, m_dialogs, m_cutterMarks});
-            m_tools->show();
         }
-        m_tools->raise();
+        bringToFront(m_tools);
         break;
     case MainToolbar::Exit:
         exitFromToolbar();
@@ -686,10 +686,7 @@ void MainWindow::onTrayActivated(int reason)
 
 void MainWindow::showAndRaise()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized); // a maximised window stays so
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this); // a maximised window stays so
 }
 
 bool MainWindow::hideToTray()

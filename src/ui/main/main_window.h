@@ -29,6 +29,7 @@ class QTabWidget;
 namespace quorlin {
 
 class AudioOutputs;
+class HistoryWindow;
 class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
@@ -197,6 +198,7 @@ private:
     EditorSession m_editorSession;
     QPointer<TaskEditorWindow> m_editor;
     QPointer<ToolsWindow> m_tools;
+    QPointer<HistoryWindow> m_historyWindow;
     std::unique_ptr<SpeechEngine> m_speech;
     CutterPage::Marks m_cutterMarks;
 

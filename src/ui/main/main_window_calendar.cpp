@@ -7,6 +7,7 @@
 #include "schedule/clock.h"
 #include "services/calendar/holiday_updater.h"
 #include "settings_page.h"
+#include "ui/common/window_focus.h"
 
 #include <QComboBox>
 
@@ -29,8 +30,7 @@ void MainWindow::connectCalendar()
 void MainWindow::openCalendar()
 {
     if (auto* open = findChild<CalendarWindow*>()) {
-        open->raise();
-        open->activateWindow();
+        bringToFront(open);
         return;
     }
     QStringList timetables;
@@ -45,7 +45,7 @@ void MainWindow::openCalendar()
                            m_dialogs, this);
     window->setWindowFlag(Qt::Window);
     connect(window, &CalendarWindow::calendarChanged, this, &MainWindow::reloadCalendar);
-    window->show();
+    bringToFront(window);
 }
 
 void MainWindow::reloadCalendar()

@@ -9,6 +9,7 @@
 #include "task_grid_widget.h"
 #include "task_menu.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/common/window_focus.h"
 
 #include <QComboBox>
 
@@ -64,10 +65,10 @@ void MainWindow::connectTaskMenu()
 
 void MainWindow::showHistory()
 {
-    if (m_history) {
-        m_history->flush(); // what just happened shows too
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(m_programDir, m_history.get(), m_picker, m_dialogs, this);
     }
-    (new HistoryWindow(m_programDir, m_picker, m_dialogs, this))->show();
+    bringToFront(m_historyWindow);
 }
 
 void MainWindow::deleteCurrentTask()

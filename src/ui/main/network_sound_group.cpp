@@ -4,14 +4,18 @@
 #include "core/settings_model.h"
 #include "core/site_address.h"
 #include "platform/audio_outputs.h"
+#include "schedule/panel_texts.h"
 #include "ui/common/user_dialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace quorlin {
@@ -67,9 +71,19 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
     tryButton->setObjectName(QStringLiteral("按钮_试听"));
     tryButton->setToolTip(QStringLiteral("用选中的声音输出播放一遍上课铃"));
     connect(tryButton, &QPushButton::clicked, this, &NetworkSoundGroup::tryOut);
+    m_allOutputs = new QCheckBox(QStringLiteral("显示全部"), group);
+    m_allOutputs->setObjectName(QStringLiteral("选择框_全部输出"));
+    m_allOutputs->setToolTip(QStringLiteral("也列出 ALSA 的插件和别名（一般用不到）"));
+    connect(m_allOutputs, &QCheckBox::toggled, this, &NetworkSoundGroup::fillOutputs);
+    m_trialState = new QLabel(group);
+    m_trialState->setObjectName(QStringLiteral("标签_试听"));
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(m_output, 1);
+    outputRow->addWidget(m_allOutputs);
+    outputRow->addWidget(tryButton);
+    outputRow->addWidget(m_trialState, 1);
     grid->addWidget(new QLabel(QStringLiteral("声音输出"), group), 2, 0);
-    grid->addWidget(m_output, 2, 1, 1, 2);
-    grid->addWidget(tryButton, 2, 3, Qt::AlignLeft);
+    grid->addLayout(outputRow, 2, 1, 1, 3);
 }
 
 void NetworkSoundGroup::addAddress(QWidget* group, const char* name, const QString& placeholder,
@@ -121,15 +135,19 @@ void NetworkSoundGroup::fillOutputs()
     const QString chosen = m_edges.settings.audioDevice();
     m_output->clear();
     m_output->addItem(QStringLiteral("自动"), QString());
-    const QList<AudioDevice> devices = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
-    for (const AudioDevice& device : devices) {
+    const QList<AudioDevice> found = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
+    for (const AudioDevice& device : m_allOutputs->isChecked() ? found : realOutputs(found)) {
         m_output->addItem(device.description, device.name);
         m_output->setItemData(m_output->count() - 1, device.name, Qt::ToolTipRole);
     }
     int index = m_output->findData(chosen);
     if (index < 0) {
         // An output that is not there now (a USB card unplugged) stays chosen and visible.
-        m_output->addItem(QStringLiteral("%1（未找到）").arg(chosen), chosen);
+        const auto listed = std::find_if(found.begin(), found.end(),
+                                         [&](const AudioDevice& d) { return d.name == chosen; });
+        m_output->addItem(listed != found.end() ? listed->description
+                                                : QStringLiteral("%1（未找到）").arg(chosen),
+                          chosen);
         index = m_output->count() - 1;
     }
     m_output->setCurrentIndex(index);
@@ -154,7 +172,48 @@ void NetworkSoundGroup::tryOut()
     if (!QFile::exists(bell)) {
         QFile::copy(QStringLiteral(":/sounds/上课.mp3"), bell);
     }
-    m_edges.audio->tryOut(m_output->currentData().toString(), bell);
+    m_trialState->setText(QStringLiteral("正在打开声音输出…"));
+    QPointer<NetworkSoundGroup> self(this);
+    m_edges.audio->tryOut(m_output->currentData().toString(), bell,
+                          [self](const TrialReport& report) {
+                              if (self) {
+                                  self->showTrial(report);
+                              }
+                          });
+}
+
+void NetworkSoundGroup::showTrial(const TrialReport& report)
+{
+    switch (report.kind) {
+    case TrialReport::Sounding:
+        // A lost output's notice stays: it says where the bell is heard instead.
+        if (!report.detail.isEmpty() || !m_trialState->text().contains(u"不可用")) {
+            m_trialState->setText(
+                QStringLiteral("正在通过“%1”播放上课铃").arg(outputLabel(report.detail)));
+        }
+        break;
+    case TrialReport::OutputLost:
+        m_trialState->setText(outputLostText(report.detail));
+        break;
+    case TrialReport::Failed:
+        m_trialState->setText(QStringLiteral("无法试听：") + report.detail);
+        break;
+    case TrialReport::Done:
+        if (!m_trialState->text().contains(u"不可用")) {
+            m_trialState->setText(QStringLiteral("试听完毕"));
+        }
+        break;
+    }
+    m_trialState->setToolTip(m_trialState->text());
+}
+
+QString NetworkSoundGroup::outputLabel(const QString& name) const
+{
+    if (name.isEmpty()) {
+        return QStringLiteral("默认输出");
+    }
+    const int index = m_output->findData(name);
+    return index < 0 ? name : m_output->itemText(index);
 }
 
 bool NetworkSoundGroup::stored(const WriteResult& written)

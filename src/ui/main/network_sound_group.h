@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -13,6 +15,7 @@ namespace quorlin {
 
 class AudioOutputs;
 class SettingsModel;
+struct TrialReport;
 class UserDialogs;
 struct WriteResult;
 
@@ -53,11 +56,15 @@ private:
     void onOutputChosen(int index);
     void useOutput(const QString& name);
     void tryOut();
+    void showTrial(const TrialReport& report);
+    QString outputLabel(const QString& name) const;
     bool stored(const WriteResult& written);
 
     Edges m_edges;
     QList<Address> m_addresses;
     QComboBox* m_output = nullptr;
+    QCheckBox* m_allOutputs = nullptr;
+    QLabel* m_trialState = nullptr;
     QString m_usedOutput; // the output the bells go to now
     QTemporaryDir m_bellDir; // the demo bell, copied out for the player to open
 };

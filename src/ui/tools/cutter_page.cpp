@@ -170,7 +170,7 @@ void CutterPage::cutAndSave()
         m_dialogs.showError(QStringLiteral("提示..."), QStringLiteral("读取数据错误，请重试!"));
         return;
     }
-    const QString target = m_picker.pickSaveFile(QString(), kFilter);
+    const QString target = m_picker.pickSaveFile(QString(), kFilter, QStringLiteral("MP3"));
     if (target.isEmpty()) {
         return;
     }
