@@ -89,10 +89,11 @@ WriteResult SettingsModel::store(QStringView key, const QString& value)
 
 WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entries)
 {
-    // What already stands in the file is neither written again nor announced.
+    // What already stands in the file is neither written again nor announced; an empty value
+    // reads the same as an absent key.
     QStringList changedKeys;
     for (const SettingsFile::Entry& e : entries) {
-        if (e.value.isEmpty() || m_file.read(e.key) != e.value) {
+        if (m_file.read(e.key) != e.value) {
             changedKeys.append(e.key.toString());
         }
     }

@@ -55,6 +55,12 @@ TEST_F(SettingsModelTest, StoringWhatTheFileHoldsWritesAndAnnouncesNothing)
     EXPECT_EQ(QFileInfo(model.file().path()).lastModified(), written);
     ASSERT_TRUE(model.setLocation(3, 1, 5, "海淀区").ok());
     EXPECT_EQ(changes, QStringList({"县", "县名"}));
+
+    // A county without a name (most of the list) is the same empty name the next time.
+    ASSERT_TRUE(model.setLocation(3, 1, 6, "").ok());
+    changes.clear();
+    ASSERT_TRUE(model.setLocation(3, 1, 6, "").ok());
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 TEST_F(SettingsModelTest, FailedWriteIsReportedAndAnnouncesNoChange)

@@ -2,6 +2,7 @@
 #include "ui/main/context_help.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -57,6 +58,9 @@ TEST_F(HelpTest, F1ExplainsThePageOrTheOpenEditor)
     EXPECT_EQ(help().openBalloons(), 6);
     const QPoint editor = child<QWidget>("TaskEditorWindow")->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(help().balloonPositions().value(1), editor + QPoint(50, 50));
+    child<QWidget>("TaskEditorWindow")->findChild<QPushButton*>("按钮3")->click(); // 取消
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(help().openBalloons(), 0); // they explained the editor: gone with it
 }
 
 TEST_F(HelpTest, BalloonsFollowTheWindow)

@@ -6,6 +6,7 @@
 
 #include "core/test_support.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
@@ -506,4 +507,21 @@ TEST_F(SettingsPageTest, SchoolCalendarWindow)
     pressIn("按钮_删除");
     EXPECT_EQ(window->engine().tableName(), "春季作息表");
     EXPECT_EQ(decodeStored(readBytes(file)).text, "[放假]\r\n[上课]\r\n[作息表]\r\n");
+}
+
+// The calendar opens on today, even with an entry of yesterday first in its list.
+TEST_F(SettingsPageTest, TheSchoolCalendarOpensOnToday)
+{
+    const QDate today = QDate::currentDate();
+    const QDate yesterday = today.addDays(-1);
+    write(home.filePath("校历.INI"), "[放假]\r\n" + yesterday.toString(Qt::ISODate) + '=' +
+                                        yesterday.toString(Qt::ISODate) + ";补休\r\n");
+    press("按钮_校历设置");
+    auto* calendar = window->findChild<QDialog*>("校历");
+    ASSERT_NE(calendar, nullptr);
+    QApplication::setActiveWindow(calendar); // the focus goes in as on a desktop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calendar->findChild<QCalendarWidget*>("日历_校历")->selectedDate(), today);
+    EXPECT_EQ(calendar->findChild<QTableWidget*>("表格_校历")->currentRow(), -1);
+    EXPECT_EQ(calendar->findChild<QDateEdit*>("日期_开始")->date(), today);
 }

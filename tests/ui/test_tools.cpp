@@ -89,8 +89,13 @@ TEST(Converter, FindsFfmpegAndNamesTheOutput)
 {
     QTemporaryDir home;
     Converter converter(home.path());
-    EXPECT_EQ(Converter::outputPath("/x/a.flac"), u"/x/a.fMP3");
-    EXPECT_EQ(Converter::outputPath("/x/a.wav"), u"/x/a.MP3");
+    const std::pair<const char*, const char*> names[] = {
+        {"/x/a.flac", "/x/a.MP3"}, {"/x/a.wav", "/x/a.MP3"},     {"/x/a.b.opus", "/x/a.b.MP3"},
+        {"/x.d/a", "/x.d/a.MP3"},  {"/x/a.mp3", "/x/a.MP3"},     {"/x/a.MP3", "/x/a(转换).MP3"},
+    };
+    for (const auto& [input, output] : names) {
+        EXPECT_EQ(Converter::outputPath(QString::fromUtf8(input)), QString::fromUtf8(output));
+    }
     EXPECT_EQ(converter.locate(), QStandardPaths::findExecutable("ffmpeg")); // on PATH
     for (const char* place : {"ffmpeg", "文本转音乐/ffmpeg"}) {
         QDir(home.path()).mkpath("文本转音乐");
@@ -250,8 +255,10 @@ TEST_F(ToolsTest, FilesWithFourLetterExtensionsConvertAndFailuresSayWhy)
     }
     auto* list = in<QListWidget>("列表框1");
     EXPECT_EQ(list->item(0)->text(), home.filePath("铃声.flac") + "  转换成功");
-    EXPECT_GT(QFileInfo(home.filePath("铃声.fMP3")).size(), 1000);
+    EXPECT_GT(QFileInfo(home.filePath("铃声.MP3")).size(), 1000);
     const QString failed = list->item(1)->text();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("坏.MP3"))); // nothing half-made is left
+    EXPECT_EQ(QDir(home.path()).entryList({"*.part"}, QDir::Files), QStringList());
     EXPECT_TRUE(failed.startsWith(home.filePath("坏.opus") + "  转换失败："))
         << failed.toStdString();
     EXPECT_TRUE(failed.contains("Invalid data found")) << failed.toStdString();

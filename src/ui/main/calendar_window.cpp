@@ -155,6 +155,10 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
                             stored.calendar.problems.join(u'\n'));
     }
     fill();
+    // It opens on today, with the focus in the month: focus in the list would select its first
+    // entry, and with it that entry's day.
+    m_month->setSelectedDate(today);
+    m_month->setFocus();
 }
 
 void CalendarWindow::fill()
@@ -188,6 +192,11 @@ void CalendarWindow::colourMonth()
     };
     colour(m_statutory, false);
     colour(m_school, true); // the school's days win, as in the engine
+    const QDate today = QDate::currentDate();
+    QTextCharFormat todayFormat = m_month->dateTextFormat(today);
+    todayFormat.setFontUnderline(true);
+    todayFormat.setFontWeight(QFont::Bold);
+    m_month->setDateTextFormat(today, todayFormat);
 }
 
 void CalendarWindow::showEntry(int row)

@@ -57,7 +57,7 @@ void ContextHelp::show(const QPoint& at, const QString& text)
     m_balloons.append(BalloonTip::showText(text, at, m_window, 30000));
 }
 
-void ContextHelp::ShowContextHelp(int page, const QWidget* editor)
+void ContextHelp::closeBalloons()
 {
     for (const QPointer<BalloonTip>& balloon : std::as_const(m_balloons)) {
         if (balloon) {
@@ -65,9 +65,17 @@ void ContextHelp::ShowContextHelp(int page, const QWidget* editor)
         }
     }
     m_balloons.clear();
+}
+
+void ContextHelp::ShowContextHelp(int page, const QWidget* editor)
+{
+    closeBalloons();
     m_origin = m_window->frameGeometry().topLeft();
     const QPoint o = m_origin;
     if (editor) {
+        // They explain the editor's controls: gone with it.
+        connect(editor, &QObject::destroyed, this, &ContextHelp::closeBalloons,
+                Qt::UniqueConnection);
         const QPoint e = editor->mapToGlobal(QPoint(0, 0));
         show(e + QPoint(50, 320),
              QStringLiteral(

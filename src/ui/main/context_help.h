@@ -30,6 +30,7 @@ public:
 
 private:
     void show(const QPoint& at, const QString& text);
+    void closeBalloons();
     QPoint controlOrigin(const char* name) const;
 
     QWidget* m_window;

@@ -1,5 +1,6 @@
 #include "converter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,7 +42,11 @@ std::optional<QString> Converter::locate() const
 
 QString Converter::outputPath(const QString& input)
 {
-    return input.left(input.size() - 3) + QStringLiteral("MP3");
+    const QFileInfo file(input);
+    const QString stem = file.path() + u'/' +
+                         (file.suffix().isEmpty() ? file.fileName() : file.completeBaseName());
+    const QString output = stem + QStringLiteral(".MP3");
+    return output == input ? stem + QStringLiteral("(转换).MP3") : output;
 }
 
 int Converter::convert(const QString& input)
@@ -58,6 +63,7 @@ void Converter::startNext()
         const auto [id, input] = m_queue.takeFirst();
         const auto program = locate();
         const QString output = outputPath(input);
+        const QString partial = output + QStringLiteral(".part");
         if (!program) {
             emit converted(id, false, QStringLiteral("找不到 ffmpeg"));
             continue;
@@ -65,29 +71,36 @@ void Converter::startNext()
         auto* process = new QProcess(this);
         ++m_running;
         connect(process, &QProcess::finished, this,
-                [this, process, id, output](int code, QProcess::ExitStatus status) {
+                [this, process, id, output, partial](int code, QProcess::ExitStatus status) {
                     process->deleteLater();
                     --m_running;
-                    const bool ok =
-                        status == QProcess::NormalExit && code == 0 && QFileInfo(output).isFile();
-                    emit converted(id, ok, ok ? QString() : lastLine(process->readAll()));
+                    QString error = status == QProcess::NormalExit && code == 0
+                                        ? QString()
+                                        : lastLine(process->readAll());
+                    if (error.isEmpty() && (QFile::exists(output) && !QFile::remove(output))) {
+                        error = QStringLiteral("无法替换 ") + output;
+                    } else if (error.isEmpty() && !QFile::rename(partial, output)) {
+                        error = QStringLiteral("无法写入 ") + output;
+                    }
+                    QFile::remove(partial);
+                    emit converted(id, error.isEmpty(), error);
                     startNext();
                 });
         connect(process, &QProcess::errorOccurred, this,
-                [this, process, id](QProcess::ProcessError e) {
+                [this, process, id, partial](QProcess::ProcessError e) {
                     if (e == QProcess::FailedToStart) {
                         process->deleteLater();
                         --m_running;
+                        QFile::remove(partial);
                         emit converted(id, false, process->errorString());
                         startNext();
                     }
                 });
         process->setProcessChannelMode(QProcess::MergedChannels);
-        // The output's name does not always end in ".mp3" (a.flac becomes a.fMP3), so the format
-        // is named rather than guessed from it.
+        // The file being written ends in ".part", so the format is named rather than guessed.
         process->start(*program, {QStringLiteral("-y"), QStringLiteral("-loglevel"),
                                   QStringLiteral("error"), QStringLiteral("-i"), input,
-                                  QStringLiteral("-f"), QStringLiteral("mp3"), output});
+                                  QStringLiteral("-f"), QStringLiteral("mp3"), partial});
     }
 }
 

@@ -11,7 +11,9 @@ namespace quorlin {
 
 // Converting files to MP3 with the ffmpeg program: found in the program directory's
 // "文本转音乐" folder, the program directory, or on PATH; run with an argument list (never a
-// shell), at most two at a time.
+// shell), at most two at a time. The output is written under a temporary name and takes its
+// own only when the conversion succeeded, so a failure leaves no broken file (nor harms an
+// older one of that name).
 class Converter : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,8 @@ public:
     Converter(QString programDir, QObject* parent = nullptr);
 
     std::optional<QString> locate() const;
-    // The input path without its last three characters, followed by "MP3".
+    // The input path with its extension (if any) replaced by ".MP3", so the editor and folder
+    // tasks pick it up; "(转换)" goes before it when that would be the input itself.
     static QString outputPath(const QString& input);
 
     // Queues a conversion; the id it returns comes back with the result.
