@@ -116,6 +116,10 @@ int runHeadless(const QString& programDir)
     });
     QObject::connect(&history, &HistoryStore::writeRecovered, &history,
                      [&panel] { panel.showBalloon(QStringLiteral("播放记录又能写入了")); });
+    QObject::connect(&recorder, &HistoryRecorder::missedWhileNotRunning, &recorder,
+                     [&panel](const QList<MissedBell>& bells) {
+                         panel.showBalloon(missedWhileNotRunningText(bells));
+                     });
     QObject::connect(&engine, &Engine::notice, &engine,
                      [&panel](const QString& text) { panel.showBalloon(text); });
     QObject::connect(&engine, &Engine::bellsMissed, &engine,

@@ -1,6 +1,7 @@
 #include "program_home.h"
 
 #include "core/settings_file.h"
+#include "core/settings_keys.h"
 #include "core/timetable_file.h"
 
 #include <QDir>
@@ -36,9 +37,9 @@ WriteResult prepareUserHome(const QString& dir)
     if (!QDir().mkpath(dir)) {
         return {QStringLiteral("无法创建程序目录 %1").arg(dir)};
     }
-    const QString settings = SettingsFile::SettingsPath(dir);
-    if (!QFileInfo::exists(settings)) {
-        if (WriteResult written = writeFileAtomically(settings, "[SYSTEM]\r\n"); !written.ok()) {
+    if (!QFileInfo::exists(SettingsFile::SettingsPath(dir))) {
+        // Closing the window then leaves the program in the tray: the day's bells go on.
+        if (WriteResult written = SettingsFile(dir).write(keys::ToTray, u"1"); !written.ok()) {
             return written;
         }
     }

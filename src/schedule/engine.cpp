@@ -161,8 +161,10 @@ void Engine::clearTimetable()
     m_table.records.clear();
     tableReplaced();
     m_state.running = false;
+    m_state.nextTaskTime = 0;
+    m_state.nextTaskContent.clear();
     emit tableChanged();
-    ClearMessageAfterStop();
+    ClearDayRows(); // no next bell to count down to
     emit runningChanged(false);
     ShowRunState(false, false);
 }

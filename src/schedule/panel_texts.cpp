@@ -56,6 +56,17 @@ QString missedBellText(const MissedBell& bell, const QDate& today)
                : time;
 }
 
+QString missedWhileNotRunningText(const QList<MissedBell>& bells)
+{
+    constexpr int kListed = 10;
+    QStringList texts;
+    for (const MissedBell& bell : bells.first(std::min<qsizetype>(bells.size(), kListed))) {
+        texts.append(missedBellText(bell, bell.date));
+    }
+    return QStringLiteral("程序未运行时错过 %1 个铃声：").arg(bells.size()) +
+           texts.join(QStringLiteral("、")) + (bells.size() > kListed ? QStringLiteral("等") : QString());
+}
+
 QString outputLostText(const QString& output)
 {
     return QStringLiteral("声音输出“%1”不可用，已改用默认输出").arg(output);

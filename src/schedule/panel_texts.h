@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace quorlin {
@@ -25,6 +26,10 @@ bool isOvertakenReason(const QString& reason);
 // A missed bell as the panel lists it: "08:00:00 上课铃声", with its date ("12-14 08:00:00 …")
 // when it was due on another day than `today`.
 QString missedBellText(const MissedBell& bell, const QDate& today);
+
+// "程序未运行时错过 2 个铃声：08:00:00 上课铃声、08:45:00 下课铃声"; past ten bells, the first ten
+// and "等".
+QString missedWhileNotRunningText(const QList<MissedBell>& bells);
 
 // "声音输出“X”不可用，已改用默认输出".
 QString outputLostText(const QString& output);

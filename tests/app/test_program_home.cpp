@@ -1,3 +1,5 @@
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
 #include "program_home.h"
 
 #include <QDir>
@@ -46,6 +48,7 @@ TEST(ProgramHome, AFirstStartFillsTheUsersFolderWithNothingToRing)
     ASSERT_TRUE(prepareUserHome(home).ok());
     EXPECT_EQ(QDir(home).entryList(QDir::Files), QStringList({"SystemConfiguration.DLL", "春季作息表.INI"}));
     EXPECT_EQ(QFileInfo(home + "/春季作息表.INI").size(), 0);
+    EXPECT_EQ(SettingsFile(home).read(keys::ToTray), u"1"); // the window's X keeps the bells
 
     // Later starts keep what the school has written.
     QFile timetable(home + "/春季作息表.INI");

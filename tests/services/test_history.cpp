@@ -112,6 +112,11 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
         Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
         HistoryStore store(home.path());
         HistoryRecorder recorder(engine, store, clock);
+        QStringList shown;
+        QObject::connect(&recorder, &HistoryRecorder::missedWhileNotRunning,
+                         [&](const QList<MissedBell>& bells) {
+                             shown.append(missedWhileNotRunningText(bells));
+                         });
         if (c.holiday) {
             CalendarEntry off;
             off.first = off.last = clock.time.date();
@@ -136,6 +141,9 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
             }
         }
         EXPECT_EQ(missed, c.missed);
+        // Shown once, as the balloon says it.
+        EXPECT_EQ(shown, c.missed.isEmpty() ? QStringList()
+                                            : QStringList{"程序未运行时错过 1 个铃声：09:00:00 任务"});
     }
 }
 

@@ -128,8 +128,17 @@ TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
     command("清空");
     EXPECT_EQ(gridNames().size(), 4);
 
+    for (int tick = 0; tick < 8; ++tick) { // the next bell and its countdown on the panel
+        clock.time = clock.time.addMSecs(500);
+        window->engine().tick();
+    }
+    auto* panel = child<StatusPanelWidget>("画板");
+    ASSERT_TRUE(panel->visibleTexts().contains("08:00:00"));
+    EXPECT_FALSE(child<QLabel>("标签_空作息表")->isVisibleTo(grid()));
     answers.yes = true;
     command("清空");
+    EXPECT_EQ(panel->visibleTexts(), QStringList{"已停止运行"}); // no bell left to count down to
+    EXPECT_TRUE(child<QLabel>("标签_空作息表")->isVisibleTo(grid())); // how to begin again
     EXPECT_EQ(answers.questions.last(), u"真的要清空这套作息时间表吗？");
     EXPECT_EQ(QFile(home.filePath("春季作息表.INI")).size(), 0);
     EXPECT_EQ(gridRows(), 1);

@@ -71,7 +71,8 @@ TEST_F(StatusPanelTest, OperationsShowTheirTexts)
     EXPECT_EQ(panel.visibleTexts(), QStringList({"运行中", "08:00:00", "一二三四"}));
     EXPECT_EQ(brightest(panel.canvas(), {2, 2, 60, 18}), 0x00ff00u);
 
-    panel.ShowAllDone(); // also blanks the next-task cells
+    panel.ShowCountdown(3);
+    panel.ShowAllDone(); // also blanks the countdown and the next-task cells, not a slice of them
     EXPECT_EQ(panel.visibleTexts(), QStringList({"运行中", "今天任务已全部完成"}));
     EXPECT_EQ(brightest(panel.canvas(), {2, 27, 100, 10}), 0xffff00u);
 
@@ -87,6 +88,12 @@ TEST_F(StatusPanelTest, OperationsShowTheirTexts)
     EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "今天放假啦!", "国庆节"}));
     panel.ShowAllDone();
     EXPECT_FALSE(panel.visibleTexts().contains("国庆节"));
+
+    // The stop button clears its message, and leaves the countdown whole.
+    panel.ShowCountdown(65);
+    panel.ShowPlayState("正在播放:上课.mp3");
+    panel.ClearMessageAfterStop();
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "00:01:05"}));
 }
 
 TEST_F(StatusPanelTest, WeatherSkipDrawsInTheColourLeftBefore)

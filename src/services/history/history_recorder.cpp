@@ -109,6 +109,7 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
                                          ? m_store.previousRunAlive()
                                          : last->at});
     const TaskTable& table = m_engine.table();
+    QList<MissedBell> missed;
     std::set<int> seconds;
     for (int k = 1; k <= table.size(); ++k) {
         seconds.insert(table.task(k).times.begin(), table.task(k).times.end());
@@ -124,7 +125,11 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
             const int k = tasks.front();
             m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
                             m_engine.tableName(), -1, QStringLiteral("程序未运行")});
+            missed.append({today, second, k, taskCaption(table.task(k))});
         }
+    }
+    if (!missed.isEmpty()) {
+        emit missedWhileNotRunning(missed);
     }
 }
 

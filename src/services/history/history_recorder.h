@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/edges.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,10 @@ public:
     void recordPlayedByHand(const QStringList& items);
     // A setting changed: its key, or what changed, never a value.
     void recordSettingChanged(const QString& what);
+
+signals:
+    // Once, at start: today's bells that fell while no program ran, to be shown as well.
+    void missedWhileNotRunning(const QList<MissedBell>& bells);
 
 private:
     void recordBellsMissedBeforeStart();

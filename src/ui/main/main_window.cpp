@@ -326,6 +326,8 @@ void MainWindow::start()
     });
     connect(m_history.get(), &HistoryStore::writeRecovered, this,
             [this] { showBalloon(QStringLiteral("播放记录又能写入了")); });
+    connect(m_recorder, &HistoryRecorder::missedWhileNotRunning, this,
+            [this](const QList<MissedBell>& bells) { showBalloon(missedWhileNotRunningText(bells)); });
     connect(m_songDesk, &SongDesk::playedByHand, m_recorder, &HistoryRecorder::recordPlayedByHand);
     connect(&m_settings, &SettingsModel::changed, m_recorder, &HistoryRecorder::recordSettingChanged);
     connect(m_settingsPage, &SettingsPage::passwordProtectionChanged, m_recorder, [this](bool on) {

@@ -54,7 +54,8 @@ void StatusPanelWidget::erase(int left, int top, int width, int height)
     if (!m_frame.isNull()) {
         painter.drawImage(area.topLeft(), m_frame, area);
     }
-    m_texts.removeIf([&](const Painted& p) { return p.rect.intersects(area); });
+    // A text only partly erased still shows its rest (a clipped countdown): it stays listed.
+    m_texts.removeIf([&](const Painted& p) { return area.contains(p.rect); });
     update(area);
 }
 
@@ -146,9 +147,8 @@ void StatusPanelWidget::ShowAllDone()
 {
     setFont(Face::Song, 10);
     setColour(kYellow);
-    erase(0, 25, 285, 30);
+    ClearDayRows(); // nothing counts down to anything now
     text(2, 25, QStringLiteral("今天任务已全部完成"));
-    erase(395, 25, 350, 40);
 }
 
 void StatusPanelWidget::ShowHoliday(const QString& holiday)
@@ -203,7 +203,7 @@ void StatusPanelWidget::ClearMessageAfterStop()
 {
     setFont(Face::Song, 20);
     setColour(kYellow);
-    erase(0, 25, 350, 30);
+    erase(0, 25, 270, 40); // the message cell, not a slice of the countdown beside it
 }
 
 void StatusPanelWidget::ClearMessage()

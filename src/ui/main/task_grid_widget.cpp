@@ -4,6 +4,7 @@
 #include "task_table_model.h"
 
 #include <QHeaderView>
+#include <QLabel>
 
 namespace quorlin {
 
@@ -19,6 +20,11 @@ TaskGridWidget::TaskGridWidget(TaskTableModel* model, QWidget* parent) : QTableV
     connect(this, &QTableView::doubleClicked, this, [this] { emit rowDoubleClicked(); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(viewport()->mapToGlobal(pos)); });
+    m_emptyHint = new QLabel(
+        QStringLiteral("还没有任务：点“新增”或“向导”添加第一个铃声，或按F1查看帮助"), viewport());
+    m_emptyHint->setObjectName(QStringLiteral("标签_空作息表"));
+    m_emptyHint->setStyleSheet(QStringLiteral("color: #505050; font-size: 15px;"));
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents); // the grid's menu still opens
     connect(model, &QAbstractItemModel::modelReset, this, &TaskGridWidget::setUpColumns);
     setUpColumns();
 }
@@ -30,6 +36,21 @@ void TaskGridWidget::setUpColumns()
         setColumnWidth(c, widths[c]);
     }
     setColumnHidden(kHeaderColumn, true);
+    placeEmptyHint();
+}
+
+void TaskGridWidget::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    placeEmptyHint();
+}
+
+void TaskGridWidget::placeEmptyHint()
+{
+    m_emptyHint->setVisible(model()->rowCount() <= 1);
+    m_emptyHint->adjustSize();
+    m_emptyHint->move(std::max(0, (viewport()->width() - m_emptyHint->width()) / 2),
+                      rowHeight(0) * 2 + 20); // below the row a new task would take
 }
 
 void TaskGridWidget::selectTask(int task)

@@ -2,12 +2,15 @@
 
 #include <QTableView>
 
+class QLabel;
+
 namespace quorlin {
 
 class TaskTableModel;
 
 // The task grid 高级表格 over the task table's model. The header is row 0, task k is row k and
-// one empty row always ends the grid; rows are counted that way throughout.
+// one empty row always ends the grid; rows are counted that way throughout. An empty timetable
+// shows how to add its first task.
 class TaskGridWidget : public QTableView
 {
     Q_OBJECT
@@ -26,8 +29,14 @@ signals:
     void rowDoubleClicked();
     void menuRequested(const QPoint& globalPos);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setUpColumns();
+    void placeEmptyHint();
+
+    QLabel* m_emptyHint; // how to begin, while the timetable has no task
 };
 
 } // namespace quorlin
