@@ -494,3 +494,39 @@ TEST_F(TaskEditorTest, WizardCopiesItsPagesToTheFullPage)
                     .readText()
                     .text.contains("星期=1;1;1;1;1;1;0;\r\n时间=07:00:00;\r\n名称=升旗仪式\r\n"));
 }
+
+// The editor by keyboard: Enter adds a time (in the wizard too), a double-clicked time goes into
+// the box with the focus, Tab leaves a list at once, Esc cancels.
+TEST_F(TaskEditorTest, KeyboardUse)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    command("新增向导");
+    auto* wizardBox = in<QLineEdit>("编辑框_时间1");
+    wizardBox->setFocus();
+    QTest::keyClicks(wizardBox, "7:00");
+    QTest::keyClick(wizardBox, Qt::Key_Return);
+    EXPECT_EQ(column("高级表格_时间1", 1), QStringList{"07:00:00"});
+
+    newTask();
+    auto* box = in<QLineEdit>("编辑框_时间");
+    box->setFocus();
+    QTest::keyClicks(box, "8:00");
+    QTest::keyClick(box, Qt::Key_Return);
+    auto* times = in<EditorList>("高级表格_时间");
+    ASSERT_EQ(column("高级表格_时间", 1).size(), 1);
+    times->setFocus();
+    times->setCursor(1, 1);
+    emit times->cellDoubleClicked(0, 1);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), u"08:00:00");
+
+    times->setFocus();
+    QTest::keyClick(times, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), times);
+    EXPECT_TRUE(editor()->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(editorClosed());
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""})); // nothing saved
+}

@@ -8,6 +8,7 @@ EditorList::EditorList(QWidget* parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setTabKeyNavigation(false); // Tab leaves the list for the next control; arrows move in it
 }
 
 void EditorList::reset(const QStringList& headers, const QList<int>& widths)

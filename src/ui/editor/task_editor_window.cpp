@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 namespace quorlin {
@@ -158,7 +159,6 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
                        }},
                       this);
 
-    connect(m_timeBox, &QLineEdit::returnPressed, m_full.times, &TimeList::AddTimeEntry);
     connect(timeList, &QTableWidget::cellDoubleClicked, m_full.times, &TimeList::EditTimeRow);
     connect(timeList, &EditorList::focused, this, [this] { focusList(FocusedList::Times); });
     connect(mediaList, &EditorList::focused, this, [this] { focusList(FocusedList::Media); });
@@ -167,6 +167,9 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
             [this] { applyRainColumnRule(); });
     connect(wizardButton, &QPushButton::clicked, this, [this] { m_context.openWizard(); });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close); // as "取消"
     connect(saveButton, &QPushButton::clicked, this, &TaskEditorWindow::save);
 
     const auto onFocused = [this](auto timeAction, auto mediaAction) {

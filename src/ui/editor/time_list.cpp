@@ -28,6 +28,7 @@ TimeList::TimeList(Controls controls, EditorSession& session, QPushButton* fullP
         }
     });
     connect(controls.add, &QPushButton::clicked, this, &TimeList::AddTimeEntry);
+    connect(controls.box, &QLineEdit::returnPressed, this, &TimeList::AddTimeEntry);
     reset();
 }
 
@@ -76,6 +77,9 @@ void TimeList::EditTimeRow()
     m_session.pendingTimeRow = row;
     m_controls.box->setText(m_controls.list->text(row, 1));
     m_controls.add->setText(QStringLiteral("修改"));
+    // Typed over at once, and Enter puts it back.
+    m_controls.box->setFocus();
+    m_controls.box->selectAll();
 }
 
 void TimeList::DeleteWizardTime()
