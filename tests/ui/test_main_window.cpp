@@ -1,14 +1,16 @@
 #include "core/task_grid_text.h"
 #include "core/test_support.h"
-#include "services/history/history_store.h"
-
-#include <QPushButton>
-#include <QTableWidget>
 #include "main_window_fixture.h"
+#include "services/history/history_store.h"
 #include "ui/common/balloon_tip.h"
+#include "ui/common/screen_fit.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace quorlin;
@@ -50,6 +52,33 @@ TEST_F(MainWindowTest, LayoutAtWidth1100)
         EXPECT_LE(button->geometry().bottom(), 54) << action->text().toStdString();
         EXPECT_GE(button->height(), button->sizeHint().height()) << action->text().toStdString();
     }
+}
+
+// A small screen takes the window whole, frame included; a large one keeps its place and size.
+TEST(ScreenFit, TheWindowFitsTheScreenItIsOn)
+{
+    const QRect wanted(50, 50, 1100, 600);
+    EXPECT_EQ(fittedOnScreen(wanted, {0, 0, 1366, 738}), wanted);
+    EXPECT_EQ(fittedOnScreen(wanted, {0, 0, 1024, 738}), QRect(0, 50, 1014, 600));
+    EXPECT_EQ(fittedOnScreen(wanted, {0, 0, 800, 570}), QRect(0, 0, 790, 530));
+    EXPECT_EQ(fittedOnScreen(wanted, {1366, 0, 1024, 768}), QRect(1366, 50, 1014, 600));
+}
+
+// Narrower than the settings page needs, the page scrolls instead of piling its groups up.
+TEST_F(MainWindowTest, ANarrowWindowScrollsTheSettingsPage)
+{
+    open();
+    window->resize(1014, 600);
+    child<MainToolbar>("工具条2")->button(MainToolbar::Settings)->trigger();
+    QCoreApplication::processEvents();
+    const QRect other = child<QWidget>("分组框_其它设置")->geometry();
+    const QRect names = child<QWidget>("分组框2")->geometry();
+    EXPECT_FALSE(other.intersects(names));
+    auto* scroll = child<QScrollArea>("滚动_设置");
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    const QRect seen(-scroll->widget()->pos(), scroll->viewport()->size());
+    EXPECT_TRUE(seen.contains(names)); // every control can be reached
 }
 
 TEST_F(MainWindowTest, BalloonsStayOnTheScreenAndLeaveWithTheirWindow)

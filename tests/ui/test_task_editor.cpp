@@ -122,7 +122,11 @@ TEST_F(TaskEditorTest, TimeListFlows)
     EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"13:30:00"); // increased by 60 minutes
     EXPECT_EQ(in<QPushButton>("按钮5")->text(), u"增加");
 
-    typeTime("24:00"); // invalid: the time an hour from now instead
+    typeTime("24:00"); // not a time: refused, never taken for another time
+    press("按钮5");
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList{"12:30:00"});
+    EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"24:00");
+    typeTime(""); // an empty box: an hour from now
     press("按钮5");
     EXPECT_EQ(column("高级表格_时间", 1).last(), u"15:05:03");
 

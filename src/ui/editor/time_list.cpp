@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace quorlin {
 
@@ -40,10 +41,18 @@ void TimeList::reset()
 void TimeList::AddTimeEntry()
 {
     QLineEdit* box = m_controls.box;
-    box->setText(NormaliseTimeText(box->text()));
-    if (box->text().trimmed().isEmpty()) {
-        box->setText(defaultTimeText(m_now()));
+    const QString typed = box->text().trimmed();
+    const QString normal = NormaliseTimeText(typed);
+    if (!typed.isEmpty() && normal.isEmpty()) {
+        // A mistyped time is never taken for another one (the clock's, as an empty box is).
+        box->setFocus();
+        box->selectAll();
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                           QStringLiteral("“%1”不是时间，请按 时:分:秒 填写，例如 08:00:00").arg(typed),
+                           box);
+        return;
     }
+    box->setText(normal.isEmpty() ? defaultTimeText(m_now()) : normal);
     m_fullPageButton->setText(QStringLiteral("增加"));
     const QString time = box->text().trimmed();
     EditorList* list = m_controls.list;

@@ -30,6 +30,7 @@
 #include "ui/common/balloon_tip.h"
 #include "ui/common/media_picker.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/window_focus.h"
 #include "ui/editor/task_editor_window.h"
 #include "ui/songdesk/song_desk.h"
@@ -42,6 +43,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSessionManager>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -58,6 +61,8 @@ const QString kPrompt = QStringLiteral("提示...");
 const QString kNoWeatherSite = QStringLiteral("未设置\n天气网站");
 
 enum Page { kMainPage = 0, kSettingsPage = 3, kSongDeskPage = 4, kHelpPage = 5 };
+// The settings page as laid out for the window's own width of 1100: narrower, it scrolls.
+constexpr int kSettingsPageWidth = 1085;
 
 } // namespace
 
@@ -87,7 +92,10 @@ MainWindow::MainWindow(const MainServices& services)
     buildWidgets();
     connectEngine();
     connectCalendar();
-    setGeometry(50, 50, 1100, 600);
+    // On a small screen (1024 × 768) the window takes what there is; its pages scroll.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(screen ? fittedOnScreen({50, 50, 1100, 600}, screen->availableGeometry())
+                       : QRect(50, 50, 1100, 600));
     setWindowTitle(kTitle);
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -155,6 +163,16 @@ void MainWindow::buildWidgets()
         page->setObjectName(QStringLiteral("选择夹_主_") + QString::fromUtf8(caption));
         m_pages->addTab(page, QString::fromUtf8(caption));
     }
+    // Its controls stand where they were placed; a window narrower than they need scrolls them.
+    auto* settingsScroll = new QScrollArea;
+    settingsScroll->setObjectName(QStringLiteral("滚动_设置"));
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setWidgetResizable(true);
+    m_settingsContent = new QWidget;
+    m_settingsContent->setObjectName(QStringLiteral("选择夹_主_设置"));
+    settingsScroll->setWidget(m_settingsContent);
+    delete m_pages->widget(kSettingsPage);
+    m_pages->insertTab(kSettingsPage, settingsScroll, QStringLiteral("设置"));
     m_tasks = new TaskTableModel(m_engine.table(), this);
     m_grid = new TaskGridWidget(m_tasks);
     // The grid fills its page but for a 10-pixel strip at the bottom.
@@ -171,7 +189,7 @@ void MainWindow::buildWidgets()
     });
     connectTaskMenu();
 
-    QWidget* settings = m_pages->widget(kSettingsPage);
+    QWidget* settings = m_settingsContent;
     m_settingsPage = new SettingsPage(
         settings, {m_settings, m_engine, m_protection, m_services.autostart,
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
@@ -302,7 +320,8 @@ void MainWindow::layoutControls()
     m_helpText->setGeometry(0, 30, tw - 175, th - 30);
     m_helpLink->setGeometry(4, 4, tw - 180, 22);
     m_homeLink->setGeometry(w - 70, 36, 64, 18);
-    m_namesEditor->layout(tw);
+    m_namesEditor->layout(std::max(tw, kSettingsPageWidth));
+    m_settingsContent->setMinimumSize(kSettingsPageWidth, m_settingsContent->childrenRect().bottom() + 6);
     m_songDesk->layout(h);
 }
 

@@ -199,6 +199,7 @@ private:
     QPointer<TaskEditorWindow> m_editor;
     QPointer<ToolsWindow> m_tools;
     QPointer<HistoryWindow> m_historyWindow;
+    QWidget* m_settingsContent = nullptr; // the settings page inside its scroll area
     std::unique_ptr<SpeechEngine> m_speech;
     CutterPage::Marks m_cutterMarks;
 
