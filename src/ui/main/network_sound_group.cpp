@@ -37,7 +37,7 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
 {
     auto* group = new QGroupBox(QStringLiteral("网络与声音"), page);
     group->setObjectName(QStringLiteral("分组框_网络与声音"));
-    group->setGeometry(9, 266, 605, 130);
+    group->setGeometry(9, 266, 605, 150);
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(4);
     SettingsModel& s = m_edges.settings;
@@ -81,9 +81,9 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
     outputRow->addWidget(m_output, 1);
     outputRow->addWidget(m_allOutputs);
     outputRow->addWidget(tryButton);
-    outputRow->addWidget(m_trialState, 1);
     grid->addWidget(new QLabel(QStringLiteral("声音输出"), group), 2, 0);
     grid->addLayout(outputRow, 2, 1, 1, 3);
+    grid->addWidget(m_trialState, 3, 1, 1, 3);
 }
 
 void NetworkSoundGroup::addAddress(QWidget* group, const char* name, const QString& placeholder,
@@ -193,7 +193,7 @@ void NetworkSoundGroup::showTrial(const TrialReport& report)
         }
         break;
     case TrialReport::OutputLost:
-        m_trialState->setText(outputLostText(report.detail));
+        m_trialState->setText(outputLostText(outputLabel(report.detail)));
         break;
     case TrialReport::Failed:
         m_trialState->setText(QStringLiteral("无法试听：") + report.detail);
