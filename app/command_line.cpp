@@ -142,7 +142,10 @@ int calendarOutput(const QString& programDir, int year)
                                                                : QString();
         out << date.toString(Qt::ISODate) << '\t' << dayKindName(rule.kind) << '\t' << what << '\t'
             << oneField(rule.name) << '\t'
-            << (rule.source == CalendarSource::School ? "school" : "statutory") << '\n';
+            << (rule.source == CalendarSource::School     ? "school"
+                : rule.source == CalendarSource::Computed ? "computed"
+                                                          : "statutory")
+            << '\n';
     }
     return 0;
 }
@@ -184,7 +187,7 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     parser.addOption({QStringLiteral("calendar"),
                       QStringLiteral("Print the days of YEAR that the calendar changes (date, "
                                      "off|make-up|timetable, weekday 0-6 or timetable, name, "
-                                     "statutory|school)."),
+                                     "statutory|computed|school)."),
                       QStringLiteral("YEAR")});
     parser.addOption({QStringLiteral("headless"),
                       QStringLiteral("Run the engine without windows; the status panel prints on "

@@ -150,6 +150,11 @@ int runHeadless(const QString& programDir)
     const auto updateHolidays = [&] {
         if (settingsModel.values().statutoryHoliday) {
             holidays.updateIfDue(settingsModel.holidaySite(), clock.now().date());
+            // At start and once a day, while the official data does not reach far enough.
+            if (const QString shortage = checkStatutoryData(programDir, clock.now().date());
+                !shortage.isEmpty()) {
+                panel.showBalloon(shortage);
+            }
         }
     };
     QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quorlin {
 namespace {
 
@@ -40,6 +42,45 @@ CalendarFile readStatutoryCalendar(const QString& programDir)
         QFileInfo::exists(own) ? own : QStringLiteral(":/data/") + kStatutoryCalendarName);
 }
 
+StatutoryDays readStatutoryDays(const QString& programDir)
+{
+    const CalendarFile official = readStatutoryCalendar(programDir);
+    logProblems(official);
+    StatutoryDays days;
+    days.official = official.calendar.entries;
+    for (const CalendarEntry& e : days.official) {
+        days.lastOfficialYear = std::max(days.lastOfficialYear, e.first.year());
+    }
+    const CalendarFile computed = readCalendar(QStringLiteral(":/data/") + kComputedCalendarName);
+    for (const CalendarEntry& e : computed.calendar.entries) {
+        if (e.first.year() > days.lastOfficialYear) {
+            days.computed.push_back(e);
+        }
+    }
+    return days;
+}
+
+QString statutoryShortageText(int lastOfficialYear, const QDate& today)
+{
+    const int needed = today.month() == 12 ? today.year() + 1 : today.year();
+    if (lastOfficialYear >= needed) {
+        return {};
+    }
+    return QStringLiteral("法定节假日数据只到 %1 年，%2 年的假日已按规定推算，调休尚未公布；"
+                          "请在“校历”中补充调休或更新数据")
+        .arg(lastOfficialYear)
+        .arg(needed);
+}
+
+QString checkStatutoryData(const QString& programDir, const QDate& today)
+{
+    const QString text = statutoryShortageText(readStatutoryDays(programDir).lastOfficialYear, today);
+    if (!text.isEmpty()) {
+        qCWarning(logCore).noquote() << text;
+    }
+    return text;
+}
+
 CalendarFile readSchoolCalendar(const QString& programDir)
 {
     return readCalendar(programDir + u'/' + kSchoolCalendarName);
@@ -52,9 +93,8 @@ DayCalendar loadDayCalendar(const QString& programDir, bool statutory)
     if (!statutory) {
         return DayCalendar({}, school.calendar.entries);
     }
-    const CalendarFile official = readStatutoryCalendar(programDir);
-    logProblems(official);
-    return DayCalendar(official.calendar.entries, school.calendar.entries);
+    const StatutoryDays statutoryDays = readStatutoryDays(programDir);
+    return DayCalendar(statutoryDays.official, school.calendar.entries, statutoryDays.computed);
 }
 
 WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)

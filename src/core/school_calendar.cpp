@@ -167,8 +167,10 @@ QString dayKindName(DayKind kind)
 }
 
 DayCalendar::DayCalendar(const std::vector<CalendarEntry>& statutory,
-                         const std::vector<CalendarEntry>& school)
+                         const std::vector<CalendarEntry>& school,
+                         const std::vector<CalendarEntry>& computed)
 {
+    add(computed, CalendarSource::Computed);
     add(statutory, CalendarSource::Statutory);
     add(school, CalendarSource::School);
 }

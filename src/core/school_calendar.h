@@ -44,7 +44,7 @@ QString calendarText(const std::vector<CalendarEntry>& entries);
 // "off", "make-up" or "timetable", as the command line and the web page name the kinds.
 QString dayKindName(DayKind kind);
 
-enum class CalendarSource { Statutory, School };
+enum class CalendarSource { Statutory, School, Computed };
 
 struct DayRule
 {
@@ -62,8 +62,10 @@ class DayCalendar
 {
 public:
     DayCalendar() = default;
+    // computed: statutory days off reckoned by the holiday rules for years without official data.
     DayCalendar(const std::vector<CalendarEntry>& statutory,
-                const std::vector<CalendarEntry>& school);
+                const std::vector<CalendarEntry>& school,
+                const std::vector<CalendarEntry>& computed = {});
 
     std::optional<DayRule> dayRule(const QDate& date) const;
     // The weekday number (1 = Sunday … 7 = Saturday) whose tasks ring on date; 0 on a day off.

@@ -193,6 +193,9 @@ TEST(CommandLine, PlansFollowTheCalendar)
         {"2025-07-15", 0, "a Tuesday of the summer break"},
         {"2025-11-10", 1, "an exam day"},
         {"2025-11-11", 18, "the day after it"},
+        {"2027-01-01", 0, "New Year's Day of a year without official data"},
+        {"2027-02-05", 0, "the eve of the Spring Festival, reckoned"},
+        {"2027-01-04", 18, "a Monday of that year"},
     };
     for (const auto& c : cases) {
         const Outcome plan = runQuorlin({"--home", home.path(), "--plan", c.date});
@@ -211,6 +214,9 @@ TEST(CommandLine, PlansFollowTheCalendar)
         EXPECT_TRUE(calendar.lines.contains(line.toString())) << line.toString().toStdString();
     }
     EXPECT_TRUE(calendar.lines.contains(u"2025-07-12\toff\t\t暑假\tschool"));
+    const Outcome reckoned = runQuorlin({"--home", home.path(), "--calendar", "2027"});
+    EXPECT_EQ(reckoned.lines.value(0), u"2027-01-01\toff\t\t元旦（按规定推算，调休待公布）\tcomputed");
+    EXPECT_FALSE(reckoned.lines.join('\n').contains("make-up")); // never guessed
 
     // With the statutory option off only the school's calendar counts.
     write("SystemConfiguration.DLL", u"[SYSTEM]\r\n法定班休=0\r\n", QIODevice::WriteOnly);

@@ -142,6 +142,43 @@ TEST_F(CalendarFilesTest, TheBundledStatutoryCalendarUnlessTheProgramDirectoryHa
     EXPECT_EQ(own.dayOffName(d("2025-10-09")), "另定");
 }
 
+// Past the official data the days off are reckoned, and the caretaker is told: for this year
+// always, for the next one from 1 December.
+TEST_F(CalendarFilesTest, YearsWithoutOfficialDataAreReckonedAndSaidToBe)
+{
+    const StatutoryDays days = readStatutoryDays(dir());
+    EXPECT_EQ(days.lastOfficialYear, 2026);
+    ASSERT_FALSE(days.computed.empty());
+    EXPECT_EQ(days.computed.front().first, d("2027-01-01"));
+    EXPECT_EQ(days.computed.back().first.year(), 2050);
+
+    const struct
+    {
+        int lastOfficialYear;
+        const char* today;
+        const char* told; // the year said to be reckoned, or "" for nothing
+    } cases[] = {
+        {2026, "2026-11-30", ""},     {2026, "2026-12-01", "2027"}, {2026, "2027-03-01", "2027"},
+        {2027, "2026-12-14", ""},     {0, "2026-06-01", "2026"},
+    };
+    for (const auto& c : cases) {
+        const QString text = statutoryShortageText(c.lastOfficialYear, d(c.today));
+        if (QString(c.told).isEmpty()) {
+            EXPECT_TRUE(text.isEmpty()) << c.today;
+        } else {
+            EXPECT_TRUE(text.contains(QString(c.told) + " 年的假日已按规定推算")) << c.today;
+        }
+    }
+
+    // An official file of its own that reaches 2027 takes over that year.
+    writeBytes(file(kStatutoryCalendarName),
+               encodeStored(u"[放假]\r\n2027-01-01=2027-01-03;元旦\r\n"));
+    const DayCalendar own = loadDayCalendar(dir(), true);
+    EXPECT_EQ(own.dayOffName(d("2027-01-02")), "元旦");
+    EXPECT_EQ(own.dayRule(d("2027-01-01"))->source, CalendarSource::Statutory);
+    EXPECT_EQ(own.dayRule(d("2028-01-01"))->source, CalendarSource::Computed);
+}
+
 TEST_F(CalendarFilesTest, WithTheStatutoryOptionOffOnlyTheSchoolsCalendarCounts)
 {
     ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}).ok());

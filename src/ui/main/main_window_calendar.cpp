@@ -19,6 +19,8 @@ void MainWindow::connectCalendar()
     connect(m_holidays, &HolidayUpdater::updated, this, [this] {
         reloadCalendar();
         showBalloon(QStringLiteral("法定节假日已更新"));
+        m_settingsPage->showCalendarNotice(
+            checkStatutoryData(m_programDir, m_services.clock.now().date()));
     });
     connect(m_holidays, &HolidayUpdater::failed, this, [this](const QString& why) {
         showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
@@ -37,12 +39,13 @@ void MainWindow::openCalendar()
     for (int i = 0; i < m_chooser->count(); ++i) {
         timetables.append(m_chooser->itemText(i));
     }
-    const bool statutory = m_settings.values().statutoryHoliday;
-    auto* window =
-        new CalendarWindow(m_programDir, timetables,
-                           statutory ? readStatutoryCalendar(m_programDir).calendar.entries
-                                     : std::vector<CalendarEntry>(),
-                           m_dialogs, this);
+    std::vector<CalendarEntry> statutory;
+    if (m_settings.values().statutoryHoliday) {
+        StatutoryDays days = readStatutoryDays(m_programDir);
+        statutory = std::move(days.official);
+        statutory.insert(statutory.end(), days.computed.begin(), days.computed.end());
+    }
+    auto* window = new CalendarWindow(m_programDir, timetables, statutory, m_dialogs, this);
     window->setWindowFlag(Qt::Window);
     connect(window, &CalendarWindow::calendarChanged, this, &MainWindow::reloadCalendar);
     bringToFront(window);
@@ -55,8 +58,15 @@ void MainWindow::reloadCalendar()
 
 void MainWindow::updateHolidays()
 {
+    const QDate today = m_services.clock.now().date();
+    QString shortage;
     if (m_settings.values().statutoryHoliday) {
-        m_holidays->updateIfDue(m_settings.holidaySite(), m_services.clock.now().date());
+        m_holidays->updateIfDue(m_settings.holidaySite(), today);
+        shortage = checkStatutoryData(m_programDir, today);
+    }
+    m_settingsPage->showCalendarNotice(shortage);
+    if (!shortage.isEmpty()) {
+        showBalloon(shortage); // at start and once a day
     }
 }
 

@@ -113,6 +113,7 @@ void SettingsPage::build(QWidget* page)
     m_holiday = checkBox(other, "选择框_开启法定班休", QStringLiteral("开启法定班休播放"));
     auto* calendar = new QPushButton(QStringLiteral("校历设置"), other);
     calendar->setObjectName(QStringLiteral("按钮_校历设置"));
+    m_calendarButton = calendar;
     connect(calendar, &QPushButton::clicked, this, &SettingsPage::calendarRequested);
     auto* holidayRow = new QHBoxLayout;
     holidayRow->addWidget(m_holiday);
@@ -392,6 +393,13 @@ void SettingsPage::onWeatherWords()
             setTicked(m_words[i], kept[i]);
         }
     }
+}
+
+void SettingsPage::showCalendarNotice(const QString& text)
+{
+    m_calendarButton->setText(text.isEmpty() ? QStringLiteral("校历设置") : QStringLiteral("校历设置 ！"));
+    m_calendarButton->setStyleSheet(text.isEmpty() ? QString() : QStringLiteral("color: #b00000;"));
+    m_calendarButton->setToolTip(text);
 }
 
 } // namespace quorlin

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace quorlin {
@@ -48,6 +49,8 @@ public:
 
     // The controls as the full configuration load sets them.
     void applySettings(const SettingsValues& values);
+    // What the caretaker should know about the calendar's data (shown on "校历设置"); "" = all well.
+    void showCalendarNotice(const QString& text);
 
     // The temporary-play weekday (0 = Sunday … 6): stored, shown in its list and given to the
     // engine. A failed write changes nothing and is returned, for the caller to tell.
@@ -98,6 +101,7 @@ private:
     QCheckBox* m_password = nullptr;
     QCheckBox* m_startPage = nullptr;
     QCheckBox* m_holiday = nullptr;
+    QPushButton* m_calendarButton = nullptr;
     QCheckBox* m_weatherUpdate = nullptr;
     QComboBox* m_period = nullptr;
     QCheckBox* m_words[5] = {};
