@@ -172,6 +172,7 @@ TEST(Pinyin, PlaceNamesReadAsPlaceNames)
         {"单县", "shanxian"},         {"大埔县", "dabuxian"},        {"重庆", "chongqing"},
         {"长沙", "changsha"},         {"厦门", "xiamen"},            {"蚌埠", "bengbu"},
         {"六安", "luan"},             {"番禺", "panyu"},             {"海淀", "haidian"},
+        {"蚌山区", "bengshanqu"},     {"宕昌县", "tanchangxian"},
         {"成都", "chengdu"},          {"长子", "zhangzi"},           {"荥经", "yingjing"},
         {"都江堰", "dujiangyan"},     {"吕梁", "lvliang"},           {"A区1", "Aqu1"},
         {"㐀", "㐀"},
