@@ -123,6 +123,11 @@ int historyOutput(const QString& programDir, const QDate& day)
 
 int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
 {
+    if (const QString problem =
+            timetableDayProblem(programDir, LoadConfiguration(programDir).calendar, date);
+        !problem.isEmpty()) {
+        QTextStream(stderr) << problem << '\n';
+    }
     QTextStream out(stdout);
     for (const auto& firing : planDayOf(programDir, date, badWeather)) {
         out << FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
@@ -137,6 +142,10 @@ int calendarOutput(const QString& programDir, int year)
     QTextStream out(stdout);
     for (const QDate& date : config.calendar.datesOf(year)) {
         const DayRule rule = *config.calendar.dayRule(date);
+        if (const QString problem = timetableDayProblem(programDir, config.calendar, date);
+            !problem.isEmpty()) {
+            QTextStream(stderr) << problem << '\n';
+        }
         const QString what = rule.kind == DayKind::MakeUp      ? QString::number(rule.weekday)
                              : rule.kind == DayKind::Timetable ? oneField(rule.timetable)
                                                                : QString();

@@ -1,6 +1,7 @@
 #include "configuration.h"
 
 #include "calendar_files.h"
+#include "clock_text.h"
 #include "log.h"
 #include "settings_file.h"
 #include "timetable_file.h"
@@ -44,6 +45,29 @@ LoadedTimetable loadDayTimetable(const QString& programDir, const DayCalendar& c
         return active;
     }
     return day;
+}
+
+QString timetableDayProblem(const QString& programDir, const DayCalendar& calendar,
+                            const QDate& date)
+{
+    const auto rule = calendar.dayRule(date);
+    if (!rule || rule->kind != DayKind::Timetable) {
+        return {};
+    }
+    const QString day = date.toString(Qt::ISODate);
+    const LoadedTimetable table = loadTimetable(programDir, rule->timetable);
+    if (!table.fileExists) {
+        return QStringLiteral("%1 用作息表“%2”，但没有这个作息表，仍用当前作息表")
+            .arg(day, rule->timetable);
+    }
+    const int weekday = calendar.ringWeekday(date); // 1 = Sunday … 7
+    for (const TimetableRecord& record : table.table.records) {
+        if (record.task.weekdays[std::size_t(weekday)] == 1 && !record.task.times.isEmpty()) {
+            return {};
+        }
+    }
+    return QStringLiteral("%1 用作息表“%2”，它在星期%3没有铃声")
+        .arg(day, rule->timetable, weekdayName(weekday - 1));
 }
 
 LoadedConfiguration LoadConfiguration(const QString& programDir)

@@ -34,6 +34,10 @@ struct LoadedConfiguration
 LoadedTimetable loadTimetable(const QString& programDir, const QString& name);
 
 // The timetable of date: the one the calendar names for it when that file exists, else active.
+// On a day the calendar gives another timetable: why that day rings no bell ("2027-06-05 用作息表
+// “期中考试作息表”，它在星期六没有铃声"), or "" when it rings.
+QString timetableDayProblem(const QString& programDir, const DayCalendar& calendar,
+                            const QDate& date);
 LoadedTimetable loadDayTimetable(const QString& programDir, const DayCalendar& calendar,
                                  const QDate& date, const LoadedTimetable& active);
 

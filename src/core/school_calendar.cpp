@@ -179,7 +179,15 @@ void DayCalendar::add(const std::vector<CalendarEntry>& entries, CalendarSource 
 {
     for (const CalendarEntry& e : entries) {
         for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
-            m_days.insert(d, {e.kind, e.weekday, e.timetable, e.name, source});
+            DayRule rule{e.kind, e.weekday, e.timetable, e.name, source};
+            if (e.kind == DayKind::Timetable) {
+                // An exam timetable on a make-up day rings the weekday that day stands for.
+                const auto earlier = m_days.constFind(d);
+                rule.weekday = earlier != m_days.constEnd() && earlier->kind == DayKind::MakeUp
+                                   ? earlier->weekday
+                                   : kOwnWeekday;
+            }
+            m_days.insert(d, rule);
         }
     }
 }
@@ -196,7 +204,8 @@ std::optional<DayRule> DayCalendar::dayRule(const QDate& date) const
 int DayCalendar::ringWeekday(const QDate& date) const
 {
     const auto found = m_days.constFind(date);
-    if (found == m_days.constEnd() || found->kind == DayKind::Timetable) {
+    if (found == m_days.constEnd() ||
+        (found->kind == DayKind::Timetable && found->weekday == kOwnWeekday)) {
         return weekdayNumber(date);
     }
     return found->kind == DayKind::Off ? 0 : found->weekday + 1;

@@ -46,10 +46,14 @@ QString dayKindName(DayKind kind);
 
 enum class CalendarSource { Statutory, School, Computed };
 
+inline constexpr int kOwnWeekday = -1;
+
 struct DayRule
 {
     DayKind kind = DayKind::Off;
-    int weekday = 1; // as in CalendarEntry
+    // As in CalendarEntry; a Timetable day rings the weekday of a make-up day under it, or
+    // kOwnWeekday.
+    int weekday = 1;
     QString timetable;
     QString name;
     CalendarSource source = CalendarSource::Statutory;

@@ -174,7 +174,8 @@ TEST(CommandLine, PlansFollowTheCalendar)
     write("SystemConfiguration.DLL", u"法定班休=1\r\n", QIODevice::Append);
     write("校历.INI",
           u"[放假]\r\n2025-07-12=2025-08-31;暑假\r\n[上课]\r\n2025-10-08=3;补课\r\n"
-          u"[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n",
+          u"[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n2025-09-28=期中考试作息表;补考\r\n"
+          u"2025-11-15=期中考试作息表;周六考试\r\n",
           QIODevice::WriteOnly);
     write("期中考试作息表.INI",
           u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
@@ -188,7 +189,8 @@ TEST(CommandLine, PlansFollowTheCalendar)
         const char* why;
     } cases[] = {
         {"2025-10-01", 0, "National Day"},
-        {"2025-09-28", 18, "a Sunday made a working day"},
+        {"2025-09-28", 1, "an exam on a Sunday made a working day rings as the weekday it stands for"},
+        {"2025-11-15", 0, "an exam timetable without Saturdays on a plain Saturday"},
         {"2025-10-08", 18, "the school's make-up day over the statutory holiday"},
         {"2025-07-15", 0, "a Tuesday of the summer break"},
         {"2025-11-10", 1, "an exam day"},
@@ -204,11 +206,13 @@ TEST(CommandLine, PlansFollowTheCalendar)
     }
     EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-11-10"}).lines.value(0),
               u"08:30:00\t1\tprimary\t考试");
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-11-15"}).err.trimmed(),
+              u"2025-11-15 用作息表“期中考试作息表”，它在星期六没有铃声");
 
     const Outcome calendar = runQuorlin({"--home", home.path(), "--calendar", "2025"});
     ASSERT_EQ(calendar.status, 0) << calendar.err.toStdString();
     for (const QStringView line :
-         {u"2025-09-28\tmake-up\t2\t国庆节\tstatutory",
+         {u"2025-09-28\ttimetable\t期中考试作息表\t补考\tschool",
           u"2025-10-07\toff\t\t国庆节、中秋\tstatutory", u"2025-10-08\tmake-up\t3\t补课\tschool",
           u"2025-11-10\ttimetable\t期中考试作息表\t期中考试\tschool"}) {
         EXPECT_TRUE(calendar.lines.contains(line.toString())) << line.toString().toStdString();

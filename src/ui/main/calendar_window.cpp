@@ -2,6 +2,7 @@
 
 #include "core/calendar_files.h"
 #include "core/clock_text.h"
+#include "core/configuration.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCalendarWidget>
@@ -269,6 +270,18 @@ void CalendarWindow::apply(Change change)
     }
     m_school = std::move(changed);
     m_problems->clear(); // what could not be read is gone from the file now
+    // A timetable day that would ring nothing is said at once.
+    if (change != Change::Delete && m_kind->currentIndex() == int(DayKind::Timetable)) {
+        const DayCalendar calendar(m_statutory, m_school);
+        QStringList silent;
+        for (QDate d = m_first->date(); d <= m_last->date(); d = d.addDays(1)) {
+            if (const QString problem = timetableDayProblem(m_programDir, calendar, d);
+                !problem.isEmpty()) {
+                silent.append(problem);
+            }
+        }
+        m_problems->setText(silent.join(u'\n'));
+    }
     fill();
     m_list->selectRow(change == Change::Add ? int(m_school.size()) - 1
                                             : std::min(row, int(m_school.size()) - 1));
