@@ -85,7 +85,7 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
                          SaveFocus::TimeList, i + 1);
         }
         if (seen.contains(time)) {
-            return error(QStringLiteral("设置的时间有重复，请重新设置"), SaveFocus::TimeList,
+            return error(QStringLiteral("设置的时间“%1”有重复，请重新设置").arg(time), SaveFocus::TimeList,
                          i + 1);
         }
         seen.append(time);

@@ -86,7 +86,7 @@ TEST_F(SaveTaskTest, ChecksStopTheSaveWithTheirMessage)
          [](EditorState& s) {
              s.times = {"07:00:00", "", "08:00:00", "07:00:00"};
          },
-         "设置的时间有重复，请重新设置", SaveFocus::TimeList, 4},
+         "设置的时间“07:00:00”有重复，请重新设置", SaveFocus::TimeList, 4},
         {"missing file",
          [&](EditorState& s) {
              s.media.append({file("铃声/无.mp3"), "顺序", ""});

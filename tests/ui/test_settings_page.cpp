@@ -384,6 +384,15 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     press("按钮_试听");
     audio.told({TrialReport::Failed, "audio output initialization failed"});
     EXPECT_EQ(trial(), u"无法试听：audio output initialization failed");
+    // The list is read afresh when it opens; two cards of one description are told apart.
+    audio.list.append(AudioDevice{"alsa/hw:2,0", "USB 扩音机声卡"});
+    outputs->showPopup();
+    EXPECT_EQ(items("组合框_声音输出"),
+              QStringList({"自动", "USB 扩音机声卡（alsa/hw:1,0）", "内置音频", "USB 扩音机声卡（alsa/hw:2,0）"}));
+    outputs->hidePopup();
+    audio.list.removeLast();
+    outputs->showPopup();
+    outputs->hidePopup();
     // ALSA's plugins only when asked for.
     child<QCheckBox>("选择框_全部输出")->click();
     EXPECT_EQ(items("组合框_声音输出").size(), 4);

@@ -5,6 +5,7 @@
 #include "ui/editor/task_editor_window.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -337,11 +338,10 @@ TEST_F(TaskEditorTest, SaveProblemsAreShown)
     EXPECT_EQ(answers.questions.last(), u"你最少需要填写一个时间");
     typeTime("8:00");
     press("按钮5");
-    typeTime("8:00");
+    typeTime("8:00"); // refused at once: listed already
     press("按钮5");
-    press("按钮2");
-    EXPECT_EQ(answers.questions.last(), u"设置的时间有重复，请重新设置");
-    EXPECT_EQ(in<EditorList>("高级表格_时间")->cursorRow(), 2);
+    EXPECT_EQ(column("高级表格_时间", 1), QStringList{"08:00:00"});
+    EXPECT_EQ(in<QLineEdit>("编辑框_时间")->text(), u"8:00");
 }
 
 TEST_F(TaskEditorTest, ListCellsChangeOnlyThroughTheTimeBoxAndTheDropDowns)
@@ -384,21 +384,21 @@ TEST_F(TaskEditorTest, ListCellsChangeOnlyThroughTheTimeBoxAndTheDropDowns)
     }
 }
 
+// A time repeated in the file (written by hand) stops the save, named, with the focus on it.
 TEST_F(TaskEditorTest, ARepeatedTimeTakesTheFocusSoDeleteRemovesIt)
 {
-    newTask();
-    picker.files = {home.filePath("铃声/上课.mp3")};
-    press("按钮_添加音乐");
+    write(home.filePath("春季作息表.INI"),
+          recordText(1, {.name = "甲", .times = "08:00:00;08:00:00;",
+                         .paths = "<path>\\铃声\\上课.mp3<pathend>顺序<mode>"}));
+    load();
+    selectRow(0);
+    command("修改");
     auto* media = in<EditorList>("高级表格_音乐");
     media->setFocus();
     emit media->focused(); // as a click on the list would
     media->setCursor(1, 1);
-    typeTime("8:00");
-    press("按钮5");
-    typeTime("8:00");
-    press("按钮5");
     press("按钮2");
-    EXPECT_EQ(answers.questions.last(), u"设置的时间有重复，请重新设置");
+    EXPECT_EQ(answers.questions.last(), u"设置的时间“08:00:00”有重复，请重新设置");
     EXPECT_TRUE(media->selectedItems().isEmpty());
     EXPECT_EQ(media->cursorRow(), -1);
 
@@ -514,7 +514,7 @@ TEST_F(TaskEditorTest, KeyboardUse)
 
     newTask();
     auto* box = in<QLineEdit>("编辑框_时间");
-    box->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), box); // the keyboard starts in the editor
     QTest::keyClicks(box, "8:00");
     QTest::keyClick(box, Qt::Key_Return);
     auto* times = in<EditorList>("高级表格_时间");
@@ -528,7 +528,21 @@ TEST_F(TaskEditorTest, KeyboardUse)
     times->setFocus();
     QTest::keyClick(times, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), times);
-    EXPECT_TRUE(editor()->isAncestorOf(QApplication::focusWidget()));
+    // Tab goes round the editor's own controls, never into the main window behind it.
+    for (int press = 0; press < 60; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(editor()->isAncestorOf(QApplication::focusWidget())) << press;
+    }
+
+    // A shorter name than a listed one stays as typed.
+    auto* name = in<QComboBox>("组合框_名称")->lineEdit();
+    name->clear();
+    name->setFocus();
+    for (const QChar c : QStringLiteral("上课铃")) { // typed one by one, as an input method commits
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(name, &key);
+    }
+    EXPECT_EQ(in<QComboBox>("组合框_名称")->currentText(), u"上课铃");
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(editorClosed());

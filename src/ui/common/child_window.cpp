@@ -14,6 +14,8 @@ int decorateChildWindow(QFrame* window, const QString& caption, const QRect& cli
     window->setFrameShadow(QFrame::Raised);
     window->setAutoFillBackground(true);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Tab and Shift+Tab go round its own controls, never into the main window behind it.
+    window->setWindowFlags(Qt::SubWindow);
     window->setWindowTitle(caption);
     window->setGeometry(client.x(), client.y() - kCaptionHeight, client.width(),
                         client.height() + kCaptionHeight);

@@ -116,6 +116,8 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     place<QLabel>(page, "标签1", {601, 12, 48, 15}, QStringLiteral("项目名称"));
     m_full.name = place<QComboBox>(page, "组合框_名称", {652, 5, 124, 27});
     m_full.name->setEditable(true);
+    // Typing a shorter name ("上课铃") must not be completed into a listed one ("上课铃声").
+    m_full.name->setCompleter(nullptr);
     m_full.name->addItems({"上课铃声", "下课铃声", "自习铃声", "放学铃声", "课间操", "升旗",
                            "眼保操", "早晨音乐", "午间音乐", "放学音乐"});
     auto* settings =
@@ -275,6 +277,14 @@ void TaskEditorWindow::attachTooltips()
 void TaskEditorWindow::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
+    // The keyboard starts on the page's first control: the time box on the full page.
+    QWidget* shown = m_pages->currentWidget();
+    QWidget* first = page == 0 ? m_timeBox : shown->nextInFocusChain();
+    while (first != shown && !(shown->isAncestorOf(first) && first->focusPolicy() & Qt::TabFocus &&
+                               first->isEnabled())) {
+        first = first->nextInFocusChain();
+    }
+    first->setFocus();
 }
 
 int TaskEditorWindow::page() const

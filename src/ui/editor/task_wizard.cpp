@@ -221,6 +221,7 @@ void TaskWizard::buildNamePage(QWidget* page)
     place<QLabel>(page, "标签5", {32, 16, 32, 32}, QStringLiteral("名称"));
     m_name = place<QComboBox>(page, "组合框_名称1", {60, 16, 228, 27});
     m_name->setEditable(true);
+    m_name->setCompleter(nullptr); // a shorter name typed stays as typed
     m_name->addItems({"上课铃声", "下课铃声", "自习铃声", "放学铃声", "课间操", "升旗"});
     helpText(page, "标签9", {344, 0, 416, 320}, kHelpName);
     auto* back = place<QPushButton>(page, "按钮12", {420, 328, 96, 40}, QStringLiteral("上一步"));

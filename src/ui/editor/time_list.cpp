@@ -43,21 +43,28 @@ void TimeList::AddTimeEntry()
     QLineEdit* box = m_controls.box;
     const QString typed = box->text().trimmed();
     const QString normal = NormaliseTimeText(typed);
+    const QString time = normal.isEmpty() ? defaultTimeText(m_now()) : normal;
+    const bool editing = m_session.mode == EditorMode::Modify && m_session.pendingTimeRow > 0 &&
+                         m_controls.add == m_fullPageButton;
+    // A mistyped time is never taken for another one (the clock's, as an empty box is), and a
+    // time is listed once.
+    QString refusal;
     if (!typed.isEmpty() && normal.isEmpty()) {
-        // A mistyped time is never taken for another one (the clock's, as an empty box is).
+        refusal = QStringLiteral("“%1”不是时间，请按 时:分:秒 填写，例如 08:00:00").arg(typed);
+    } else if (const int row = listedRow(time);
+               row > 0 && !(editing && row == m_session.pendingTimeRow)) {
+        refusal = QStringLiteral("%1 已经在第 %2 行").arg(time).arg(row);
+    }
+    if (!refusal.isEmpty()) {
         box->setFocus();
         box->selectAll();
-        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
-                           QStringLiteral("“%1”不是时间，请按 时:分:秒 填写，例如 08:00:00").arg(typed),
-                           box);
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), refusal, box);
         return;
     }
-    box->setText(normal.isEmpty() ? defaultTimeText(m_now()) : normal);
+    box->setText(time);
     m_fullPageButton->setText(QStringLiteral("增加"));
-    const QString time = box->text().trimmed();
     EditorList* list = m_controls.list;
-    if (m_session.mode == EditorMode::Modify && m_session.pendingTimeRow > 0 &&
-        m_controls.add == m_fullPageButton) {
+    if (editing) {
         list->setText(m_session.pendingTimeRow, 1, time);
     } else {
         appendTime(time);
@@ -69,6 +76,16 @@ void TimeList::AddTimeEntry()
         }
     }
     m_session.pendingTimeRow = 0;
+}
+
+int TimeList::listedRow(const QString& time) const
+{
+    for (int r = 1; !time.isEmpty() && r <= m_controls.list->itemRows(); ++r) {
+        if (m_controls.list->text(r, 1) == time) {
+            return r;
+        }
+    }
+    return 0;
 }
 
 void TimeList::appendTime(const QString& time)

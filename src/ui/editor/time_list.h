@@ -47,6 +47,8 @@ public:
     void appendTime(const QString& time);
 
 private:
+    int listedRow(const QString& time) const; // 0 when not listed
+
     Controls m_controls;
     EditorSession& m_session;
     QPushButton* m_fullPageButton;

@@ -452,6 +452,9 @@ void MainWindow::restoreLocation()
 {
     const SettingsValues stored = m_settings.values();
     m_location->RestoreLocation(stored.province, stored.city, stored.county);
+    if (m_fileWatch) {
+        m_fileWatch->rememberSettings(); // its own write is no edit from outside
+    }
 }
 
 void MainWindow::StartWeatherRefresh()
@@ -531,9 +534,10 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
         m_picker,
         [this] { return m_services.clock.now().time(); }};
     m_editor = new TaskEditorWindow(this, std::move(context), m_editorSession, task);
-    m_editor->showPage(page);
     m_editor->show();
     m_editor->raise();
+    bringToFront(this); // opened from the tray menu, the window it lives in shows too
+    m_editor->showPage(page);
 }
 
 void MainWindow::ShowContextHelp()

@@ -11,17 +11,38 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace quorlin {
 namespace {
 
 const QString kWebHint = QStringLiteral("请填写 http:// 或 https:// 开头的网址，不用时留空");
+
+// The outputs are listed afresh each time the list opens: a card plugged in since shows.
+class OutputBox : public QComboBox
+{
+public:
+    OutputBox(QWidget* parent, std::function<void()> refresh)
+        : QComboBox(parent), m_refresh(std::move(refresh))
+    {
+    }
+    void showPopup() override
+    {
+        m_refresh();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_refresh;
+};
 
 void markValid(QLineEdit* edit, bool valid, const QString& hint)
 {
@@ -63,7 +84,7 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
         grid->addWidget(new QLabel(captions[i], group), i / 2, (i % 2) * 2);
         grid->addWidget(m_addresses[i].edit, i / 2, (i % 2) * 2 + 1);
     }
-    m_output = new QComboBox(group);
+    m_output = new OutputBox(group, [this] { fillOutputs(); });
     m_output->setObjectName(QStringLiteral("组合框_声音输出"));
     m_output->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(m_output, &QComboBox::activated, this, &NetworkSoundGroup::onOutputChosen);
@@ -136,8 +157,15 @@ void NetworkSoundGroup::fillOutputs()
     m_output->clear();
     m_output->addItem(QStringLiteral("自动"), QString());
     const QList<AudioDevice> found = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
-    for (const AudioDevice& device : m_allOutputs->isChecked() ? found : realOutputs(found)) {
-        m_output->addItem(device.description, device.name);
+    const QList<AudioDevice> shown = m_allOutputs->isChecked() ? found : realOutputs(found);
+    for (const AudioDevice& device : shown) {
+        // Two outputs of one description (two cards of a kind) are told apart by their names.
+        const bool twin = std::count_if(shown.begin(), shown.end(), [&](const AudioDevice& d) {
+                              return d.description == device.description;
+                          }) > 1;
+        m_output->addItem(twin ? QStringLiteral("%1（%2）").arg(device.description, device.name)
+                               : device.description,
+                          device.name);
         m_output->setItemData(m_output->count() - 1, device.name, Qt::ToolTipRole);
     }
     int index = m_output->findData(chosen);
