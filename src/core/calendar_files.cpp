@@ -18,7 +18,8 @@ CalendarFile readCalendar(const QString& path)
         return file;
     }
     file.path = path;
-    const DecodedText text = decodeStored(*bytes);
+    const DecodedFile text = decodeEditedFile(*bytes);
+    file.encoding = text.encoding;
     file.calendar = parseCalendar(text.text);
     if (text.hadInvalidBytes) {
         file.calendar.problems.prepend(QStringLiteral("有无法识别的字节，显示为\uFFFD"));
@@ -99,8 +100,12 @@ DayCalendar loadDayCalendar(const QString& programDir, bool statutory)
 
 WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)
 {
-    return writeFileAtomically(programDir + u'/' + kSchoolCalendarName,
-                               encodeStored(calendarText(entries)));
+    // What the file holds besides its entries (comments, lines that cannot be read) stays, and
+    // so does its encoding: a file edited by hand in UTF-8 stays UTF-8.
+    const CalendarFile before = readSchoolCalendar(programDir);
+    return writeFileAtomically(
+        programDir + u'/' + kSchoolCalendarName,
+        encodeEditedFile(calendarText(entries, before.calendar.kept), before.encoding));
 }
 
 } // namespace quorlin

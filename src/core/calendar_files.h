@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atomic_file.h"
+#include "gbk_text.h"
 #include "school_calendar.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct CalendarFile
 {
     QString path; // the file read; empty when there is none
     ParsedCalendar calendar;
+    FileEncoding encoding = FileEncoding::Stored; // as it was read, for writing it back
 };
 
 // The statutory calendar: the program directory's copy (kept up to date online), else the

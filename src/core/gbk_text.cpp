@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace quorlin {
 namespace {
 
@@ -138,6 +140,39 @@ QString cutToGbkBytes(const QString& text, qsizetype maxBytes)
         end -= end >= 2 && pairAt(end - 2) ? 2 : 1;
     }
     return text.left(end);
+}
+
+DecodedFile decodeEditedFile(const QByteArray& bytes)
+{
+    static const QByteArray kMark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kMark)) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(kMark.size());
+        QStringDecoder decoder(QStringConverter::Utf8, kStateless);
+        QString text = decoder.decode(rest);
+        return {std::move(text), FileEncoding::Utf8WithBom, decoder.hasError()};
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        if (std::optional<QString> text = decodeStrict("UTF-8", bytes)) {
+            return {std::move(*text), FileEncoding::Utf8, false};
+        }
+    }
+    DecodedText stored = decodeStored(bytes);
+    return {std::move(stored.text), FileEncoding::Stored, stored.hadInvalidBytes};
+}
+
+QByteArray encodeEditedFile(QStringView text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Stored:
+        return encodeStored(text);
+    case FileEncoding::Utf8:
+        return text.toUtf8();
+    case FileEncoding::Utf8WithBom:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    }
+    return encodeStored(text);
 }
 
 } // namespace quorlin

@@ -17,6 +17,20 @@ struct DecodedText
 DecodedText decodeStored(const QByteArray& bytes);
 QByteArray encodeStored(QStringView text);
 
+// How a file people edit by hand was saved: in the stored encoding (GB18030), or in UTF-8 as
+// the editors of this system write it, with or without a byte-order mark.
+enum class FileEncoding { Stored, Utf8, Utf8WithBom };
+struct DecodedFile
+{
+    QString text;
+    FileEncoding encoding = FileEncoding::Stored;
+    bool hadInvalidBytes = false;
+};
+// UTF-8 when the bytes start with its mark, or are valid UTF-8 beyond ASCII; else stored.
+DecodedFile decodeEditedFile(const QByteArray& bytes);
+// The text in the encoding it was read in, so a save changes no more than what was edited.
+QByteArray encodeEditedFile(QStringView text, FileEncoding encoding);
+
 // Length in stored bytes: ASCII takes one byte, a Chinese character two.
 qsizetype gbkByteLength(QStringView text);
 

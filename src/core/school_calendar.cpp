@@ -85,26 +85,44 @@ ParsedCalendar parseCalendar(const QString& text)
 {
     ParsedCalendar parsed;
     std::optional<DayKind> kind;
+    QString section;
     bool inUnknownSection = false;
-    const QStringList lines = text.split(u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast(); // the line end of the last line
+    }
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QStringView line = QStringView(lines[n]).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
+        QString raw = lines[n];
+        if (raw.endsWith(u'\r')) {
+            raw.chop(1);
+        }
+        const QStringView line = QStringView(raw).trimmed();
+        const auto keep = [&] { parsed.kept.push_back({section, raw}); };
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (line.startsWith(u';') || line.startsWith(u'#')) {
+            keep();
             continue;
         }
         const auto problem = [&](const QString& why) {
             parsed.problems.append(
                 QStringLiteral("第 %1 行“%2”：%3").arg(n + 1).arg(line.left(40).toString(), why));
+            keep();
         };
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             kind = sectionKind(line.mid(1, line.size() - 2).trimmed());
+            section = line.toString();
             inUnknownSection = !kind;
             if (!kind) {
-                problem(QStringLiteral("不认识的节，其中各行都不读"));
+                parsed.problems.append(QStringLiteral("第 %1 行“%2”：不认识的节，其中各行都不读")
+                                           .arg(n + 1)
+                                           .arg(line.left(40).toString()));
             }
             continue;
         }
         if (inUnknownSection) {
+            keep();
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -128,9 +146,23 @@ ParsedCalendar parseCalendar(const QString& text)
     return parsed;
 }
 
-QString calendarText(const std::vector<CalendarEntry>& entries)
+QString calendarText(const std::vector<CalendarEntry>& entries, const std::vector<KeptLine>& kept)
 {
-    QString text;
+    // The kind of a kept line's section; none before any section or in an unknown one.
+    const auto kindOf = [](const QString& header) -> std::optional<DayKind> {
+        return header.size() < 2 ? std::nullopt
+                                 : sectionKind(QStringView(header).sliced(1, header.size() - 2).trimmed());
+    };
+    const auto keptWhere = [&kept](const auto& belongs) {
+        QString text;
+        for (const KeptLine& k : kept) {
+            if (belongs(k.section)) {
+                text += k.line + QStringLiteral("\r\n");
+            }
+        }
+        return text;
+    };
+    QString text = keptWhere([](const QString& section) { return section.isEmpty(); });
     for (const Section& section : kSections) {
         text += u'[' + section.name.toString() + QStringLiteral("]\r\n");
         for (const CalendarEntry& e : entries) {
@@ -148,6 +180,15 @@ QString calendarText(const std::vector<CalendarEntry>& entries)
             for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
                 text += d.toString(kDateFormat) + u'=' + value + QStringLiteral("\r\n");
             }
+        }
+        text += keptWhere([&](const QString& header) { return kindOf(header) == section.kind; });
+    }
+    QStringList unknown;
+    for (const KeptLine& k : kept) {
+        if (!k.section.isEmpty() && !kindOf(k.section) && !unknown.contains(k.section)) {
+            unknown.append(k.section);
+            text += k.section + QStringLiteral("\r\n") +
+                    keptWhere([&](const QString& header) { return header == k.section; });
         }
     }
     return text;

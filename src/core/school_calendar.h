@@ -25,10 +25,20 @@ struct CalendarEntry
     bool operator==(const CalendarEntry&) const = default;
 };
 
+// A line of a calendar file that is no entry (a comment, or one that cannot be read), kept to be
+// written back as it was, under the section it stood in.
+struct KeptLine
+{
+    QString section; // the section's header as written ("[放假]"), or "" before any section
+    QString line;
+    bool operator==(const KeptLine&) const = default;
+};
+
 struct ParsedCalendar
 {
     std::vector<CalendarEntry> entries;
     QStringList problems; // what could not be read, one text a line or section
+    std::vector<KeptLine> kept;
 };
 
 // No break or run of days is longer: a longer range is a typing mistake, not a calendar.
@@ -38,8 +48,10 @@ inline constexpr qint64 kLongestRangeDays = 366;
 // "weekday;name") and [作息表] (key date, value "timetable;note"). Consecutive days with the same
 // value become one entry. What cannot be read is skipped and listed in problems.
 ParsedCalendar parseCalendar(const QString& text);
-// The entries in the same form, CR LF: [上课] and [作息表] take one key per day.
-QString calendarText(const std::vector<CalendarEntry>& entries);
+// The entries in the same form, CR LF: [上课] and [作息表] take one key per day; the kept lines
+// follow in their sections, unknown sections last.
+QString calendarText(const std::vector<CalendarEntry>& entries,
+                     const std::vector<KeptLine>& kept = {});
 
 // "off", "make-up" or "timetable", as the command line and the web page name the kinds.
 QString dayKindName(DayKind kind);

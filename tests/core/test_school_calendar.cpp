@@ -220,3 +220,41 @@ TEST_F(CalendarFilesTest, AnExamDayUsesItsTimetableIfItExists)
     EXPECT_EQ(loadDayTimetable(dir(), calendar, d("2025-11-11"), active).name, "春季作息表");
     EXPECT_EQ(loadDayTimetable(dir(), calendar, d("2025-11-12"), active).name, "春季作息表");
 }
+
+// A calendar as people save it: UTF-8 (with or without its mark) or GB18030, with comments and a
+// line that cannot be read. A save from the window keeps every line and the encoding.
+TEST_F(CalendarFilesTest, ASaveKeepsEveryLineAndTheEncodingTheFileWasSavedIn)
+{
+    const QString text = QStringLiteral("; 本学期校历\r\n[放假]\r\n2026-07-11=2026-08-31;暑假\r\n2026-13-01=2026-13-02;写错了\r\n"
+                         "[上课]\r\n2026-09-27=1;补课\r\n[备忘]\r\n家长会=周五\r\n");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        FileEncoding encoding;
+    } cases[] = {
+        {"UTF-8", text.toUtf8(), FileEncoding::Utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8(), FileEncoding::Utf8WithBom},
+        {"GB18030", encodeStored(text), FileEncoding::Stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file(kSchoolCalendarName), c.bytes);
+        const CalendarFile read = readSchoolCalendar(dir());
+        EXPECT_EQ(read.encoding, c.encoding);
+        ASSERT_EQ(read.calendar.entries.size(), 2u);
+        EXPECT_EQ(read.calendar.entries[0].name, "暑假");
+        EXPECT_EQ(read.calendar.problems.size(), 2); // the bad date, the unknown section
+
+        std::vector<CalendarEntry> entries = read.calendar.entries;
+        entries.push_back(off("2026-10-09", "2026-10-09", "运动会"));
+        ASSERT_TRUE(saveSchoolCalendar(dir(), entries).ok());
+        const QByteArray saved = readBytes(file(kSchoolCalendarName));
+        const DecodedFile decoded = decodeEditedFile(saved);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.text, QStringLiteral("; 本学期校历\r\n[放假]\r\n2026-07-11=2026-08-31;暑假\r\n"
+                                "2026-10-09=2026-10-09;运动会\r\n2026-13-01=2026-13-02;写错了\r\n"
+                                "[上课]\r\n2026-09-27=1;补课\r\n[作息表]\r\n[备忘]\r\n家长会=周五\r\n"));
+        EXPECT_EQ(readSchoolCalendar(dir()).calendar.entries.size(), 3u);
+    }
+}

@@ -45,6 +45,14 @@ TEST(HolidayUpdater, SavesAGoodFileRefusesABadOneAndKeepsTheLastGoodFile)
     EXPECT_EQ(readWholeFile(saved), encodeStored(good));
     EXPECT_EQ(updated.size(), 1);
 
+    // A site that serves the file in UTF-8 is read as such.
+    quorlin::test::PageServer utf8Site;
+    utf8Site.utf8 = true;
+    utf8Site.page = good;
+    updater.updateIfDue(utf8Site.url() + '/', day.addDays(4));
+    ASSERT_TRUE(updated.wait(5000));
+    EXPECT_EQ(readStatutoryCalendar(home.path()).calendar.entries.front().name, "国庆节");
+
     // Not a web address: nothing is fetched.
     updater.updateIfDue(QStringLiteral("ftp://127.0.0.1/"), day.addDays(3));
     EXPECT_FALSE(failed.wait(300));

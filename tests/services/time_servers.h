@@ -10,11 +10,12 @@
 
 namespace quorlin::test {
 
-// A web server on 127.0.0.1 that answers every request with one GBK page.
+// A web server on 127.0.0.1 that answers every request with one GBK page (or UTF-8).
 class PageServer : public QTcpServer
 {
 public:
     QString page;
+    bool utf8 = false;
     QByteArray lastRequest;
 
     PageServer()
@@ -27,7 +28,7 @@ public:
                 if (!lastRequest.contains("\r\n\r\n")) {
                     return;
                 }
-                const QByteArray body = encodeStored(page);
+                const QByteArray body = utf8 ? page.toUtf8() : encodeStored(page);
                 client->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
                 client->disconnectFromHost();

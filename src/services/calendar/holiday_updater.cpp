@@ -13,7 +13,7 @@ namespace {
 // Why the bytes cannot be the statutory calendar; empty when they can.
 QString refusal(const QByteArray& body)
 {
-    const DecodedText text = decodeStored(body);
+    const DecodedFile text = decodeEditedFile(body); // GB18030 or UTF-8, as the site serves it
     const ParsedCalendar parsed = parseCalendar(text.text);
     if (text.hadInvalidBytes || !parsed.problems.isEmpty()) {
         return QStringLiteral("下载的文件读不通：") +

@@ -152,8 +152,9 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
     const CalendarFile stored = readSchoolCalendar(m_programDir);
     m_school = stored.calendar.entries;
     if (!stored.calendar.problems.isEmpty()) {
-        m_problems->setText(QStringLiteral("校历.INI 中读不通的内容（下次保存时去掉）：\n") +
-                            stored.calendar.problems.join(u'\n'));
+        m_readProblems = QStringLiteral("校历.INI 中读不通的内容（保存时原样保留）：\n") +
+                         stored.calendar.problems.join(u'\n');
+        m_problems->setText(m_readProblems);
     }
     fill();
     // It opens on today, with the focus in the month: focus in the list would select its first
@@ -269,7 +270,6 @@ void CalendarWindow::apply(Change change)
         return;
     }
     m_school = std::move(changed);
-    m_problems->clear(); // what could not be read is gone from the file now
     // A timetable day that would ring nothing is said at once.
     if (change != Change::Delete && m_kind->currentIndex() == int(DayKind::Timetable)) {
         const DayCalendar calendar(m_statutory, m_school);
@@ -280,7 +280,8 @@ void CalendarWindow::apply(Change change)
                 silent.append(problem);
             }
         }
-        m_problems->setText(silent.join(u'\n'));
+        silent.prepend(m_readProblems);
+        m_problems->setText(silent.join(u'\n').trimmed());
     }
     fill();
     m_list->selectRow(change == Change::Add ? int(m_school.size()) - 1

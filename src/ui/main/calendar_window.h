@@ -55,6 +55,7 @@ private:
     QComboBox* m_weekday = nullptr;
     QComboBox* m_timetable = nullptr;
     QLineEdit* m_note = nullptr;
+    QString m_readProblems; // what the file holds that cannot be read, kept on every save
     QLabel* m_problems = nullptr;
 };
 
