@@ -19,15 +19,15 @@ QString page(const char* year, const char* between = "")
         .arg(QString::fromUtf8(year), QString::fromUtf8(between));
 }
 
-QDateTime fetch(const QString& site, const QString& ntp, int timeoutMs = 2000)
+FetchedTime fetch(const QString& site, const QString& ntp, int timeoutMs = 2000)
 {
     TimeFetcher fetcher(nullptr, timeoutMs);
     QSignalSpy spy(&fetcher, &TimeFetcher::finished);
     fetcher.FetchWebTime(site, ntp);
     if (!spy.wait(timeoutMs + 3000)) {
-        return {};
+        return {{}, 0, 0, QStringLiteral("no answer from the fetcher")};
     }
-    return spy.first().first().toDateTime();
+    return spy.first().first().value<FetchedTime>();
 }
 
 } // namespace
@@ -54,31 +54,74 @@ TEST(TimeFetcher, ReadsTheTimePage)
 {
     PageServer server;
     server.page = page("2026");
-    EXPECT_EQ(fetch(server.url(), "ignored"), QDateTime(QDate(2026, 12, 13), QTime(15, 5, 9)));
+    const FetchedTime fetched = fetch(server.url(), "ignored");
+    EXPECT_EQ(fetched.time, QDateTime(QDate(2026, 12, 13), QTime(15, 5, 9)));
+    EXPECT_TRUE(fetched.failure.isEmpty());
+    EXPECT_GE(fetched.spanMs, 1000); // a whole second and the round trip
     EXPECT_TRUE(server.lastRequest.startsWith("GET /timeflash.asp?user=flash HTTP/1.1\r\n"));
-    EXPECT_EQ(fetch("http://127.0.0.1:1", "ignored"), NoWebTime()); // nobody there
 }
 
 TEST(TimeFetcher, AsksTheNtpServerWhenNoPageIsSet)
 {
     NtpServer server;
     server.aheadMs = 3600 * 1000;
-    const QDateTime got = fetch(QString(), server.address());
+    const FetchedTime got = fetch(QString(), server.address());
     const qint64 expected = QDateTime::currentMSecsSinceEpoch() + server.aheadMs;
-    EXPECT_LT(std::abs(got.toMSecsSinceEpoch() - expected), 1000);
+    EXPECT_LT(std::abs(got.time.toMSecsSinceEpoch() - expected), 1000);
+    EXPECT_EQ(got.spanMs, 0);
 }
 
-TEST(TimeFetcher, RejectsBadNtpAnswersAndTimesOut)
+// Every failure says what went wrong, in the caretaker's words.
+TEST(TimeFetcher, EveryFailureSaysWhy)
 {
-    for (const auto answer : {NtpServer::Answer::KissOfDeath, NtpServer::Answer::NoTransmitTime}) {
-        NtpServer server;
-        server.answer = answer;
-        EXPECT_EQ(fetch(QString(), server.address(), 300), NoWebTime());
-    }
+    NtpServer kissOfDeath;
+    kissOfDeath.answer = NtpServer::Answer::KissOfDeath;
+    NtpServer noTime;
+    noTime.answer = NtpServer::Answer::NoTransmitTime;
     QUdpSocket silent;
     silent.bind(QHostAddress::LocalHost, 0);
-    EXPECT_EQ(fetch(QString(), QStringLiteral("127.0.0.1:%1").arg(silent.localPort()), 300),
-              NoWebTime());
+    PageServer noTimeInIt;
+    noTimeInIt.page = QStringLiteral("<html>维护中</html>");
+    PageServer tooOld;
+    tooOld.page = page("2010");
+    const struct
+    {
+        const char* what;
+        QString site;
+        QString ntp;
+        QString says;
+    } cases[] = {
+        {"a refused answer", {}, kissOfDeath.address(), "对时服务器 " + kissOfDeath.address() + " 返回的数据不对"},
+        {"no time in the answer", {}, noTime.address(), "对时服务器 " + noTime.address() + " 返回的数据不对"},
+        {"silence", {}, QStringLiteral("127.0.0.1:%1").arg(silent.localPort()),
+         QStringLiteral("对时服务器 127.0.0.1:%1 没有回应（0.3 秒）").arg(silent.localPort())},
+        {"an unknown host", {}, "ntp.invalid", "找不到主机 ntp.invalid"},
+        {"a page without a time", noTimeInIt.url(), {},
+         "时间网页 " + noTimeInIt.url() + " 返回的数据不对（没有读出时间）"},
+        {"a page of 2010", tooOld.url(), {}, "时间网页 " + tooOld.url() + " 返回的数据不对（没有读出时间）"},
+        {"a page nobody serves", "http://127.0.0.1:1", {}, "时间网页 http://127.0.0.1:1 无法连接"},
+        {"an unknown page host", "http://time.invalid", {}, "找不到主机 time.invalid"},
+    };
+    for (const auto& c : cases) {
+        const FetchedTime fetched = fetch(c.site, c.ntp, 300);
+        EXPECT_EQ(fetched.failure, c.says) << c.what;
+    }
+}
+
+// A page's whole second is a span: a clock inside it is right, outside it the distance counts.
+TEST(TimeFetcher, AWholeSecondIsASpan)
+{
+    const QDateTime page(QDate(2026, 12, 14), QTime(8, 0, 0));
+    const qint64 at = page.toMSecsSinceEpoch();
+    const struct
+    {
+        qint64 local; // the local clock when the page arrived
+        qint64 offset;
+    } cases[] = {{at, 0}, {at + 999, 0}, {at + 1200, 0}, {at - 540, 540}, {at + 2000, -800}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(offsetOutsideSpan({page, c.local, 1200, {}}), c.offset) << c.local - at;
+    }
+    EXPECT_EQ(offsetOutsideSpan({page, at - 30, 0, {}}), 30); // NTP: a point
 }
 
 TEST(Sntp, OffsetCorrectsTheRoundTrip)

@@ -315,16 +315,25 @@ TEST_F(SettingsPageTest, TimeCalibrationAlwaysSaysWhatHappened)
     platform.clockAnswer = {Outcome::Refused, "没有修改系统时间的权限"};
     EXPECT_EQ(calibrate(), u"校对失败：没有修改系统时间的权限");
 
-    // A time page, when set, is asked instead; a year of 2010 or before changes nothing.
+    // A time page, when set, is asked instead. Its whole second never moves a clock that is
+    // right; a page that gives no time says so.
     PageServer page;
+    const QDateTime now = QDateTime::currentDateTime();
+    page.page = QStringLiteral("<year>%1</year><month>%2</month><day>%3</day><hour>%4</hour>"
+                               "<minite>%5</minite><second>%6</second>")
+                    .arg(now.date().year())
+                    .arg(now.date().month())
+                    .arg(now.date().day())
+                    .arg(now.time().hour())
+                    .arg(now.time().minute())
+                    .arg(now.time().second());
+    SettingsFile(home.path()).write(keys::TimeSite, page.url());
+    EXPECT_TRUE(calibrate().endsWith(u"（网页时间只精确到秒）")) << answers.questions.last().toStdString();
+    EXPECT_EQ(platform.clockSet.size(), 3);
     page.page = "<year>2010</year><month>1</month><day>2</day><hour>3</hour><minite>4</minite>"
                 "<second>5</second>";
-    SettingsFile(home.path()).write(keys::TimeSite, page.url());
-    const qsizetype messages = answers.questions.size();
-    press("按钮10");
-    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(calibrate(), "校对失败：时间网页 " + page.url() + " 返回的数据不对（没有读出时间）");
     EXPECT_EQ(platform.clockSet.size(), 3);
-    EXPECT_EQ(answers.questions.size(), messages);
 }
 
 TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)

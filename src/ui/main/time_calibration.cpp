@@ -1,5 +1,6 @@
 #include "time_calibration.h"
 
+#include "core/log.h"
 #include "core/settings_model.h"
 #include "platform/clock_setter.h"
 #include "services/timecal/time_fetcher.h"
@@ -17,27 +18,38 @@ TimeCalibration::TimeCalibration(const SettingsModel& settings, ClockSetter& set
     : QObject(parent), m_settings(settings), m_setter(setter), m_dialogs(dialogs),
       m_fetcher(new TimeFetcher(this, timeoutMs))
 {
-    connect(m_fetcher, &TimeFetcher::finished, this, [this](const QDateTime& time) {
+    connect(m_fetcher, &TimeFetcher::finished, this, [this](const FetchedTime& fetched) {
         QGuiApplication::restoreOverrideCursor();
-        const qint64 offsetMs = QDateTime::currentDateTime().msecsTo(time);
-        // A failed fetch (year 100) or an implausible answer changes nothing and says nothing.
-        constexpr qint64 kTenYearsMs = 3653LL * 86400 * 1000;
-        if (time.date().year() <= 2010 || std::abs(offsetMs) >= kTenYearsMs) {
-            end();
+        if (!fetched.failure.isEmpty()) {
+            fail(fetched.failure);
             return;
         }
+        const qint64 offsetMs = offsetOutsideSpan(fetched);
+        constexpr qint64 kTenYearsMs = 3653LL * 86400 * 1000;
+        if (std::abs(offsetMs) >= kTenYearsMs) {
+            fail(QStringLiteral("得到的时间 %1 与本机相差十年以上，不可信")
+                     .arg(fetched.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            return;
+        }
+        // A page's whole second is a span: a clock inside it, or near it, is right as it is.
+        const QString precision =
+            fetched.spanMs >= 1000 ? QStringLiteral("（网页时间只精确到秒）") : QString();
         const QString offset = offsetText(offsetMs);
         if (std::abs(offsetMs) < kAccurateMs) {
-            end(QStringLiteral("时钟准确，误差 %1 秒").arg(offset));
+            end(QStringLiteral("时钟准确，误差 %1 秒").arg(offset) + precision);
             return;
         }
-        m_setter.setTime(time, [this, offset](const ClockSetResult& result) {
+        // The middle of the span, carried on to now.
+        const QDateTime target = QDateTime::fromMSecsSinceEpoch(
+            fetched.time.toMSecsSinceEpoch() + fetched.spanMs / 2 +
+            (QDateTime::currentMSecsSinceEpoch() - fetched.receivedMs));
+        m_setter.setTime(target, [this, offset, precision](const ClockSetResult& result) {
             switch (result.outcome) {
             case ClockSetResult::Outcome::Set:
-                end(QStringLiteral("校对成功！"));
+                end(QStringLiteral("校对成功！") + precision);
                 break;
             case ClockSetResult::Outcome::AutoSyncOn:
-                end(QStringLiteral("系统已开启自动对时，当前误差 %1 秒").arg(offset));
+                end(QStringLiteral("系统已开启自动对时，当前误差 %1 秒").arg(offset) + precision);
                 break;
             case ClockSetResult::Outcome::Refused:
                 end(QStringLiteral("校对失败：") + result.reason);
@@ -45,6 +57,12 @@ TimeCalibration::TimeCalibration(const SettingsModel& settings, ClockSetter& set
             }
         });
     });
+}
+
+void TimeCalibration::fail(const QString& why)
+{
+    qCWarning(logUi).noquote() << "clock calibration failed:" << why;
+    end(QStringLiteral("校对失败：") + why);
 }
 
 QString TimeCalibration::offsetText(qint64 offsetMs)

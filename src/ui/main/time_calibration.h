@@ -10,7 +10,7 @@ class TimeFetcher;
 class UserDialogs;
 
 // "时间校对": sets the machine's clock from the NTP server, or from the time page when one is
-// configured, and always says what came of it: accurate already, set, or why not. The fetch does
+// configured, and always says what came of it: accurate already, set, or why not (logged too). The fetch does
 // not block the window; a busy cursor shows it is under way.
 class TimeCalibration : public QObject
 {
@@ -32,7 +32,8 @@ signals:
     void finished();
 
 private:
-    void end(const QString& message = {});
+    void end(const QString& message);
+    void fail(const QString& why);
 
     const SettingsModel& m_settings;
     ClockSetter& m_setter;
