@@ -130,6 +130,7 @@ int runDesktop(const QString& programDir)
     window.start();
     WebService web(window.engine(), window, clock, window.history(), programDir);
     QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebService::setWeather);
+    QObject::connect(&window, &MainWindow::calendarNotice, &web, &WebService::setCalendarNotice);
     QObject::connect(&web, &WebService::started, &window, [&window](const QString& line) {
         if (!line.isEmpty()) {
             window.showBalloon(line);

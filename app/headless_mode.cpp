@@ -30,6 +30,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
+
 namespace quorlin {
 namespace {
 
@@ -147,14 +149,20 @@ int runHeadless(const QString& programDir)
     }
 
     HolidayUpdater holidays(programDir);
+    QString calendarNotice;
+    std::function<void(const QString&)> tellPage; // once the page exists
     const auto updateHolidays = [&] {
+        calendarNotice.clear();
         if (settingsModel.values().statutoryHoliday) {
             holidays.updateIfDue(settingsModel.holidaySite(), clock.now().date());
             // At start and once a day, while the official data does not reach far enough.
-            if (const QString shortage = checkStatutoryData(programDir, clock.now().date());
-                !shortage.isEmpty()) {
-                panel.showBalloon(shortage);
+            calendarNotice = checkStatutoryData(programDir, clock.now().date());
+            if (!calendarNotice.isEmpty()) {
+                panel.showBalloon(calendarNotice);
             }
+        }
+        if (tellPage) {
+            tellPage(calendarNotice);
         }
     };
     QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
@@ -206,6 +214,8 @@ int runHeadless(const QString& programDir)
     HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true}); });
     WebService web(engine, webHost, clock, history, programDir);
     QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
+    tellPage = [&web](const QString& text) { web.setCalendarNotice(text); };
+    tellPage(calendarNotice);
     QObject::connect(&web, &WebService::started, &web, [&panel](const QString& line) {
         if (!line.isEmpty()) {
             panel.showBalloon(line);

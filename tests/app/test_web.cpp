@@ -239,6 +239,7 @@ TEST_F(WebApi, StatusPlanTasksAndTimetablesAsTheCommandLineShowsThem)
     const int weekday = QDate::currentDate().dayOfWeek();
     EXPECT_EQ(kind, weekday <= 5 ? "schoolDay" : "dayOff");
     EXPECT_TRUE(status.contains("countdown") && status.contains("weather"));
+    EXPECT_EQ(status["calendarNotice"], ""); // the statutory days are not used here
 
     const HttpReply plan = browser.get("/api/plan?date=2026-12-14"); // a Monday
     ASSERT_EQ(plan.status, 200);

@@ -33,6 +33,7 @@ public:
     // Starts listening as the settings file says; `started` tells how it went.
     void start();
     void setWeather(const QString& place, const QString& text) { m_status.setWeather(place, text); }
+    void setCalendarNotice(const QString& text) { m_status.setCalendarNotice(text); }
 
 signals:
     // A line for the status panel: where the page is, or why it does not run; empty when the

@@ -73,6 +73,12 @@ void WebStatus::setWeather(const QString& place, const QString& text)
     publishStatus();
 }
 
+void WebStatus::setCalendarNotice(const QString& text)
+{
+    m_calendarNotice = text;
+    publishStatus();
+}
+
 void WebStatus::ShowPlayState(const QString& text)
 {
     if (!text.isEmpty()) {
@@ -103,7 +109,8 @@ void WebStatus::publishStatus()
          {"day", dayKind(state, table, m_engine.calendar(), m_clock.now().date())},
          {"temporary", state.tempPlay},
          {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
-         {"weather", m_weather}},
+         {"weather", m_weather},
+         {"calendarNotice", m_calendarNotice}},
         nextTaskTime,
         {!m_engine.weatherPermitsPlay(),
          state.tempPlay && state.tempPlayWeekday >= 0 && state.tempPlayWeekday < 7

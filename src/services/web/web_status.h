@@ -24,6 +24,8 @@ public:
     WebStatus(Engine& engine, const WebHost& host, const Clock& clock, WebSnapshot& snapshot);
     ~WebStatus() override;
 
+    // What the caretaker should know about the calendar's data; "" when nothing.
+    void setCalendarNotice(const QString& text);
     void setWeather(const QString& place, const QString& text);
     void publishStatus();
     void publishTable();
@@ -39,6 +41,7 @@ private:
     WebSnapshot& m_snapshot;
     QString m_playLine;
     QString m_weather;
+    QString m_calendarNotice;
 };
 
 } // namespace quorlin

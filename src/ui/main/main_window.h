@@ -118,6 +118,8 @@ public:
 signals:
     // The program is to end now.
     void quitRequested();
+    // What the caretaker should know about the calendar's data (the office page shows it too).
+    void calendarNotice(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,8 +19,9 @@ void MainWindow::connectCalendar()
     connect(m_holidays, &HolidayUpdater::updated, this, [this] {
         reloadCalendar();
         showBalloon(QStringLiteral("法定节假日已更新"));
-        m_settingsPage->showCalendarNotice(
-            checkStatutoryData(m_programDir, m_services.clock.now().date()));
+        const QString shortage = checkStatutoryData(m_programDir, m_services.clock.now().date());
+        m_settingsPage->showCalendarNotice(shortage);
+        emit calendarNotice(shortage);
     });
     connect(m_holidays, &HolidayUpdater::failed, this, [this](const QString& why) {
         showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
@@ -65,6 +66,7 @@ void MainWindow::updateHolidays()
         shortage = checkStatutoryData(m_programDir, today);
     }
     m_settingsPage->showCalendarNotice(shortage);
+    emit calendarNotice(shortage);
     if (!shortage.isEmpty()) {
         showBalloon(shortage); // at start and once a day
     }

@@ -93,6 +93,8 @@ function showStatus(s) {
   $('temporary-button').textContent = s.temporary ? '关闭临时播放' : '开启临时播放';
   if (s.temporary && s.temporaryWeekday) $('weekday-select').value = String(s.temporaryWeekday);
   $('weather').textContent = s.weather || '—';
+  $('calendar-notice').textContent = s.calendarNotice;
+  $('calendar-notice').hidden = $('calendar-notice-label').hidden = !s.calendarNotice;
   $('clock').textContent = s.now.replace('T', ' ');
 }
 
