@@ -133,7 +133,7 @@ int runHeadless(const QString& programDir)
                      });
     QObject::connect(&engine, &Engine::taskSkipped, &engine,
                      [&panel, &engine](int task, int second, const QString& why) {
-                         if (isOvertakenReason(why) && task >= 1 && task <= engine.table().size()) {
+                         if (isToldSkip(why) && task >= 1 && task <= engine.table().size()) {
                              panel.showBalloon(QStringLiteral("已跳过:") + FormatClock(second) + u' ' +
                                                taskCaption(engine.table().task(task)) + u' ' + why);
                          }

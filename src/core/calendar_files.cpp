@@ -92,20 +92,23 @@ DayCalendar loadDayCalendar(const QString& programDir, bool statutory)
     const CalendarFile school = readSchoolCalendar(programDir);
     logProblems(school);
     if (!statutory) {
-        return DayCalendar({}, school.calendar.entries);
+        return DayCalendar({}, school.calendar.entries, {}, school.calendar.silences);
     }
     const StatutoryDays statutoryDays = readStatutoryDays(programDir);
-    return DayCalendar(statutoryDays.official, school.calendar.entries, statutoryDays.computed);
+    return DayCalendar(statutoryDays.official, school.calendar.entries, statutoryDays.computed,
+                       school.calendar.silences);
 }
 
 WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)
 {
-    // What the file holds besides its entries (comments, lines that cannot be read) stays, and
+    // What the file holds besides its entries (silent hours, comments, lines that cannot be
+    // read) stays, and
     // so does its encoding: a file edited by hand in UTF-8 stays UTF-8.
     const CalendarFile before = readSchoolCalendar(programDir);
     return writeFileAtomically(
         programDir + u'/' + kSchoolCalendarName,
-        encodeEditedFile(calendarText(entries, before.calendar.kept), before.encoding));
+        encodeEditedFile(calendarText(entries, before.calendar.kept, before.calendar.silences),
+                         before.encoding));
 }
 
 } // namespace quorlin

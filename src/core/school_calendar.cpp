@@ -2,6 +2,9 @@
 
 #include "clock_text.h"
 
+#include <QTime>
+
+#include <algorithm>
 #include <variant>
 
 namespace quorlin {
@@ -79,6 +82,33 @@ bool continues(const CalendarEntry& earlier, const CalendarEntry& next)
            earlier.timetable == next.timetable && earlier.name == next.name;
 }
 
+const QString kSilentSection = QStringLiteral("[静音]");
+
+// "08:30-11:30;高考" (seconds may be given) of a [静音] line, or why it cannot be read.
+std::variant<SilentSpan, QString> silenceOf(QStringView key, QStringView value)
+{
+    SilentSpan span;
+    span.first = span.last = dateOf(key);
+    if (!span.first.isValid()) {
+        return QStringLiteral("不是日期");
+    }
+    const qsizetype cut = value.indexOf(u';');
+    span.name = cut < 0 ? QString() : value.mid(cut + 1).trimmed().toString();
+    const QStringList times = (cut < 0 ? value : value.left(cut)).toString().split(u'-');
+    const auto secondsOf = [](const QString& text) {
+        const QTime time = QTime::fromString(text.trimmed(), text.count(u':') == 2
+                                                                 ? QStringLiteral("H:mm:ss")
+                                                                 : QStringLiteral("H:mm"));
+        return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+    };
+    span.from = times.size() == 2 ? secondsOf(times[0]) : -1;
+    span.to = times.size() == 2 ? secondsOf(times[1]) : -1;
+    if (span.from < 0 || span.to < span.from) {
+        return QStringLiteral("时间应为“08:30-11:30”");
+    }
+    return span;
+}
+
 } // namespace
 
 ParsedCalendar parseCalendar(const QString& text)
@@ -87,6 +117,7 @@ ParsedCalendar parseCalendar(const QString& text)
     std::optional<DayKind> kind;
     QString section;
     bool inUnknownSection = false;
+    bool inSilent = false;
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast(); // the line end of the last line
@@ -113,8 +144,9 @@ ParsedCalendar parseCalendar(const QString& text)
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             kind = sectionKind(line.mid(1, line.size() - 2).trimmed());
             section = line.toString();
-            inUnknownSection = !kind;
-            if (!kind) {
+            inSilent = line.mid(1, line.size() - 2).trimmed() == u"静音";
+            inUnknownSection = !kind && !inSilent;
+            if (inUnknownSection) {
                 parsed.problems.append(QStringLiteral("第 %1 行“%2”：不认识的节，其中各行都不读")
                                            .arg(n + 1)
                                            .arg(line.left(40).toString()));
@@ -126,6 +158,22 @@ ParsedCalendar parseCalendar(const QString& text)
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
+        if (inSilent && eq >= 0) {
+            auto silence = silenceOf(line.left(eq), line.mid(eq + 1));
+            if (const QString* why = std::get_if<QString>(&silence)) {
+                problem(*why);
+                continue;
+            }
+            SilentSpan& read = std::get<SilentSpan>(silence);
+            SilentSpan* last = parsed.silences.empty() ? nullptr : &parsed.silences.back();
+            if (last && last->last.addDays(1) == read.first && last->from == read.from &&
+                last->to == read.to && last->name == read.name) {
+                last->last = read.last;
+            } else {
+                parsed.silences.push_back(std::move(read));
+            }
+            continue;
+        }
         if (!kind || eq < 0) {
             problem(kind ? QStringLiteral("不是“日期=值”")
                          : QStringLiteral("不在 [放假]、[上课]、[作息表] 节中"));
@@ -146,7 +194,8 @@ ParsedCalendar parseCalendar(const QString& text)
     return parsed;
 }
 
-QString calendarText(const std::vector<CalendarEntry>& entries, const std::vector<KeptLine>& kept)
+QString calendarText(const std::vector<CalendarEntry>& entries, const std::vector<KeptLine>& kept,
+                     const std::vector<SilentSpan>& silences)
 {
     // The kind of a kept line's section; none before any section or in an unknown one.
     const auto kindOf = [](const QString& header) -> std::optional<DayKind> {
@@ -183,9 +232,29 @@ QString calendarText(const std::vector<CalendarEntry>& entries, const std::vecto
         }
         text += keptWhere([&](const QString& header) { return kindOf(header) == section.kind; });
     }
+    const auto isSilent = [](const QString& header) {
+        return header.size() >= 2 && QStringView(header).sliced(1, header.size() - 2).trimmed() == u"静音";
+    };
+    if (!silences.empty() || std::any_of(kept.begin(), kept.end(), [&](const KeptLine& k) {
+            return isSilent(k.section);
+        })) {
+        text += kSilentSection + QStringLiteral("\r\n");
+        const auto clock = [](int secs) {
+            return QTime(0, 0).addSecs(secs).toString(secs % 60 ? QStringLiteral("HH:mm:ss")
+                                                               : QStringLiteral("HH:mm"));
+        };
+        for (const SilentSpan& s : silences) {
+            for (QDate d = s.first; d <= s.last; d = d.addDays(1)) {
+                text += d.toString(kDateFormat) + u'=' + clock(s.from) + u'-' + clock(s.to) + u';' +
+                        s.name + QStringLiteral("\r\n");
+            }
+        }
+        text += keptWhere(isSilent);
+    }
     QStringList unknown;
     for (const KeptLine& k : kept) {
-        if (!k.section.isEmpty() && !kindOf(k.section) && !unknown.contains(k.section)) {
+        if (!k.section.isEmpty() && !kindOf(k.section) && !isSilent(k.section) &&
+            !unknown.contains(k.section)) {
             unknown.append(k.section);
             text += k.section + QStringLiteral("\r\n") +
                     keptWhere([&](const QString& header) { return header == k.section; });
@@ -209,8 +278,14 @@ QString dayKindName(DayKind kind)
 
 DayCalendar::DayCalendar(const std::vector<CalendarEntry>& statutory,
                          const std::vector<CalendarEntry>& school,
-                         const std::vector<CalendarEntry>& computed)
+                         const std::vector<CalendarEntry>& computed,
+                         const std::vector<SilentSpan>& silences)
 {
+    for (const SilentSpan& s : silences) {
+        for (QDate d = s.first; d <= s.last; d = d.addDays(1)) {
+            m_silences[d].append(s);
+        }
+    }
     add(computed, CalendarSource::Computed);
     add(statutory, CalendarSource::Statutory);
     add(school, CalendarSource::School);
@@ -250,6 +325,16 @@ int DayCalendar::ringWeekday(const QDate& date) const
         return weekdayNumber(date);
     }
     return found->kind == DayKind::Off ? 0 : found->weekday + 1;
+}
+
+QString DayCalendar::silenceAt(const QDate& date, int secondOfDay) const
+{
+    for (const SilentSpan& s : m_silences.value(date)) {
+        if (secondOfDay >= s.from && secondOfDay <= s.to) {
+            return s.name.isEmpty() ? QStringLiteral("静音") : s.name;
+        }
+    }
+    return {};
 }
 
 QString DayCalendar::dayOffName(const QDate& date) const

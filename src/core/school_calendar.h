@@ -34,9 +34,21 @@ struct KeptLine
     bool operator==(const KeptLine&) const = default;
 };
 
+// Hours of some days in which nothing sounds (an exam): [静音] date=HH:MM-HH:MM;note, one key a day.
+struct SilentSpan
+{
+    QDate first;
+    QDate last;
+    int from = 0; // seconds of day, from `from` up to and including `to`
+    int to = 0;
+    QString name;
+    bool operator==(const SilentSpan&) const = default;
+};
+
 struct ParsedCalendar
 {
     std::vector<CalendarEntry> entries;
+    std::vector<SilentSpan> silences;
     QStringList problems; // what could not be read, one text a line or section
     std::vector<KeptLine> kept;
 };
@@ -51,7 +63,8 @@ ParsedCalendar parseCalendar(const QString& text);
 // The entries in the same form, CR LF: [上课] and [作息表] take one key per day; the kept lines
 // follow in their sections, unknown sections last.
 QString calendarText(const std::vector<CalendarEntry>& entries,
-                     const std::vector<KeptLine>& kept = {});
+                     const std::vector<KeptLine>& kept = {},
+                     const std::vector<SilentSpan>& silences = {});
 
 // "off", "make-up" or "timetable", as the command line and the web page name the kinds.
 QString dayKindName(DayKind kind);
@@ -81,13 +94,16 @@ public:
     // computed: statutory days off reckoned by the holiday rules for years without official data.
     DayCalendar(const std::vector<CalendarEntry>& statutory,
                 const std::vector<CalendarEntry>& school,
-                const std::vector<CalendarEntry>& computed = {});
+                const std::vector<CalendarEntry>& computed = {},
+                const std::vector<SilentSpan>& silences = {});
 
     std::optional<DayRule> dayRule(const QDate& date) const;
     // The weekday number (1 = Sunday … 7 = Saturday) whose tasks ring on date; 0 on a day off.
     int ringWeekday(const QDate& date) const;
     // The name the panel shows on a day off by the calendar; empty on any other day.
     QString dayOffName(const QDate& date) const;
+    // The name of the silent hours the second of day falls in on date; empty when none.
+    QString silenceAt(const QDate& date, int secondOfDay) const;
     // The dates of year that have a rule, in order.
     std::vector<QDate> datesOf(int year) const;
 
@@ -97,6 +113,7 @@ private:
     void add(const std::vector<CalendarEntry>& entries, CalendarSource source);
 
     QHash<QDate, DayRule> m_days;
+    QHash<QDate, QList<SilentSpan>> m_silences;
 };
 
 } // namespace quorlin

@@ -47,8 +47,9 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
     const int weekday = calendar.ringWeekday(date);
     std::vector<PlannedFiring> firings;
     for (const auto& [secs, tasks] : seconds.bySecond()) {
-        if (secs < 0 || secs >= 24 * 3600 || !local.shows(secs)) {
-            continue;
+        if (secs < 0 || secs >= 24 * 3600 || !local.shows(secs) ||
+            !calendar.silenceAt(date, secs).isEmpty()) {
+            continue; // silent hours ring nothing
         }
         const std::vector<int> due = dueTasksOf(table, tasks, weekday, tempWeekday);
         if (due.empty()) {

@@ -48,6 +48,11 @@ bool isOvertakenReason(const QString& reason)
     return reason.endsWith(kStalled);
 }
 
+bool isToldSkip(const QString& reason)
+{
+    return isOvertakenReason(reason) || reason.startsWith(silentReason(QString()));
+}
+
 QString missedBellText(const MissedBell& bell, const QDate& today)
 {
     const QString time = FormatClock(bell.secondOfDay) + u' ' + bell.caption;
@@ -65,6 +70,11 @@ QString missedWhileNotRunningText(const QList<MissedBell>& bells)
     }
     return QStringLiteral("程序未运行时错过 %1 个铃声：").arg(bells.size()) +
            texts.join(QStringLiteral("、")) + (bells.size() > kListed ? QStringLiteral("等") : QString());
+}
+
+QString silentReason(const QString& silence)
+{
+    return QStringLiteral("静音时段：") + silence;
 }
 
 QString outputLostText(const QString& output)

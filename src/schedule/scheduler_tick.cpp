@@ -86,7 +86,9 @@ void Scheduler::SchedulerTick()
         }
         if (!m_state.signalGiven && !m_state.refreshPending && m_state.signalLeadSeconds > 0 &&
             m_state.nextTaskTime > 0 && m_state.nextTaskTime >= secs &&
-            m_state.nextTaskTime - secs <= m_state.signalLeadSeconds) {
+            m_state.nextTaskTime - secs <= m_state.signalLeadSeconds &&
+            m_calendar.silenceAt(now.date(), secs).isEmpty() &&
+            m_calendar.silenceAt(now.date(), m_state.nextTaskTime).isEmpty()) {
             m_state.signalGiven = true;
             if (!m_edges.player.isPlaying()) {
                 m_edges.beeper.beep();
@@ -175,6 +177,12 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
             continue; // the clock was set back: a second rings only once a date
         }
         if (std::vector<int> tasks = dueTasks(date, secs); !tasks.empty()) {
+            // Silent hours (an exam) ring nothing: the bell is recorded as skipped, and why.
+            if (const QString silence = m_calendar.silenceAt(date, secs); !silence.isEmpty()) {
+                markRang(date, secs);
+                m_edges.events.onSkipped(tasks.front(), secs, silentReason(silence));
+                continue;
+            }
             due.push_back({date, secs, std::move(tasks)});
         }
     }
@@ -226,8 +234,9 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& until)
         const int from = date == after.date() ? secondsOfDay(after.time()) : 0;
         const int to = date == until.date() ? secondsOfDay(until.time()) : 24 * 3600;
         for (const auto& [secs, tasks] : m_tasksAt.bySecond()) {
-            if (secs < from || secs >= to || rang(date, secs)) {
-                continue;
+            if (secs < from || secs >= to || rang(date, secs) ||
+                !m_calendar.silenceAt(date, secs).isEmpty()) {
+                continue; // a bell of silent hours was never going to ring
             }
             if (const std::vector<int> due = dueTasks(date, secs); !due.empty()) {
                 missed.append({date, secs, due.front(), taskCaption(m_table.task(due.front()))});

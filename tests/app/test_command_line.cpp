@@ -175,7 +175,7 @@ TEST(CommandLine, PlansFollowTheCalendar)
     write("校历.INI",
           u"[放假]\r\n2025-07-12=2025-08-31;暑假\r\n[上课]\r\n2025-10-08=3;补课\r\n"
           u"[作息表]\r\n2025-11-10=期中考试作息表;期中考试\r\n2025-09-28=期中考试作息表;补考\r\n"
-          u"2025-11-15=期中考试作息表;周六考试\r\n",
+          u"2025-11-15=期中考试作息表;周六考试\r\n[静音]\r\n2025-11-12=00:00-23:59:59;统考\r\n",
           QIODevice::WriteOnly);
     write("期中考试作息表.INI",
           u"<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=0;1;1;1;1;1;0;\r\n"
@@ -195,6 +195,7 @@ TEST(CommandLine, PlansFollowTheCalendar)
         {"2025-07-15", 0, "a Tuesday of the summer break"},
         {"2025-11-10", 1, "an exam day"},
         {"2025-11-11", 18, "the day after it"},
+        {"2025-11-12", 0, "a day of silent hours"},
         {"2027-01-01", 0, "New Year's Day of a year without official data"},
         {"2027-02-05", 0, "the eve of the Spring Festival, reckoned"},
         {"2027-01-04", 18, "a Monday of that year"},

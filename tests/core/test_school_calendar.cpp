@@ -258,3 +258,22 @@ TEST_F(CalendarFilesTest, ASaveKeepsEveryLineAndTheEncodingTheFileWasSavedIn)
         EXPECT_EQ(readSchoolCalendar(dir()).calendar.entries.size(), 3u);
     }
 }
+
+// [静音]: one key a day, consecutive days of the same hours read as one span, written back so.
+TEST(SchoolCalendar, SilentHoursAreReadAndWrittenBack)
+{
+    const ParsedCalendar parsed = parseCalendar(QStringLiteral(
+        "[静音]\r\n2027-06-07=08:30-11:30;高考\r\n2027-06-08=08:30-11:30;高考\r\n"
+        "2027-06-09=9:00-8:00;反了\r\n2027-06-10=14:00:30-15:00;补考\r\n"));
+    ASSERT_EQ(parsed.silences.size(), 2u);
+    EXPECT_EQ(parsed.silences[0], (SilentSpan{d("2027-06-07"), d("2027-06-08"), 30600, 41400, "高考"}));
+    EXPECT_EQ(parsed.silences[1].from, 14 * 3600 + 30);
+    EXPECT_EQ(parsed.problems.size(), 1); // the hours the wrong way round, kept
+    const QString written = calendarText({}, parsed.kept, parsed.silences);
+    EXPECT_TRUE(written.endsWith("[静音]\r\n2027-06-07=08:30-11:30;高考\r\n2027-06-08=08:30-11:30;高考\r\n"
+                                 "2027-06-10=14:00:30-15:00;补考\r\n2027-06-09=9:00-8:00;反了\r\n"))
+        << written.toStdString();
+    const DayCalendar calendar({}, {}, {}, parsed.silences);
+    EXPECT_EQ(calendar.silenceAt(d("2027-06-08"), 41400), "高考");
+    EXPECT_EQ(calendar.silenceAt(d("2027-06-08"), 41401), "");
+}

@@ -119,6 +119,26 @@ TEST_F(SchedulerTest, DayOffIsShownWhileOtherTasksStillPlay)
     EXPECT_EQ(state.nextTaskTime, 0); // until the refresh after the firing
 }
 
+// Silent hours (an exam) ring no bell and no pre-bell signal; the bell is recorded as skipped,
+// and the first bell after them rings.
+TEST_F(SchedulerTest, SilentHoursRingNothing)
+{
+    const QDate monday(2026, 12, 14);
+    calendar = DayCalendar({}, {}, {}, {{monday, monday, 8 * 3600 + 30 * 60, 11 * 3600 + 30 * 60, "期末考试"}});
+    state.signalLeadSeconds = 30;
+    load({{.name = "上课", .times = "08:30:00;09:00:00;11:31:00;"}});
+    run(at(monday, "08:29:00.000"), at(monday, "09:00:05.000"));
+    EXPECT_TRUE(fired().isEmpty());
+    EXPECT_TRUE(edges.log.filter("beep").isEmpty());
+    EXPECT_EQ(edges.log.filter("skipped"),
+              QStringList({"08:30:00 skipped 1 静音时段：期末考试", "09:00:00 skipped 1 静音时段：期末考试"}));
+    run(at(monday, "11:30:00.000"), at(monday, "11:31:02.000"));
+    EXPECT_EQ(fired(), QStringList{"11:31:00 fire 1 primary"});
+    EXPECT_EQ(edges.log.filter("beep"), QStringList{"11:30:30 beep"});
+    // The next day has no silent hours.
+    EXPECT_EQ(calendar.silenceAt(monday.addDays(1), 9 * 3600), "");
+}
+
 // Monday 2025-09-29 to Sunday 10-05: a holiday from Wednesday, the Sunday before a make-up day.
 TEST_F(SchedulerTest, CalendarDecidesWhichWeekdayRings)
 {

@@ -282,7 +282,7 @@ void MainWindow::connectEngine()
                     texts.join(QStringLiteral("、")));
     });
     connect(&m_engine, &Engine::taskSkipped, this, [this](int task, int second, const QString& why) {
-        if (isOvertakenReason(why) && task >= 1 && task <= m_engine.table().size()) {
+        if (isToldSkip(why) && task >= 1 && task <= m_engine.table().size()) {
             showBalloon(QStringLiteral("已跳过 %1 %2：").arg(FormatClock(second),
                                                           taskCaption(m_engine.table().task(task))) +
                         why);
