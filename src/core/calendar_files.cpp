@@ -99,16 +99,15 @@ DayCalendar loadDayCalendar(const QString& programDir, bool statutory)
                        school.calendar.silences);
 }
 
-WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)
+WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries,
+                               const std::vector<SilentSpan>& silences)
 {
-    // What the file holds besides its entries (silent hours, comments, lines that cannot be
-    // read) stays, and
-    // so does its encoding: a file edited by hand in UTF-8 stays UTF-8.
+    // What the file holds besides its entries and silent hours (comments, lines that cannot be
+    // read) stays, and so does its encoding: a file edited by hand in UTF-8 stays UTF-8.
     const CalendarFile before = readSchoolCalendar(programDir);
     return writeFileAtomically(
         programDir + u'/' + kSchoolCalendarName,
-        encodeEditedFile(calendarText(entries, before.calendar.kept, before.calendar.silences),
-                         before.encoding));
+        encodeEditedFile(calendarText(entries, before.calendar.kept, silences), before.encoding));
 }
 
 } // namespace quorlin

@@ -44,7 +44,7 @@ CalendarFile readSchoolCalendar(const QString& programDir);
 // Both together; with statutory off only the school's counts. What could not be read is logged.
 DayCalendar loadDayCalendar(const QString& programDir, bool statutory);
 
-WriteResult saveSchoolCalendar(const QString& programDir,
-                               const std::vector<CalendarEntry>& entries);
+WriteResult saveSchoolCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries,
+                               const std::vector<SilentSpan>& silences);
 
 } // namespace quorlin

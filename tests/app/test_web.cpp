@@ -345,6 +345,17 @@ TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
     EXPECT_EQ(status["temporary"], false);
     EXPECT_NE(status["day"].toObject()["kind"], "temporaryPlay");
 
+    // Silent hours written by hand are shown, and kept through the page's own edits.
+    {
+        QFile calendar(s_home->dir.filePath("校历.INI"));
+        ASSERT_TRUE(calendar.open(QIODevice::WriteOnly));
+        calendar.write(quorlin::encodeStored(u"[静音]\r\n2030-06-07=08:30-11:30;高考\r\n"));
+    }
+    const QJsonArray silences = browser.get("/api/calendar").json()["silences"].toArray();
+    ASSERT_EQ(silences.size(), 1);
+    EXPECT_EQ(silences[0].toObject()["from"], "08:30:00");
+    EXPECT_EQ(silences[0].toObject()["name"], QStringLiteral("高考"));
+
     // Today marked as a day off goes into the school's calendar and is in force at once.
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     ASSERT_EQ(browser.post("/api/calendar",
@@ -364,6 +375,7 @@ TEST_F(WebApi, SchedulingTimetableAndTemporaryPlayTakeTheProgramsOwnPaths)
               200);
     const QJsonArray entries = browser.get("/api/calendar").json()["entries"].toArray();
     ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(browser.get("/api/calendar").json()["silences"].toArray().size(), 1);
     EXPECT_EQ(entries[0].toObject()["name"], QStringLiteral("校庆"));
     EXPECT_EQ(entries[0].toObject()["first"], today);
     const HttpReply remove = browser.post(

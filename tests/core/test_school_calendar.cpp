@@ -181,7 +181,7 @@ TEST_F(CalendarFilesTest, YearsWithoutOfficialDataAreReckonedAndSaidToBe)
 
 TEST_F(CalendarFilesTest, WithTheStatutoryOptionOffOnlyTheSchoolsCalendarCounts)
 {
-    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}).ok());
+    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}, {}).ok());
     EXPECT_EQ(decodeStored(readBytes(file(kSchoolCalendarName))).text,
               "[放假]\r\n2025-07-12=2025-08-31;暑假\r\n[上课]\r\n[作息表]\r\n");
     const DayCalendar schoolOnly = loadDayCalendar(dir(), false);
@@ -192,12 +192,12 @@ TEST_F(CalendarFilesTest, WithTheStatutoryOptionOffOnlyTheSchoolsCalendarCounts)
 
 TEST_F(CalendarFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
 {
-    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}).ok());
+    ASSERT_TRUE(saveSchoolCalendar(dir(), {off("2025-07-12", "2025-08-31", "暑假")}, {}).ok());
     const QByteArray before = readBytes(file(kSchoolCalendarName));
     WriteResult written;
     {
         const quorlin::test::FileSizeLimit fullDisk(8);
-        written = saveSchoolCalendar(dir(), {off("2025-07-12", "2025-09-01", "暑假")});
+        written = saveSchoolCalendar(dir(), {off("2025-07-12", "2025-09-01", "暑假")}, {});
     }
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(readBytes(file(kSchoolCalendarName)), before);
@@ -248,7 +248,7 @@ TEST_F(CalendarFilesTest, ASaveKeepsEveryLineAndTheEncodingTheFileWasSavedIn)
 
         std::vector<CalendarEntry> entries = read.calendar.entries;
         entries.push_back(off("2026-10-09", "2026-10-09", "运动会"));
-        ASSERT_TRUE(saveSchoolCalendar(dir(), entries).ok());
+        ASSERT_TRUE(saveSchoolCalendar(dir(), entries, read.calendar.silences).ok());
         const QByteArray saved = readBytes(file(kSchoolCalendarName));
         const DecodedFile decoded = decodeEditedFile(saved);
         EXPECT_EQ(decoded.encoding, c.encoding);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -542,4 +543,46 @@ TEST_F(SettingsPageTest, TheSchoolCalendarOpensOnToday)
     EXPECT_EQ(calendar->findChild<QCalendarWidget*>("日历_校历")->selectedDate(), today);
     EXPECT_EQ(calendar->findChild<QTableWidget*>("表格_校历")->currentRow(), -1);
     EXPECT_EQ(calendar->findChild<QDateEdit*>("日期_开始")->date(), today);
+}
+
+// Silent hours are added, changed and kept through other edits in the calendar window.
+TEST_F(SettingsPageTest, SilentHoursInTheCalendarWindow)
+{
+    press("按钮_校历设置");
+    auto* calendar = window->findChild<QDialog*>("校历");
+    ASSERT_NE(calendar, nullptr);
+    const QDate today = clock.time.date();
+    const auto pressIn = [&](const char* name) {
+        calendar->findChild<QPushButton*>(QString::fromUtf8(name))->click();
+    };
+    calendar->findChild<QDateEdit*>("日期_开始")->setDate(today);
+    calendar->findChild<QDateEdit*>("日期_结束")->setDate(today);
+    calendar->findChild<QComboBox*>("组合框_类别")->setCurrentIndex(3); // 静音
+    calendar->findChild<QTimeEdit*>("时间_静音开始")->setTime(QTime(8, 30));
+    calendar->findChild<QTimeEdit*>("时间_静音结束")->setTime(QTime(11, 30));
+    calendar->findChild<QLineEdit*>("编辑框_备注")->setText("期末考试");
+    pressIn("按钮_添加");
+    const QString file = home.filePath("校历.INI");
+    EXPECT_TRUE(decodeStored(readBytes(file)).text.contains("[静音]\r\n2026-12-14=08:30-11:30;期末考试\r\n"));
+    EXPECT_EQ(window->engine().calendar().silenceAt(today, 9 * 3600), "期末考试");
+
+    // A day off added after it leaves it in place.
+    calendar->findChild<QComboBox*>("组合框_类别")->setCurrentIndex(0);
+    calendar->findChild<QDateEdit*>("日期_开始")->setDate(today.addDays(10));
+    calendar->findChild<QDateEdit*>("日期_结束")->setDate(today.addDays(10));
+    pressIn("按钮_添加");
+    auto* list = calendar->findChild<QTableWidget*>("表格_校历");
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(1, 2)->text(), u"静音");
+    EXPECT_EQ(list->item(1, 3)->text(), u"08:30-11:30");
+
+    // Changed, then deleted, in its own row.
+    list->setCurrentCell(1, 0);
+    calendar->findChild<QTimeEdit*>("时间_静音结束")->setTime(QTime(12, 0));
+    pressIn("按钮_修改");
+    EXPECT_TRUE(decodeStored(readBytes(file)).text.contains("2026-12-14=08:30-12:00;期末考试"));
+    list->setCurrentCell(1, 0);
+    pressIn("按钮_删除");
+    EXPECT_FALSE(decodeStored(readBytes(file)).text.contains("[静音]"));
+    EXPECT_EQ(list->rowCount(), 1);
 }

@@ -68,7 +68,9 @@ QJsonObject entryJson(const CalendarEntry& e)
 // Saves the school's calendar and hands the calendar now in force to the engine.
 WebApi::Answer saveCalendar(const QString& programDir, const std::vector<CalendarEntry>& entries)
 {
-    if (const WriteResult saved = saveSchoolCalendar(programDir, entries); !saved.ok()) {
+    // The page edits days, not silent hours: those stay as they are.
+    const std::vector<SilentSpan> silences = readSchoolCalendar(programDir).calendar.silences;
+    if (const WriteResult saved = saveSchoolCalendar(programDir, entries, silences); !saved.ok()) {
         return apiError(500, QStringLiteral("校历无法保存：") + saved.error);
     }
     const DayCalendar calendar =
@@ -224,11 +226,20 @@ ApiReply WebApi::history(const QUrlQuery& query) const
 
 ApiReply WebApi::calendarEntries() const
 {
+    const ParsedCalendar school = readSchoolCalendar(m_programDir).calendar;
     QJsonArray list;
-    for (const CalendarEntry& e : readSchoolCalendar(m_programDir).calendar.entries) {
+    for (const CalendarEntry& e : school.entries) {
         list.append(entryJson(e));
     }
-    return apiOk({{"entries", list}});
+    QJsonArray silences;
+    for (const SilentSpan& s : school.silences) {
+        silences.append(QJsonObject{{"first", s.first.toString(Qt::ISODate)},
+                                    {"last", s.last.toString(Qt::ISODate)},
+                                    {"from", FormatClock(s.from)},
+                                    {"to", FormatClock(s.to)},
+                                    {"name", s.name}});
+    }
+    return apiOk({{"entries", list}, {"silences", silences}});
 }
 
 // A day off or a make-up school day for one date, saved into the school's calendar as the

@@ -16,14 +16,23 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextCharFormat>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace quorlin {
 namespace {
 
 const QString kPrompt = QStringLiteral("提示...");
+// The day kinds by their numbers, then silent hours, which are no kind of day.
 const QStringList kKinds = {QStringLiteral("放假"), QStringLiteral("上课"),
-                            QStringLiteral("作息表")};
+                            QStringLiteral("作息表"), QStringLiteral("静音")};
+constexpr int kSilentKind = 3;
+
+QString hoursText(const SilentSpan& s)
+{
+    const auto clock = [](int secs) { return QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm")); };
+    return clock(s.from) + u'-' + clock(s.to);
+}
 
 QColor kindColour(DayKind kind)
 {
@@ -103,9 +112,18 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
     m_timetable = named(new QComboBox(this), "组合框_校历作息表");
     m_timetable->addItems(timetables);
     m_note = named(new QLineEdit(this), "编辑框_备注");
+    m_silentFrom = named(new QTimeEdit(QTime(8, 0), this), "时间_静音开始");
+    m_silentTo = named(new QTimeEdit(QTime(11, 30), this), "时间_静音结束");
+    auto* hours = new QHBoxLayout;
+    for (QTimeEdit* edit : {m_silentFrom, m_silentTo}) {
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        hours->addWidget(edit);
+    }
     const auto kindChanged = [this](int kind) {
         m_weekday->setEnabled(kind == int(DayKind::MakeUp));
         m_timetable->setEnabled(kind == int(DayKind::Timetable));
+        m_silentFrom->setEnabled(kind == kSilentKind);
+        m_silentTo->setEnabled(kind == kSilentKind);
     };
     connect(m_kind, &QComboBox::currentIndexChanged, this, kindChanged);
     kindChanged(0);
@@ -116,6 +134,7 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
     form->addRow(QStringLiteral("类别"), m_kind);
     form->addRow(QStringLiteral("按星期作息"), m_weekday);
     form->addRow(QStringLiteral("使用作息表"), m_timetable);
+    form->addRow(QStringLiteral("静音时段"), hours);
     form->addRow(QStringLiteral("备注"), m_note);
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, Change> actions[] = {
@@ -151,6 +170,7 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
 
     const CalendarFile stored = readSchoolCalendar(m_programDir);
     m_school = stored.calendar.entries;
+    m_silences = stored.calendar.silences;
     if (!stored.calendar.problems.isEmpty()) {
         m_readProblems = QStringLiteral("校历.INI 中读不通的内容（保存时原样保留）：\n") +
                          stored.calendar.problems.join(u'\n');
@@ -166,11 +186,19 @@ CalendarWindow::CalendarWindow(QString programDir, QStringList timetables,
 void CalendarWindow::fill()
 {
     const QSignalBlocker block(m_list);
-    m_list->setRowCount(int(m_school.size()));
-    for (int row = 0; row < int(m_school.size()); ++row) {
-        const CalendarEntry& e = m_school[std::size_t(row)];
-        const QStringList cells = {e.first.toString(Qt::ISODate), e.last.toString(Qt::ISODate),
-                                   kKinds.value(int(e.kind)), whatText(e), e.name};
+    const int entries = int(m_school.size());
+    m_list->setRowCount(entries + int(m_silences.size()));
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        QStringList cells;
+        if (row < entries) {
+            const CalendarEntry& e = m_school[std::size_t(row)];
+            cells = {e.first.toString(Qt::ISODate), e.last.toString(Qt::ISODate),
+                     kKinds.value(int(e.kind)), whatText(e), e.name};
+        } else {
+            const SilentSpan& s = m_silences[std::size_t(row - entries)];
+            cells = {s.first.toString(Qt::ISODate), s.last.toString(Qt::ISODate),
+                     kKinds.value(kSilentKind), hoursText(s), s.name};
+        }
         for (int column = 0; column < cells.size(); ++column) {
             m_list->setItem(row, column, new QTableWidgetItem(cells[column]));
         }
@@ -203,7 +231,19 @@ void CalendarWindow::colourMonth()
 
 void CalendarWindow::showEntry(int row)
 {
-    if (row < 0 || row >= int(m_school.size())) {
+    const int entries = int(m_school.size());
+    if (row >= entries && row < entries + int(m_silences.size())) {
+        const SilentSpan& s = m_silences[std::size_t(row - entries)];
+        m_first->setDate(s.first);
+        m_last->setDate(s.last);
+        m_kind->setCurrentIndex(kSilentKind);
+        m_silentFrom->setTime(QTime(0, 0).addSecs(s.from));
+        m_silentTo->setTime(QTime(0, 0).addSecs(s.to));
+        m_note->setText(s.name);
+        m_month->setSelectedDate(s.first);
+        return;
+    }
+    if (row < 0 || row >= entries) {
         return;
     }
     const CalendarEntry& e = m_school[std::size_t(row)];
@@ -216,6 +256,26 @@ void CalendarWindow::showEntry(int row)
     }
     m_note->setText(e.name);
     m_month->setSelectedDate(e.first);
+}
+
+bool CalendarWindow::silentKindChosen() const
+{
+    return m_kind->currentIndex() == kSilentKind;
+}
+
+std::optional<SilentSpan> CalendarWindow::editedSilence()
+{
+    SilentSpan s{m_first->date(), m_last->date(), m_silentFrom->time().msecsSinceStartOfDay() / 1000,
+                 m_silentTo->time().msecsSinceStartOfDay() / 1000, m_note->text().simplified()};
+    if (s.last < s.first || s.first.daysTo(s.last) >= kLongestRangeDays) {
+        m_dialogs.showError(kPrompt, QStringLiteral("日期不对：结束日期不能早于开始日期，一项最长一年。"));
+        return std::nullopt;
+    }
+    if (s.to < s.from) {
+        m_dialogs.showError(kPrompt, QStringLiteral("静音结束时间不能早于开始时间。"));
+        return std::nullopt;
+    }
+    return s;
 }
 
 std::optional<CalendarEntry> CalendarWindow::editedEntry()
@@ -246,30 +306,50 @@ std::optional<CalendarEntry> CalendarWindow::editedEntry()
 void CalendarWindow::apply(Change change)
 {
     const int row = m_list->currentRow();
-    if (change != Change::Add && (row < 0 || row >= int(m_school.size()))) {
+    const int entries = int(m_school.size());
+    if (change != Change::Add && (row < 0 || row >= entries + int(m_silences.size()))) {
         m_dialogs.inform(kPrompt, QStringLiteral("请先在列表中选择一项。"));
         return;
     }
     std::vector<CalendarEntry> changed = m_school;
-    if (change == Change::Delete) {
-        changed.erase(changed.begin() + row);
-    } else {
-        const auto entry = editedEntry();
-        if (!entry) {
-            return;
-        }
-        if (change == Change::Add) {
-            changed.push_back(*entry);
+    std::vector<SilentSpan> changedSilences = m_silences;
+    // A changed row takes the place of the old one in its own list (its kind may have moved it
+    // to the other).
+    int at = -1;
+    if (change != Change::Add) {
+        if (row < entries) {
+            changed.erase(changed.begin() + row);
+            at = row;
         } else {
-            changed[std::size_t(row)] = *entry;
+            changedSilences.erase(changedSilences.begin() + (row - entries));
+            at = row - entries;
         }
     }
-    const WriteResult written = saveSchoolCalendar(m_programDir, changed);
+    if (change != Change::Delete) {
+        if (silentKindChosen()) {
+            const auto silence = editedSilence();
+            if (!silence) {
+                return;
+            }
+            const bool samePlace = change == Change::Modify && row >= entries;
+            changedSilences.insert(samePlace ? changedSilences.begin() + at : changedSilences.end(),
+                                   *silence);
+        } else {
+            const auto entry = editedEntry();
+            if (!entry) {
+                return;
+            }
+            const bool samePlace = change == Change::Modify && row < entries;
+            changed.insert(samePlace ? changed.begin() + at : changed.end(), *entry);
+        }
+    }
+    const WriteResult written = saveSchoolCalendar(m_programDir, changed, changedSilences);
     if (!written.ok()) {
         m_dialogs.showError(kPrompt, QStringLiteral("校历没有保存：") + written.error);
         return;
     }
     m_school = std::move(changed);
+    m_silences = std::move(changedSilences);
     // A timetable day that would ring nothing is said at once.
     if (change != Change::Delete && m_kind->currentIndex() == int(DayKind::Timetable)) {
         const DayCalendar calendar(m_statutory, m_school);
@@ -284,8 +364,9 @@ void CalendarWindow::apply(Change change)
         m_problems->setText(silent.join(u'\n').trimmed());
     }
     fill();
-    m_list->selectRow(change == Change::Add ? int(m_school.size()) - 1
-                                            : std::min(row, int(m_school.size()) - 1));
+    m_list->selectRow(change == Change::Add ? (silentKindChosen() ? m_list->rowCount() - 1
+                                                                  : int(m_school.size()) - 1)
+                                            : std::min(row, m_list->rowCount() - 1));
     emit calendarChanged();
 }
 

@@ -14,6 +14,7 @@ let statusAsked = false;
 // then come back 401, and that is not an expired session.
 let loggedOut = false;
 let calendarEntries = [];
+let calendarSilences = [];
 let calendarAsked = 0;
 
 const kindNames = {
@@ -169,6 +170,12 @@ function showCalendar() {
       { first: entry.first, last: entry.last, kind: entry.kind }, $('calendar-error')));
     li.append(calendarItem(entry), remove);
   });
+  // Silent hours are edited in the program's "校历" window; the page shows them.
+  for (const silence of calendarSilences.filter((s) => s.first <= date && date <= s.last)) {
+    const li = document.createElement('li');
+    li.append(span('name', `静音 ${silence.from}–${silence.to}${silence.name ? ' ' + silence.name : ''}`));
+    $('calendar-entries').append(li);
+  }
 }
 
 async function refreshCalendar() {
@@ -176,6 +183,7 @@ async function refreshCalendar() {
   const answer = await getJson('/api/calendar');
   if (asked !== calendarAsked) return; // a later answer is on its way
   calendarEntries = answer.entries;
+  calendarSilences = answer.silences || [];
   showCalendar();
 }
 
