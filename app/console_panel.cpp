@@ -4,6 +4,8 @@
 #include "schedule/clock.h"
 #include "schedule/panel_texts.h"
 
+#include <utility>
+
 namespace quorlin {
 
 ConsolePanel::ConsolePanel(const Clock& clock, FILE* out) : m_clock(clock), m_out(out)
@@ -22,11 +24,12 @@ void ConsolePanel::ShowRunState(bool running, bool)
     print(running ? QStringLiteral("运行中") : QStringLiteral("已停止运行"));
 }
 
+// Once for each next bell, and when its second comes: a line a minute would fill the journal
+// with some 1,440 lines a day that say nothing new.
 void ConsolePanel::ShowCountdown(int seconds)
 {
-    const bool minuteChanged = m_lastCountdown < 0 || seconds / 60 != m_lastCountdown / 60;
     const bool reachedZero = seconds == 0 && m_lastCountdown != 0;
-    if (minuteChanged || reachedZero) {
+    if (std::exchange(m_newNextBell, false) || reachedZero) {
         print(QStringLiteral("距下次时间 ") + FormatClock(seconds));
     }
     m_lastCountdown = seconds;
@@ -35,6 +38,7 @@ void ConsolePanel::ShowCountdown(int seconds)
 void ConsolePanel::ShowNextTask(int time, const QString& content)
 {
     print(QStringLiteral("下一次 ") + FormatClock(time) + u' ' + nextTaskContentCut(content));
+    m_newNextBell = true;
 }
 
 void ConsolePanel::ShowAllDone()

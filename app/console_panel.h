@@ -39,6 +39,7 @@ private:
     const Clock& m_clock;
     QTextStream m_out;
     int m_lastCountdown = -1;
+    bool m_newNextBell = true; // the countdown is told once after each next bell
 };
 
 } // namespace quorlin
