@@ -4,6 +4,8 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/log.h"
+#include "core/password_protection.h"
+#include "core/settings_file.h"
 #include "core/task_grid_text.h"
 #include "core/timetable_file.h"
 #include "headless_mode.h"
@@ -60,6 +62,7 @@ QString prepareToRun(const QString& programDir, bool logToStderr)
         qCCritical(logCore, "%s", qUtf8Printable(prepared.error));
     }
     removeInterruptedSaves(programDir);
+    hashClearTextPassword(SettingsFile(programDir));
     return programDir;
 }
 

@@ -1,5 +1,6 @@
 #include "password_protection.h"
 
+#include "log.h"
 #include "password_hash.h"
 #include "settings_file.h"
 #include "settings_keys.h"
@@ -36,6 +37,22 @@ bool passwordMatches(const QString& answer, const QString& stored)
         return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
     };
     return equalInConstantTime(digest(answer), digest(stored));
+}
+
+QString hashClearTextPassword(const SettingsFile& settings)
+{
+    const QString stored = storedPassword(settings);
+    if (stored.isEmpty() || isPasswordHash(stored)) {
+        return {};
+    }
+    if (const WriteResult written = settings.write(keys::Ciphertext, hashPassword(stored));
+        !written.ok()) {
+        qCWarning(logCore).noquote() << "the password stored in the clear could not be replaced by its hash:"
+                                     << written.error;
+        return written.error;
+    }
+    qCInfo(logCore, "The password stored in the clear was replaced by its hash");
+    return {};
 }
 
 PasswordProtection::PasswordProtection(const SettingsFile& settings, PasswordPrompt& prompt)

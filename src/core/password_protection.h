@@ -15,6 +15,10 @@ bool passwordIsSet(const SettingsFile& settings);
 // Checks an answer against a stored password without leaking by its timing where the answer
 // goes wrong. Pure: safe on any thread.
 bool passwordMatches(const QString& answer, const QString& stored);
+// A password an older version stored in the clear is replaced by its hash, so no local user
+// reads it from the file any more; the file keeps working here (an older version can no longer
+// check it). Logged; what a failed write says, or "" when all is well.
+QString hashClearTextPassword(const SettingsFile& settings);
 
 // The single-line input box that asks for a password.
 class PasswordPrompt

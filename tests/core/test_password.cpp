@@ -57,6 +57,21 @@ TEST_F(PasswordTest, LegacyClearPasswordIsComparedExactly)
     EXPECT_FALSE(protection.PasswordCheck());
 }
 
+// A password an older version left in the clear is hashed once and still opens the program.
+TEST_F(PasswordTest, ALegacyClearPasswordIsReplacedByItsHash)
+{
+    storeLegacy(QStringLiteral("  Secret "));
+    EXPECT_EQ(hashClearTextPassword(settings), "");
+    const QString stored = storedPassword(settings);
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_FALSE(quorlin::test::readBytes(settings.path()).contains("Secret"));
+    prompt.answers = {"Secret", "secret"};
+    EXPECT_TRUE(protection.PasswordCheck());
+    EXPECT_FALSE(protection.PasswordCheck());
+    EXPECT_EQ(hashClearTextPassword(settings), ""); // a hash stays as it is
+    EXPECT_EQ(storedPassword(settings), stored);
+}
+
 TEST_F(PasswordTest, AbsentStoredPasswordAcceptsAnEmptyAnswer)
 {
     settings.write(keys::Password, u"1");
