@@ -26,6 +26,28 @@ HistoryEvent event(const char* at, HistoryKind kind, int task = 1, int lateness 
             QStringLiteral("春季作息表"), lateness, QString()};
 }
 
+// An engine on a fake clock whose events a history in `home` records.
+struct RecordedEngine
+{
+    // The clock is set first: the recorder takes its start from it.
+    RecordedEngine(const QString& home, const QDateTime& at)
+        : clock([&at] {
+              test::FakeClock c;
+              c.time = at;
+              return c;
+          }()),
+          engine(home, {clock, edges, edges, edges, edges}, weather), store(home),
+          recorder(engine, store, clock)
+    {
+    }
+    test::FakeClock clock;
+    test::RecordingEdges edges;
+    const bool weather = true;
+    Engine engine;
+    HistoryStore store;
+    HistoryRecorder recorder;
+};
+
 } // namespace
 
 TEST(HistoryStore, EventsAreWrittenOffTheCallersThreadAndReadBackByDay)
@@ -105,13 +127,11 @@ TEST(HistoryRecorder, BellsDueWhileTheProgramWasNotRunningAreMissedAtStart)
             alive.setFileTime(QDateTime(QDate(2026, 12, 14), QTime::fromString(c.aliveAt)),
                               QFileDevice::FileModificationTime);
         }
-        test::FakeClock clock;
-        clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 300));
-        test::RecordingEdges edges;
-        const bool weather = true;
-        Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
-        HistoryStore store(home.path());
-        HistoryRecorder recorder(engine, store, clock);
+        RecordedEngine started(home.path(), QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 300)));
+        const test::FakeClock& clock = started.clock;
+        Engine& engine = started.engine;
+        HistoryStore& store = started.store;
+        HistoryRecorder& recorder = started.recorder;
         QStringList shown;
         QObject::connect(&recorder, &HistoryRecorder::missedWhileNotRunning,
                          [&](const QList<MissedBell>& bells) {
@@ -244,13 +264,9 @@ TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)
 TEST(HistoryRecorder, ABellHeardOnTheDefaultOutputInsteadOfTheChosenOneSaysSo)
 {
     QTemporaryDir home;
-    test::FakeClock clock;
-    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 59));
-    test::RecordingEdges edges;
-    const bool weather = true;
-    Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
-    HistoryStore store(home.path());
-    HistoryRecorder recorder(engine, store, clock);
+    RecordedEngine started(home.path(), QDateTime(QDate(2026, 12, 14), QTime(8, 59, 59)));
+    test::FakeClock& clock = started.clock;
+    Engine& engine = started.engine;
     LoadedConfiguration config;
     config.timetable.name = QStringLiteral("春季作息表");
     config.timetable.fileExists = true;
@@ -262,10 +278,10 @@ TEST(HistoryRecorder, ABellHeardOnTheDefaultOutputInsteadOfTheChosenOneSaysSo)
     QObject::connect(&engine, &Engine::notice, [&](const QString& text) { notices.append(text); });
     clock.time = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
     engine.tick();
-    edges.loseOutput(QStringLiteral("USB 扩音机"));
+    started.edges.loseOutput(QStringLiteral("USB 扩音机"));
     clock.time = clock.time.addMSecs(60);
-    edges.progress(PlaybackProgress::FirstSound);
-    store.flush();
+    started.edges.progress(PlaybackProgress::FirstSound);
+    started.store.flush();
 
     EXPECT_TRUE(notices.contains("声音输出“USB 扩音机”不可用，已改用默认输出"));
     const auto day = readHistoryDay(home.path(), clock.time.date());
