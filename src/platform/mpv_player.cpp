@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorlin {
 namespace {
@@ -188,19 +189,22 @@ bool MpvPlayer::playPrepared()
     m_active = 1 - m_active;
     m_preparedItems.clear();
     active().fileActive = true;
-    active().mpv->setProperty("pause", QStringLiteral("no")); // its change reports "playing"
-    m_paused = false;
     m_name = QFileInfo(active().entryPaths.value(active().currentEntry)).fileName();
-    // Told after the caller has finished starting the task, as a normal start would be.
+    // Told after the caller has finished starting the task, as a normal start would be, and
+    // queued before the unpause so that it comes before anything mpv tells of the unpaused item:
+    // mpv reports the pause change only after its other events, which for a short item may
+    // already include its end.
     QMetaObject::invokeMethod(
         this,
         [this, entry = active().currentEntry] {
-            if (m_playlistActive && active().currentEntry == entry && !m_soundReported) {
-                m_soundReported = true;
-                reportProgress(PlaybackProgress::FirstSound);
+            if (m_playlistActive && active().currentEntry == entry && active().fileActive) {
+                reportPlayState(kPlaying);
+                reportFirstSound();
             }
         },
         Qt::QueuedConnection);
+    m_paused = false; // so that the pause change does not report "playing" a second time
+    active().mpv->setProperty("pause", QStringLiteral("no"));
     return true;
 }
 
@@ -402,8 +406,7 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
         }
         const bool on = *static_cast<const int*>(change->data) != 0;
         if (event.reply_userdata == kPauseReply) {
-            m_paused = on;
-            if (deck.fileActive) {
+            if (std::exchange(m_paused, on) != on && deck.fileActive) {
                 reportPlayState(m_paused ? kPaused : kPlaying);
             }
         } else if (event.reply_userdata == kIdleReply && on) {
