@@ -7,11 +7,15 @@
 #include "services/history/history_store.h"
 #include "services/history/history_writer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +249,32 @@ TEST(HistoryStore, EventsThatCannotBeWrittenAreKeptToldAndWrittenLater)
     const auto written = readHistoryDay(home.path(), QDate(2026, 12, 14));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].at.time(), QTime(9, 0));
+}
+
+// Without Qt's SQLite driver (its package not installed) writing and reading both say that,
+// rather than calling the history damaged or reading back an empty day. Run in a child process:
+// a driver once loaded stays loaded.
+TEST(HistoryStoreDeathTest, WithoutTheSqliteDriverWritingAndReadingSaySo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir home;
+    QTemporaryDir noPlugins;
+    EXPECT_EXIT(
+        {
+            QCoreApplication::setLibraryPaths({noPlugins.path()});
+            QString readError;
+            readHistoryDay(home.path(), QDate(2026, 12, 14), &readError);
+            HistoryStore store(home.path());
+            QSignalSpy failed(&store, &HistoryStore::writeFailed);
+            store.record(event("2026-12-14 08:00:00.000", HistoryKind::Rang));
+            store.flush();
+            const bool told = failed.wait(3000) || !failed.isEmpty();
+            std::fprintf(stderr, "read: %s; written: %s\n", qPrintable(readError),
+                         told ? qPrintable(failed[0][0].toString()) : "no word");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "read: 没有 SQLite 驱动，无法记录播放记录; written: 没有 SQLite 驱动，无法记录播放记录");
 }
 
 TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)

@@ -120,6 +120,16 @@ void HistoryStore::flush()
     written.get_future().wait();
 }
 
+QString noSqliteDriverText()
+{
+    return QStringLiteral("没有 SQLite 驱动，无法记录播放记录");
+}
+
+bool sqliteDriverMissing()
+{
+    return !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
+
 namespace {
 
 // The events a query over the read-only database selects; `where` holds the query's tail, its
@@ -128,6 +138,12 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
                                        const QStringList& values, QString* error)
 {
     std::vector<HistoryEvent> events;
+    if (sqliteDriverMissing()) {
+        if (error) {
+            *error = noSqliteDriverText();
+        }
+        return events;
+    }
     const QString path = HistoryStore::databasePath(programDir);
     if (!QFileInfo::exists(path)) {
         return events;

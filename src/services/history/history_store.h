@@ -66,6 +66,11 @@ private:
     bool m_writerArmed = false;
 };
 
+// Said when Qt has no SQLite driver (its package is not installed): nothing can be recorded or
+// read back, which is not the same as a damaged or unwritable history.
+QString noSqliteDriverText();
+bool sqliteDriverMissing();
+
 // The events of one day in time order; empty when there are none or no database. `error`, when
 // given, receives why the database could not be read.
 std::vector<HistoryEvent> readHistoryDay(const QString& programDir, const QDate& day,

@@ -1,6 +1,7 @@
 #include "history_writer.h"
 
 #include "core/log.h"
+#include "history_store.h"
 
 #include <QDateTime>
 
@@ -97,6 +98,9 @@ HistoryWriter::~HistoryWriter()
 
 void HistoryWriter::open()
 {
+    if (sqliteDriverMissing()) {
+        return; // every write then fails and says why
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     // While writes fail, the file is opened again every retry: neither checked whole each time
@@ -170,6 +174,9 @@ bool HistoryWriter::writeBatch()
     if (batch.empty()) {
         return true;
     }
+    if (sqliteDriverMissing()) {
+        return keepForLater(std::move(batch), noSqliteDriverText());
+    }
     if (!m_failing && !QFileInfo(m_path).isFile()) {
         qCWarning(logServices, "Ring history %s was removed: a new one is started",
                   qUtf8Printable(m_path));
@@ -203,6 +210,12 @@ bool HistoryWriter::writeBatch()
     }
     const QString why = (insert.lastError().isValid() ? insert.lastError() : db.lastError()).text();
     db.rollback();
+    return keepForLater(std::move(batch), why);
+}
+
+// The batch goes back to be written at the next try; the first failure of a run of them is told.
+bool HistoryWriter::keepForLater(std::vector<HistoryEvent> batch, const QString& why)
+{
     const std::size_t kept = batch.size();
     m_giveBack(std::move(batch));
     if (!m_retryTimer.isActive()) {
@@ -219,6 +232,9 @@ bool HistoryWriter::writeBatch()
 
 void HistoryWriter::removeOld()
 {
+    if (sqliteDriverMissing()) {
+        return;
+    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("DELETE FROM events WHERE at < ?"));
     query.addBindValue(QDate::currentDate().addDays(-kKeptDays).toString(QStringLiteral("yyyy-MM-dd")));

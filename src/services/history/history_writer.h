@@ -48,6 +48,7 @@ private:
     void setAside();
     void removeOld();
     void markAlive();
+    bool keepForLater(std::vector<HistoryEvent> batch, const QString& why);
 
     QString m_path;
     QString m_connection;
