@@ -7,6 +7,9 @@
 #include <QMutex>
 
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace quorlin {
@@ -26,6 +29,7 @@ struct LogSink
     QMutex mutex;
     std::unique_ptr<LogFile> file; // null when lines go to stderr only
     bool alsoToStderr = false;
+    bool stderrIsJournal = false;
 };
 
 Q_GLOBAL_STATIC(LogSink, s_sink)
@@ -59,6 +63,33 @@ QByteArray logLine(const QDateTime& at, QtMsgType type, const char* category, QS
            '\n';
 }
 
+// The syslog priority systemd's journal reads from a line's start, and strips.
+const char* journalPriority(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "<7>";
+    case QtInfoMsg:
+        return "<6>";
+    case QtWarningMsg:
+        return "<4>";
+    case QtCriticalMsg:
+        return "<3>";
+    case QtFatalMsg:
+        return "<2>";
+    }
+    return "<6>";
+}
+
+// systemd names the stream it connected to stderr, "device:inode", in JOURNAL_STREAM.
+bool stderrIsJournal()
+{
+    const QList<QByteArray> stream = qgetenv("JOURNAL_STREAM").split(':');
+    struct stat target{};
+    return stream.size() == 2 && fstat(STDERR_FILENO, &target) == 0 &&
+           stream[0].toULongLong() == target.st_dev && stream[1].toULongLong() == target.st_ino;
+}
+
 void writeToStderr(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
@@ -88,7 +119,7 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
             dropFile(*sink);
         }
         if (!sink->file || sink->alsoToStderr) {
-            writeToStderr(line);
+            writeToStderr(sink->stderrIsJournal ? journalPriority(type) + line : line);
         }
     }
     t_writing = false;
@@ -101,6 +132,7 @@ void installLogging(const QString& programDir, bool alsoToStderr)
     {
         const QMutexLocker lock(&s_sink->mutex);
         s_sink->alsoToStderr = alsoToStderr;
+        s_sink->stderrIsJournal = stderrIsJournal();
         s_sink->file = std::make_unique<LogFile>(QDir(programDir).filePath(QStringLiteral("日志")));
         if (!s_sink->file->open(QDate::currentDate())) {
             dropFile(*s_sink);

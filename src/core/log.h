@@ -15,7 +15,9 @@ Q_DECLARE_LOGGING_CATEGORY(logServices)
 Q_DECLARE_LOGGING_CATEGORY(logUi)
 
 // Sends every log line to the file "日志/quorlin.log" in the program directory (one file a day,
-// the last 7 days kept) and, when alsoToStderr, to stderr as well.
+// the last 7 days kept) and, when alsoToStderr, to stderr as well. When stderr is systemd's
+// journal, its lines start with their syslog priority ("<4>" for a warning), so that the journal
+// tells warnings from the rest.
 void installLogging(const QString& programDir, bool alsoToStderr);
 
 } // namespace quorlin

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace quorlin;
 using quorlin::test::readBytes;
 using quorlin::test::writeBytes;
@@ -52,6 +55,25 @@ TEST_F(Log, AFolderThatCannotBeWrittenSendsLinesToStderrAndSaysSoOnce)
     EXPECT_EQ(err.count("cannot write the log"), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("\twarning\tquorlin.platform\tcannot block shutdown\n"));
     EXPECT_TRUE(err.contains("\twarning\tquorlin.platform\tcannot power off\n"));
+}
+
+TEST_F(Log, UnderSystemdStderrLinesCarryTheirJournalPriority)
+{
+    testing::internal::CaptureStderr();
+    struct stat captured{};
+    ASSERT_EQ(fstat(STDERR_FILENO, &captured), 0);
+    qputenv("JOURNAL_STREAM", QByteArray::number(quint64(captured.st_dev)) + ':' +
+                                  QByteArray::number(quint64(captured.st_ino)));
+    installLogging(dir(), true);
+    qunsetenv("JOURNAL_STREAM");
+    qCWarning(logPlayer) << "cannot play 坏.mp3";
+    qCInfo(logSchedule) << "rang";
+    const QStringList lines =
+        QString::fromStdString(testing::internal::GetCapturedStderr()).split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("<4>") && lines[0].endsWith("cannot play 坏.mp3"));
+    EXPECT_TRUE(lines[1].startsWith("<6>") && lines[1].endsWith("rang"));
+    EXPECT_FALSE(logText().contains('<')); // the file's lines stay as they are
 }
 
 class LogFileTest : public quorlin::test::ProgramDirTest
