@@ -19,10 +19,16 @@ constexpr int kNice = -10;
 
 void raiseTimerThreadPriority()
 {
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice) == 0) {
+    // errno is read at once: the logging macros call into the library before their arguments.
+    const int refused =
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice) == 0 ? 0 : errno;
+    if (refused == 0) {
         qCInfo(logSchedule, "the bell timer runs at nice %d", kNice);
     } else {
-        qCDebug(logSchedule, "the bell timer keeps normal priority: %s", std::strerror(errno));
+        qCInfo(logSchedule,
+               "the bell timer keeps normal priority (nice %d refused: %s; allow it with "
+               "LimitNICE=-10 or RLIMIT_NICE)",
+               kNice, std::strerror(refused));
     }
 }
 
@@ -30,7 +36,8 @@ void lowerThisThreadPriority(int nice)
 {
     // Raising one's own nice value is always allowed; a failure only leaves it as it was.
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0) {
-        qCWarning(logPlatform, "cannot lower a worker thread's priority: %s", std::strerror(errno));
+        const int failed = errno;
+        qCWarning(logPlatform, "cannot lower a worker thread's priority: %s", std::strerror(failed));
     }
 }
 
