@@ -5,9 +5,11 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
+#include "core/log.h"
 #include "core/media_path.h"
 #include "core/settings_model.h"
 #include "core/timetable_names.h"
+#include "platform/audio_outputs.h"
 #include "platform/home_lock.h"
 #include "platform/logind_power.h"
 #include "platform/mpv_beeper.h"
@@ -27,9 +29,11 @@
 #include "unix_signals.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace quorlin {
@@ -70,6 +74,39 @@ private:
     Engine& m_engine;
     std::function<void()> m_reloadTimetable;
 };
+
+// A line said at start on the panel and in the log (whose lines also reach stderr).
+struct StartNote
+{
+    QString text;
+    bool warning = false;
+};
+
+void tell(ConsolePanel& panel, const StartNote& note)
+{
+    if (note.warning) {
+        qCWarning(logCore).noquote() << note.text;
+    } else {
+        qCInfo(logCore).noquote() << note.text;
+    }
+    panel.showBalloon(note.text);
+}
+
+// So that a box ringing into the wrong output, or into none, is found before the first bell
+// rather than by a silent school.
+StartNote chosenOutputNote(MpvPlayer& player, const QString& chosen)
+{
+    if (chosen.isEmpty()) {
+        return {QStringLiteral("声音输出：系统默认输出")};
+    }
+    const QList<AudioDevice> devices = parseAudioDeviceList(player.audioDeviceList().toUtf8());
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [&chosen](const AudioDevice& d) { return d.name == chosen; });
+    if (found == devices.end()) {
+        return {QStringLiteral("声音输出“%1”现在不可用，铃声将用系统默认输出").arg(chosen), true};
+    }
+    return {QStringLiteral("声音输出：%1（%2）").arg(found->description, chosen)};
+}
 
 } // namespace
 
@@ -143,6 +180,11 @@ int runHeadless(const QString& programDir)
     }
     const bool timetableFound = config.timetable.fileExists;
     engine.applyConfiguration(config);
+    if (!timetableFound) {
+        tell(panel, {QDir::toNativeSeparators(programDir) + QStringLiteral(" 里没有作息表，不会打铃"),
+                     true});
+    }
+    tell(panel, chosenOutputNote(player, config.settings.audioDevice));
     if (timetableFound && county) {
         weather.SetWeatherLocation(county->name, county->code);
         weather.RestartWeatherRefresh();

@@ -461,6 +461,34 @@ TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReload
     EXPECT_EQ(headless.end().status, 0);
 }
 
+// A box set up without its timetables, or with a sound output that is not there, says so on
+// its first lines (and in the log, on stderr) instead of staying silent all day.
+TEST(HeadlessProgram, SaysAtStartWhenItWillNotRingAndWhichOutputItChose)
+{
+    QTemporaryDir empty;
+    Headless nothing(empty);
+    EXPECT_TRUE(nothing.waitFor(QDir::toNativeSeparators(empty.path()) + " 里没有作息表，不会打铃"));
+    EXPECT_TRUE(nothing.waitFor("声音输出：系统默认输出"));
+    const HeadlessRun ended = nothing.end();
+    EXPECT_TRUE(ended.err.contains("warning\tquorlin.core\t" +
+                                   QDir::toNativeSeparators(empty.path()) + " 里没有作息表"))
+        << ended.err.toStdString();
+
+    QTemporaryDir home;
+    if (writeBellSoon(home, {"\\铃声\\上课.mp3"}, 3600).isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    QFile settings(home.filePath("SystemConfiguration.DLL"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[SYSTEM]\r\nAudioDevice=alsa/plughw:CARD=Gone,DEV=0\r\n");
+    settings.close();
+    Headless unplugged(home);
+    EXPECT_TRUE(unplugged.waitFor(
+        "声音输出“alsa/plughw:CARD=Gone,DEV=0”现在不可用，铃声将用系统默认输出"));
+    EXPECT_TRUE(unplugged.waitFor("下一次"));
+    EXPECT_FALSE(unplugged.out().contains("不会打铃"));
+}
+
 TEST(HeadlessProgram, ASecondEngineOnTheSameFolderRefuses)
 {
     QTemporaryDir home;
