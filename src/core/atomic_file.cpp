@@ -45,6 +45,23 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// umask() is read only by setting it, which would leave files made meanwhile on other threads
+// (the log, the ring history) unmasked; the kernel shows it in /proc instead.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            bool ok = false;
+            const mode_t mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
+            if (ok) {
+                return mask;
+            }
+        }
+    }
+    return 0077; // unknown: the strictest rather than a file anyone may read
+}
+
 // A new file gets the mode an ordinary create would give it; a replaced one keeps its own.
 mode_t modeFor(const QByteArray& path)
 {
@@ -52,9 +69,7 @@ mode_t modeFor(const QByteArray& path)
     if (::stat(path.constData(), &old) == 0) {
         return old.st_mode & 07777;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 void syncFolder(const QByteArray& folder)

@@ -63,6 +63,16 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode)
 
     ASSERT_TRUE(writeFileAtomically(file("b.INI"), "").ok());
     EXPECT_TRUE(QFileInfo(file("b.INI")).permissions() & QFile::ReadOther);
+
+    // Under the service's umask a new file is the group's only, and the mask is left as it was.
+    const mode_t before = ::umask(027);
+    const bool written = writeFileAtomically(file("c.INI"), "").ok();
+    const mode_t after = ::umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(after, mode_t(027));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(file("c.INI")).permissions() & others, QFile::ReadGroup);
 }
 
 TEST_F(AtomicFileTest, StaleTemporaryCopiesAreRemovedAtStartAndFreshOnesKept)
