@@ -386,9 +386,13 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
         deck.fileActive = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             const QString item = deck.entryPaths.value(end->playlist_entry_id);
-            const QString reason = QString::fromUtf8(mpvLibrary().error_string(end->error));
-            qCWarning(logPlayer).noquote()
-                << QStringLiteral("cannot play %1: %2").arg(item, reason);
+            // The one failure a caretaker can mend says so in their words: the log keeps mpv's.
+            const QString reason =
+                end->error == MPV_ERROR_AO_INIT_FAILED
+                    ? QStringLiteral("声音输出无法打开（没有声卡，或声音服务连不上）")
+                    : QString::fromUtf8(mpvLibrary().error_string(end->error));
+            qCWarning(logPlayer).noquote() << QStringLiteral("cannot play %1: %2").arg(
+                item, QString::fromUtf8(mpvLibrary().error_string(end->error)));
             reportError(item, reason);
         }
         if (end->reason == MPV_END_FILE_REASON_STOP) {
