@@ -58,7 +58,9 @@ systemd-analyze security --offline=true --threshold=49 \
 # runs, and its enable links go on purge.
 dpkg-deb -e "$deb" "$root/control"
 grep -q 'deb-systemd-helper update-state' "$root/control/postinst" || fail "postinst does not keep the service's state"
-if grep -q 'deb-systemd-helper enable' "$root/control/postinst"; then fail "postinst enables the service"; fi
+# An enable only re-creates the links of a service the administrator had enabled.
+awk '/was-enabled/ { guard = NR } /deb-systemd-helper (--user )?enable / && NR - guard > 2 { bad = 1 }
+     END { exit bad }' "$root/control/postinst" || fail "postinst enables the service"
 grep -q "deb-systemd-invoke \$_dh_action 'quorlin-headless.service'" "$root/control/postinst" || fail "an upgrade does not restart the service"
 grep -q "deb-systemd-invoke stop 'quorlin-headless.service'" "$root/control/prerm" || fail "prerm does not stop the service"
 grep -q 'deb-systemd-helper purge' "$root/control/postrm" || fail "purge leaves the service's links"
