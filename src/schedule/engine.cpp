@@ -76,8 +76,9 @@ void Engine::applySettings(const LoadedConfiguration& config)
     }
 }
 
-bool Engine::applyTimetable(LoadedTimetable loaded)
+bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
 {
+    const bool hadTasks = !m_table.empty();
     LoadedTimetable today =
         loaded.fileExists
             ? loadDayTimetable(m_programDir, m_calendar, m_edges.clock.now().date(), loaded)
@@ -119,10 +120,17 @@ bool Engine::applyTimetable(LoadedTimetable loaded)
     if (!m_active.fileExists) {
         return true; // scheduling stays as it was
     }
-    m_state.running = !m_table.empty();
-    emit runningChanged(m_state.running);
+    const bool keepChoice = source == TableSource::OutsideEdit && hadTasks && !m_table.empty();
+    setRunningState(keepChoice ? m_state.running : !m_table.empty());
     ShowRunState(m_state.running, true);
     return true;
+}
+
+void Engine::setRunningState(bool running)
+{
+    if (std::exchange(m_state.running, running) != running) {
+        emit runningChanged(running);
+    }
 }
 
 void Engine::setCalendar(DayCalendar calendar)
@@ -160,20 +168,18 @@ void Engine::clearTimetable()
     stopPlayer(QStringLiteral("作息表被清空"));
     m_table.records.clear();
     tableReplaced();
-    m_state.running = false;
     m_state.nextTaskTime = 0;
     m_state.nextTaskContent.clear();
     emit tableChanged();
     ClearDayRows(); // no next bell to count down to
-    emit runningChanged(false);
+    setRunningState(false);
     ShowRunState(false, false);
 }
 
 void Engine::setRunning(bool running)
 {
-    m_state.running = running;
     m_state.refreshPending = true; // bells passed while stopped: another task is next now
-    emit runningChanged(running);
+    setRunningState(running);
     ShowRunState(running, false);
 }
 

@@ -49,10 +49,14 @@ public:
     void applyConfiguration(const LoadedConfiguration& config);
     // The settings part of a full load.
     void applySettings(const LoadedConfiguration& config);
+    // Where a new table comes from: the program's own load (at start, a choice of timetable, a
+    // save) switches scheduling on when the table has tasks; an edit from outside keeps what the
+    // caretaker chose, unless the table was or becomes empty.
+    enum class TableSource { Load, OutsideEdit };
     // The timetable part of a load: the new table replaces the old one in one step. On a day the
     // calendar gives another timetable, that one is used until the day ends. The same tasks
     // again change nothing (false); a playing task the new table holds unchanged plays on.
-    bool applyTimetable(LoadedTimetable loaded);
+    bool applyTimetable(LoadedTimetable loaded, TableSource source = TableSource::Load);
     // A changed calendar counts from now: today's rule, timetable and next task are found again.
     void setCalendar(DayCalendar calendar);
     // Empties the task table, stops playing and stops scheduling, without a reload.
@@ -99,6 +103,7 @@ public:
     bool weatherPermitsPlay() const { return m_weatherPermitsPlay; }
 
 signals:
+    // Scheduling was switched on or off (only when that changes).
     void runningChanged(bool running);
     void runImageChanged(int image);
     void temporaryPlayChanged(bool on);
@@ -136,6 +141,8 @@ signals:
     void bellArmed(const QDateTime& second);
 
 private:
+    // Tells runningChanged only when scheduling really changes.
+    void setRunningState(bool running);
     // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
     void DrawPanelFrame() override;
     void ShowRunState(bool running, bool fromLoad) override;

@@ -216,6 +216,46 @@ TEST_F(EngineTest, TimetableLoad)
     EXPECT_FALSE(engine.state().running);
 }
 
+// Scheduling is told as changed only when it changes; an edit from outside keeps what the
+// caretaker chose, except that a table that was or becomes empty decides by itself.
+TEST_F(EngineTest, AnEditFromOutsideKeepsTheCaretakersChoiceUnlessATableIsEmpty)
+{
+    using Source = Engine::TableSource;
+    struct Case
+    {
+        const char* name;
+        bool tasksBefore;
+        bool stoppedBefore; // by the run button
+        bool tasksAfter;
+        Source source;
+        bool runningAfter;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"stopped, edited", true, true, true, Source::OutsideEdit, false, {}},
+        {"running, edited", true, false, true, Source::OutsideEdit, true, {}},
+        {"empty, filled from outside", false, false, true, Source::OutsideEdit, true, {"running 1"}},
+        {"running, emptied from outside", true, false, false, Source::OutsideEdit, false,
+         {"running 0"}},
+        {"stopped, saved by the program", true, true, true, Source::Load, true, {"running 1"}},
+        {"running, loaded again", true, false, true, Source::Load, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.applyTimetable(loaded(true, c.tasksBefore ? QList<RecordFields>{{.name = "甲"}}
+                                                         : QList<RecordFields>{}));
+        if (c.stoppedBefore) {
+            engine.setRunning(false);
+        }
+        edges.log.clear();
+        engine.applyTimetable(loaded(true, c.tasksAfter ? QList<RecordFields>{{.name = "乙"}}
+                                                        : QList<RecordFields>{}),
+                              c.source);
+        EXPECT_EQ(engine.state().running, c.runningAfter);
+        EXPECT_EQ(edges.log.filter(QRegularExpression("^running ")), c.told);
+    }
+}
+
 TEST_F(EngineTest, PlayerStatesAndFailuresReachThePanelAndTheSignals)
 {
     QList<int> states;

@@ -365,15 +365,10 @@ void MainWindow::start()
         showBalloon(QStringLiteral("设置已重新载入"));
     });
     connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this](int tasksLost) {
-        // Scheduling the caretaker stopped stays stopped through an edit from outside.
-        const bool stopped = !m_engine.state().running;
-        if (!reloadTimetable()) {
-            return;
+        if (applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()),
+                           Engine::TableSource::OutsideEdit)) {
+            showBalloon(timetableReloadedText(tasksLost));
         }
-        if (stopped && m_engine.state().running) {
-            m_engine.setRunning(false);
-        }
-        showBalloon(timetableReloadedText(tasksLost));
     });
 }
 
@@ -415,7 +410,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     updateHolidays();
 }
 
-bool MainWindow::applyTimetable(LoadedTimetable loaded)
+bool MainWindow::applyTimetable(LoadedTimetable loaded, Engine::TableSource source)
 {
     if (loaded.hadInvalidBytes) {
         showBalloon(QStringLiteral("作息表“%1”中有无法识别的字符，显示为“\uFFFD”；"
@@ -426,7 +421,7 @@ bool MainWindow::applyTimetable(LoadedTimetable loaded)
     if (m_fileWatch) {
         m_fileWatch->rememberTimetable(loaded.path);
     }
-    const bool changed = m_engine.applyTimetable(std::move(loaded));
+    const bool changed = m_engine.applyTimetable(std::move(loaded), source);
     showWeatherSiteState();
     m_grid->setFocus();
     if (exists) {
@@ -609,6 +604,7 @@ void MainWindow::toggleRunning()
     }
     m_pages->setCurrentIndex(kMainPage);
     if (m_engine.table().empty()) {
+        m_toolbar->button(MainToolbar::Run)->setChecked(false); // the press is undone
         m_engine.setRunning(false);
         OpenTaskEditor(EditorMode::Add, 0);
         return;

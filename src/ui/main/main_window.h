@@ -150,7 +150,8 @@ private:
     void clearTimetable();
     void forcedExit();
     // The timetable part of a load, with a word when the file holds undecodable bytes.
-    bool applyTimetable(LoadedTimetable loaded);
+    bool applyTimetable(LoadedTimetable loaded,
+                        Engine::TableSource source = Engine::TableSource::Load);
     void restoreLocation();
     // The settings file changed on disk: its values reach the controls and the engine.
     void reloadSettings();
