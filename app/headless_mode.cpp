@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace quorlin {
 namespace {
@@ -129,14 +130,18 @@ int runHeadless(const QString& programDir)
     SystemClock clock;
     ConsolePanel panel(clock, stdout);
     LogindPower power;
-    const SettingsValues& settings = config.settings;
     SettingsModel settingsModel(programDir);
-    const QString site = settingsModel.weatherSite();
-    const auto county =
-        savedCounty(readPlaceCodes(programDir), settings.province, settings.city, settings.county);
+    // The weather follows the settings file as it is now, reloads included.
+    const auto countyOf = [&programDir](const SettingsValues& v) {
+        return savedCounty(readPlaceCodes(programDir), v.province, v.city, v.county);
+    };
+    std::optional<County> county = countyOf(config.settings);
+    QString weatherSite = settingsModel.weatherSite(); // as last fetched from
     WeatherService weather([&] {
-        return WeatherService::Inputs{settings.weatherUpdate, settings.noPlayWeather,
-                                      county ? county->name : QString(), site};
+        const SettingsValues now = settingsModel.values();
+        return WeatherService::Inputs{now.weatherUpdate, now.noPlayWeather,
+                                      county ? county->name : QString(),
+                                      settingsModel.weatherSite()};
     });
     QObject::connect(&weather, &WeatherService::weatherFound, &weather,
                      [&panel](const QString& place, const QString& text) {
@@ -228,6 +233,7 @@ int runHeadless(const QString& programDir)
         bool settings = false; // with the calendar, which nothing watches
         bool settingsEdited = false; // the watcher saw the settings file change
         bool timetable = false;
+        bool chosen = false; // a timetable chosen on the office page, not edited from outside
         int tasksLost = 0;
     };
     const auto reload = [&](Reload what) {
@@ -238,12 +244,24 @@ int runHeadless(const QString& programDir)
             }
             engine.applySettings(fresh);
             watcher.rememberSettings();
+            const auto place = countyOf(fresh.settings);
+            const QString site = settingsModel.weatherSite();
+            if (place != county || site != weatherSite) {
+                county = place;
+                weatherSite = site;
+                if (county) {
+                    weather.SetWeatherLocation(county->name, county->code);
+                }
+                weather.RestartWeatherRefresh();
+            }
             panel.showBalloon(QStringLiteral("设置已重新载入"));
         }
         if (what.timetable || fresh.timetable.path != activeTimetable) {
             activeTimetable = fresh.timetable.path;
             watcher.rememberTimetable(activeTimetable);
-            if (engine.applyTimetable(fresh.timetable)) {
+            if (engine.applyTimetable(fresh.timetable, what.chosen
+                                                           ? Engine::TableSource::Load
+                                                           : Engine::TableSource::OutsideEdit)) {
                 panel.showBalloon(timetableReloadedText(what.tasksLost));
             }
         }
@@ -253,7 +271,7 @@ int runHeadless(const QString& programDir)
                      &ConfigurationWatcher::rememberSettings);
     QObject::connect(&settingsModel, &SettingsModel::changed, &recorder,
                      &HistoryRecorder::recordSettingChanged);
-    HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true}); });
+    HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true, .chosen = true}); });
     WebService web(engine, webHost, clock, history, programDir);
     QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
     tellPage = [&web](const QString& text) { web.setCalendarNotice(text); };

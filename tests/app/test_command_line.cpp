@@ -310,8 +310,10 @@ TEST(Headless, WeatherRuleFollowsTheFetchedWeather)
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
         QTcpSocket* client = server.nextPendingConnection();
         QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
-            client->readAll();
-            const QByteArray body = quorlin::encodeStored(u"<span>今天</span><b>小雨</b>");
+            // Two weather sites on one server: rain on the first, sun on the second.
+            const bool second = client->readAll().startsWith("GET /sunny/");
+            const QByteArray body = quorlin::encodeStored(second ? u"<span>今天</span><b>晴</b>"
+                                                                 : u"<span>今天</span><b>小雨</b>");
             client->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                           "\r\n\r\n" + body);
             client->disconnectFromHost();
@@ -335,13 +337,16 @@ TEST(Headless, WeatherRuleFollowsTheFetchedWeather)
     ASSERT_TRUE(timetable.open(QIODevice::WriteOnly));
     timetable.write(quorlin::encodeStored(record));
     timetable.close();
-    QFile settings(home.filePath("SystemConfiguration.DLL"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(quorlin::encodeStored(
-        QStringLiteral(
-            "[SYSTEM]\r\n开启更新=1\r\n不播放天气词=10000\r\nWeatherSite=http://127.0.0.1:%1/\r\n")
-            .arg(server.serverPort())));
-    settings.close();
+    const auto writeSettings = [&](const char* site) {
+        QFile settings(home.filePath("SystemConfiguration.DLL"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(quorlin::encodeStored(
+            QStringLiteral("[SYSTEM]\r\n开启更新=1\r\n不播放天气词=10000\r\n"
+                           "WeatherSite=http://127.0.0.1:%1/%2\r\n")
+                .arg(server.serverPort())
+                .arg(QString::fromLatin1(site))));
+    };
+    writeSettings("");
 
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -349,16 +354,24 @@ TEST(Headless, WeatherRuleFollowsTheFetchedWeather)
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QUORLIN_BIN), {"--headless", "--home", home.path()});
     QString out;
-    QDeadlineTimer deadline(15000);
-    while (!out.contains("正在播放") && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        process.waitForReadyRead(20);
-        out += QString::fromUtf8(process.readAllStandardOutput());
-    }
-    process.terminate();
-    process.waitForFinished(5000);
+    const auto waitFor = [&](const QString& text) {
+        QDeadlineTimer deadline(15000);
+        while (!out.contains(text) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            process.waitForReadyRead(20);
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        return out.contains(text);
+    };
+    EXPECT_TRUE(waitFor("正在播放"));
     EXPECT_TRUE(out.contains("\t天气 北京市 小雨")) << out.toStdString();
     EXPECT_TRUE(out.contains("\t正在播放:下课.mp3")) << out.toStdString(); // the rain list
+
+    // A weather site edited in the settings file is used from the reload on.
+    writeSettings("sunny/");
+    EXPECT_TRUE(waitFor("\t天气 北京市 晴")) << out.toStdString();
+    process.terminate();
+    process.waitForFinished(5000);
 }
 
 TEST(HeadlessProgram, NeedsNoGuiLibraryAndPlansAsTheWindowProgramDoes)
