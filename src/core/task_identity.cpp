@@ -1,0 +1,53 @@
+#include "task_identity.h"
+
+#include <QCryptographicHash>
+
+namespace quorlin {
+namespace {
+
+QString digest(const Task& task)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const QString& text) {
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView("\x1f", 1)); // no field can run into the next
+    };
+    add(task.name);
+    add(QString::number(task.loopCount));
+    add(QString::number(task.playLimitSeconds));
+    add(QString::number(task.weatherRule));
+    for (const int day : task.weekdays) {
+        add(QString::number(day));
+    }
+    for (const int second : task.times) {
+        add(QString::number(second));
+    }
+    add(task.paths);
+    add(task.rainPaths);
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+} // namespace
+
+QString taskIdentity(const TaskTable& table, int k)
+{
+    const Task& task = table.task(k);
+    int same = 1;
+    for (int j = 1; j < k; ++j) {
+        same += table.task(j) == task ? 1 : 0;
+    }
+    const QString id = digest(task);
+    return same == 1 ? id : id + u'-' + QString::number(same);
+}
+
+std::optional<int> taskWithIdentity(const TaskTable& table, const QString& identity)
+{
+    for (int k = 1; k <= table.size(); ++k) {
+        if (taskIdentity(table, k) == identity) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace quorlin
