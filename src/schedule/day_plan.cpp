@@ -3,6 +3,7 @@
 #include "core/configuration.h"
 #include "core/media_path.h"
 #include "core/settings_model.h"
+#include "core/task_identity.h"
 #include "task_seconds.h"
 
 #include <QDateTime>
@@ -61,7 +62,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
             list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
                                                 : PlannedFiring::List::None;
         }
-        firings.push_back({secs, due.front(), list, task.name});
+        firings.push_back({secs, due.front(), list, task.name, taskIdentity(table, due.front())});
     }
     return firings;
 }

@@ -18,6 +18,7 @@ struct PlannedFiring
     int task = 0; // from 1
     List list = List::Primary;
     QString name;
+    QString taskId; // the task's identity (core/task_identity.h)
 };
 
 // The firings of a whole local day with scheduling running from before it began, by the tick's

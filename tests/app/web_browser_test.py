@@ -113,7 +113,7 @@ def run_browser(browser, port, screenshot, By, shown, Select, WebDriverWait):
     plan = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "#plan li")]
     assert plan[1].startswith("08:00:00") and "上课铃声" in plan[1], plan
 
-    Select(browser.find_element(By.ID, "task-select")).select_by_value("1")
+    Select(browser.find_element(By.ID, "task-select")).select_by_index(0)
     browser.find_element(By.ID, "play-button").click()
     wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "#history li[data-kind='played-now']"))
     wait.until(shown.text_to_be_present_in_element((By.ID, "playing"), "上课铃声"))

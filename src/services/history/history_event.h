@@ -43,6 +43,7 @@ struct HistoryEvent
     QString timetable;
     int latenessMs = -1; // from the scheduled second to the first sound; −1 when not measured
     QString reason;
+    QString taskId; // the task's identity, which its number is not once other tasks change
     bool operator==(const HistoryEvent&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "history_recorder.h"
 
 #include "core/media_path.h"
+#include "core/task_identity.h"
 #include "history_store.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
@@ -33,7 +34,8 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     const auto record = [this](HistoryKind kind, const QDateTime& at, int task,
                                const QString& taskName, const QString& item, int lateness,
                                const QString& reason) {
-        m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason});
+        m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason,
+                        identity(task)});
     };
     connect(&engine, &Engine::bellRang, this,
             [=](int task, const QDateTime& due, int lateness, bool rainList,
@@ -124,13 +126,20 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
         if (const std::vector<int> tasks = m_engine.dueTasks(today, second); !tasks.empty()) {
             const int k = tasks.front();
             m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
-                            m_engine.tableName(), -1, QStringLiteral("程序未运行")});
+                            m_engine.tableName(), -1, QStringLiteral("程序未运行"),
+                            taskIdentity(table, k)});
             missed.append({today, second, k, taskCaption(table.task(k))});
         }
     }
     if (!missed.isEmpty()) {
         emit missedWhileNotRunning(missed);
     }
+}
+
+QString HistoryRecorder::identity(int task) const
+{
+    const TaskTable& table = m_engine.table();
+    return task >= 1 && task <= table.size() ? taskIdentity(table, task) : QString();
 }
 
 void HistoryRecorder::recordPlayedByHand(const QStringList& items)
@@ -140,13 +149,14 @@ void HistoryRecorder::recordPlayedByHand(const QStringList& items)
         names.append(QFileInfo(item).fileName());
     }
     m_store.record({m_clock.now(), HistoryKind::PlayedNow, 0, QStringLiteral("点歌台"),
-                    names.join(QStringLiteral("、")), m_engine.tableName(), -1, QString()});
+                    names.join(QStringLiteral("、")), m_engine.tableName(), -1, QString(),
+                    QString()});
 }
 
 void HistoryRecorder::recordSettingChanged(const QString& what)
 {
     m_store.record({m_clock.now(), HistoryKind::SettingsChanged, 0, QString(), QString(),
-                    m_engine.tableName(), -1, what});
+                    m_engine.tableName(), -1, what, QString()});
 }
 
 } // namespace quorlin

@@ -34,6 +34,8 @@ signals:
 
 private:
     void recordBellsMissedBeforeStart();
+    // The identity of task `task` of the engine's table; "" for none.
+    QString identity(int task) const;
 
     Engine& m_engine;
     HistoryStore& m_store;

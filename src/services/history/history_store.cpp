@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 #include <future>
@@ -154,10 +155,17 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QSqlQuery query(db);
+        // A history no newer version has written to yet has no task identities.
+        const auto taskId = [&db] {
+            return db.record(QStringLiteral("events")).contains(QStringLiteral("task_id"))
+                       ? QStringLiteral("task_id")
+                       : QStringLiteral("NULL");
+        };
         const bool read =
             db.open() &&
             query.prepare(QStringLiteral("SELECT at, kind, task, task_name, item, timetable, "
-                                         "lateness_ms, reason FROM events ") +
+                                         "lateness_ms, reason, %1 FROM events ")
+                              .arg(taskId()) +
                           where) &&
             [&] {
                 for (const QString& value : values) {
@@ -176,7 +184,8 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
             events.push_back({QDateTime::fromString(query.value(0).toString(), kStoredTimeFormat),
                               *kind, query.value(2).toInt(), query.value(3).toString(),
                               query.value(4).toString(), query.value(5).toString(),
-                              query.value(6).toInt(), query.value(7).toString()});
+                              query.value(6).toInt(), query.value(7).toString(),
+                              query.value(8).toString()});
         }
     }
     QSqlDatabase::removeDatabase(connection);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -27,6 +28,9 @@ const char* const kSchema[] = {
     "lateness_ms INTEGER, reason TEXT)",
     "CREATE INDEX IF NOT EXISTS events_at ON events (at)",
 };
+
+// Columns added since the first version, to a history an older version made.
+const char* const kAddedColumns[][2] = {{"task_id", "TEXT"}};
 
 } // namespace
 
@@ -118,6 +122,15 @@ void HistoryWriter::open()
                       qUtf8Printable(query.lastError().text()));
         }
     }
+    const QSqlRecord columns = db.record(QStringLiteral("events"));
+    for (const auto& [name, type] : kAddedColumns) {
+        if (!columns.isEmpty() && !columns.contains(QString::fromLatin1(name)) &&
+            !query.exec(QStringLiteral("ALTER TABLE events ADD COLUMN %1 %2")
+                            .arg(QString::fromLatin1(name), QString::fromLatin1(type)))) {
+            qCWarning(logServices, "Ring history %s: %s", qUtf8Printable(m_path),
+                      qUtf8Printable(query.lastError().text()));
+        }
+    }
 }
 
 // Damaged only when SQLite says so: a database that is locked, or cannot be opened at all just
@@ -186,8 +199,8 @@ bool HistoryWriter::writeBatch()
     db.transaction();
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
-        "INSERT INTO events (at, kind, task, task_name, item, timetable, lateness_ms, reason) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO events (at, kind, task, task_name, item, timetable, lateness_ms, reason, "
+        "task_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const HistoryEvent& e : batch) {
         insert.addBindValue(e.at.toString(kStoredTimeFormat));
@@ -198,6 +211,7 @@ bool HistoryWriter::writeBatch()
         insert.addBindValue(e.timetable);
         insert.addBindValue(e.latenessMs);
         insert.addBindValue(e.reason);
+        insert.addBindValue(e.taskId);
         ok = ok && insert.exec();
     }
     if (ok && db.commit()) {

@@ -126,6 +126,12 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
     }
     const QJsonObject request = document.object();
     if (path == u"play") {
+        // By identity (what the page sends: it still names the task after others changed), or
+        // by row number.
+        if (const QJsonValue id = request.value(QStringLiteral("id")); id.isString()) {
+            return EngineCall(
+                [id = id.toString()](WebCommands& commands) { return commands.play(id); });
+        }
         const auto task = intField(request, QStringLiteral("task"));
         const int count = m_snapshot.taskCount();
         if (!task || *task < 1 || *task > count) {
@@ -174,11 +180,12 @@ ApiReply WebApi::plan(const QUrlQuery& query) const
     if (!date) {
         return badRequest(kNotADate);
     }
-    // A firing is marked rung when the history has its bell at its second.
-    QSet<QPair<int, int>> rung;
+    // A firing is marked rung when the history has its task's bell at its second: by the task's
+    // identity, which other tasks deleted or moved since do not change.
+    QSet<QPair<QString, int>> rung;
     for (const HistoryEvent& e : m_history.readDay(*date)) {
         if (e.kind == HistoryKind::Rang) {
-            rung.insert({e.task, secondsOfDay(e.at.time())});
+            rung.insert({e.taskId, secondsOfDay(e.at.time())});
         }
     }
     QJsonArray list;
@@ -189,9 +196,10 @@ ApiReply WebApi::plan(const QUrlQuery& query) const
          planDayOf(m_programDir, *date, today.badWeather, today.tempWeekday)) {
         list.append(QJsonObject{{"time", FormatClock(f.secondsOfDay)},
                                 {"task", f.task},
+                                {"id", f.taskId},
                                 {"list", listName(f.list)},
                                 {"name", f.name},
-                                {"rung", rung.contains({f.task, f.secondsOfDay})}});
+                                {"rung", rung.contains({f.taskId, f.secondsOfDay})}});
     }
     return apiOk({{"date", date->toString(Qt::ISODate)}, {"firings", list}});
 }
@@ -212,6 +220,7 @@ ApiReply WebApi::history(const QUrlQuery& query) const
         list.append(QJsonObject{{"time", e.at.toString(QStringLiteral("HH:mm:ss.zzz"))},
                                 {"kind", kindName(e.kind)},
                                 {"task", e.task},
+                                {"id", e.taskId},
                                 {"name", e.taskName},
                                 {"latenessMs", e.latenessMs >= 0 ? QJsonValue(e.latenessMs)
                                                                  : QJsonValue()},

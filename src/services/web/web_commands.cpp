@@ -1,5 +1,6 @@
 #include "web_commands.h"
 
+#include "core/task_identity.h"
 #include "schedule/engine.h"
 #include "web_host.h"
 #include "web_status.h"
@@ -24,6 +25,16 @@ ApiReply WebCommands::play(int task)
         return apiError(400, QStringLiteral("task 应为 1 到 %1 的任务序号").arg(m_engine.table().size()));
     }
     m_engine.playNow(task);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::play(const QString& taskId)
+{
+    const std::optional<int> task = taskWithIdentity(m_engine.table(), taskId);
+    if (!task) {
+        return apiError(404, QStringLiteral("这个任务已不在当前作息表中，请刷新页面"));
+    }
+    m_engine.playNow(*task);
     return done(apiOk());
 }
 

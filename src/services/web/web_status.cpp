@@ -2,6 +2,7 @@
 
 #include "core/clock_text.h"
 #include "core/task_grid_text.h"
+#include "core/task_identity.h"
 #include "schedule/clock.h"
 #include "schedule/engine.h"
 #include "web_host.h"
@@ -126,12 +127,15 @@ void WebStatus::publishTable()
         return QJsonArray::fromStringList(cells);
     };
     QJsonArray rows;
-    int k = 0;
-    for (const TimetableRecord& record : m_engine.table().records) {
-        rows.append(withoutHeader(taskGridRow(++k, record)));
+    QJsonArray ids; // each row's task identity, which a play request names
+    const TaskTable& table = m_engine.table();
+    for (int k = 1; k <= table.size(); ++k) {
+        rows.append(withoutHeader(taskGridRow(k, table.records[std::size_t(k - 1)])));
+        ids.append(taskIdentity(table, k));
     }
-    m_snapshot.setTasks({{"header", withoutHeader(taskGridHeaders())}, {"rows", rows}},
-                        m_engine.table().size());
+    m_snapshot.setTasks(
+        {{"header", withoutHeader(taskGridHeaders())}, {"rows", rows}, {"ids", ids}},
+        table.size());
     m_snapshot.setTimetables(m_host.timetableNames(), m_host.activeTimetable());
 }
 

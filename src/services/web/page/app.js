@@ -133,8 +133,10 @@ async function refreshLists() {
               span('name', what + late + (e.reason ? `（${e.reason}）` : '')));
   });
   const chosenTask = $('task-select').value;
-  fillList($('task-select'), tasks.rows, (option, row) => {
-    option.value = row[0];
+  // Chosen by identity: a task edited away or moved is not rung in its stead.
+  fillList($('task-select'), tasks.rows.map((row, i) => ({ row, id: tasks.ids[i] })),
+           (option, { row, id }) => {
+    option.value = id;
     option.textContent = `${row[0]}. ${row[1]}`;
   });
   if (chosenTask) $('task-select').value = chosenTask;
@@ -288,7 +290,7 @@ $('logout-button').addEventListener('click', async () => {
 });
 
 $('play-button').addEventListener('click',
-  () => act('/api/play', { task: Number($('task-select').value) }));
+  () => act('/api/play', { id: $('task-select').value }));
 $('stop-button').addEventListener('click', () => act('/api/stop'));
 $('running-button').addEventListener('click',
   () => act('/api/running', { on: !(lastStatus && lastStatus.running) }));
