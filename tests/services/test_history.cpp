@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,6 +96,38 @@ TEST(HistoryStore, ADamagedDatabaseIsSetAsideAndANewOneWorks)
     const auto read = readHistoryDay(home.path(), QDate(2026, 12, 14));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].latenessMs, 7);
+}
+
+// A history an older version wrote, without task identities, is read as it is and gains them.
+TEST(HistoryStore, AHistoryWithoutTaskIdentitiesIsReadAndGainsThem)
+{
+    QTemporaryDir home;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older version");
+        old.setDatabaseName(HistoryStore::databasePath(home.path()));
+        ASSERT_TRUE(old.open());
+        QSqlQuery query(old);
+        ASSERT_TRUE(query.exec("CREATE TABLE events (id INTEGER PRIMARY KEY, at TEXT NOT NULL, "
+                               "kind TEXT NOT NULL, task INTEGER, task_name TEXT, item TEXT, "
+                               "timetable TEXT, lateness_ms INTEGER, reason TEXT)"));
+        ASSERT_TRUE(query.exec("INSERT INTO events (at, kind, task, task_name, item, timetable, "
+                               "lateness_ms, reason) VALUES ('2026-12-14 07:30:00.000', 'rang', 1, "
+                               "'早读', '', '春季作息表', 9, '')"));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase("older version");
+    ASSERT_EQ(readHistoryDay(home.path(), QDate(2026, 12, 14)).size(), 1u);
+
+    HistoryEvent rang = event("2026-12-14 08:00:00.000", HistoryKind::Rang, 2, 12);
+    rang.taskId = QStringLiteral("9f3c2a7b1e0d4c58");
+    {
+        HistoryStore store(home.path());
+        store.record(rang);
+    }
+    const auto read = readHistoryDay(home.path(), QDate(2026, 12, 14));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].taskId, QString());
+    EXPECT_EQ(read[1], rang);
 }
 
 // At start, today's bells between the last sign of an earlier run and now were missed because
