@@ -40,14 +40,4 @@ QString taskIdentity(const TaskTable& table, int k)
     return same == 1 ? id : id + u'-' + QString::number(same);
 }
 
-std::optional<int> taskWithIdentity(const TaskTable& table, const QString& identity)
-{
-    for (int k = 1; k <= table.size(); ++k) {
-        if (taskIdentity(table, k) == identity) {
-            return k;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace quorlin

@@ -283,6 +283,16 @@ TEST_F(WebApi, PlayNowRingsTheTaskAndStopEndsIt)
     ASSERT_EQ(browser.post("/api/stop", {}).status, 200);
     EXPECT_TRUE(browser.historyHas("stopped", 2));
     EXPECT_TRUE(browser.get("/api/status").json()["playing"].isNull());
+
+    // As the page does it: by the task's identity, which a task no longer there does not have.
+    const QString id = browser.get("/api/tasks").json()["ids"][3].toString();
+    ASSERT_EQ(browser.post("/api/play", QStringLiteral(R"({"id": "%1"})").arg(id).toUtf8()).status,
+              200);
+    EXPECT_TRUE(browser.historyHas("played-now", 4));
+    const HttpReply gone = browser.post("/api/play", R"({"id": "0123456789abcdef"})");
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_EQ(gone.json()["error"], "这个任务已不在当前作息表中，请刷新页面");
+    ASSERT_EQ(browser.post("/api/stop", {}).status, 200);
 }
 
 TEST_F(WebApi, BadRequestsAre400WithAMessage)

@@ -46,8 +46,6 @@ TEST(TaskIdentity, FollowsTheTaskNotItsRow)
 
     TaskTable moved{{table.records[3], table.records[1]}};
     EXPECT_EQ(identities(moved), QStringList({before[3], before[1]}));
-    EXPECT_EQ(taskWithIdentity(moved, before[1]), 2);
-    EXPECT_EQ(taskWithIdentity(moved, before[0]), std::nullopt);
 
     TaskTable edited = table;
     edited.records[1].task.name = QStringLiteral("上课");

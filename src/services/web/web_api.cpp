@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace quorlin {
 namespace {
 
@@ -128,9 +130,18 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
     if (path == u"play") {
         // By identity (what the page sends: it still names the task after others changed), or
         // by row number.
+        // The row is found here, from the table the page was shown; the engine's thread only
+        // checks that the task is still there.
         if (const QJsonValue id = request.value(QStringLiteral("id")); id.isString()) {
-            return EngineCall(
-                [id = id.toString()](WebCommands& commands) { return commands.play(id); });
+            const QJsonArray ids = m_snapshot.tasks().value(QStringLiteral("ids")).toArray();
+            const auto row = std::find(ids.begin(), ids.end(), id);
+            if (row == ids.end()) {
+                return apiError(404, taskGoneText());
+            }
+            return EngineCall([task = int(row - ids.begin()) + 1,
+                               id = id.toString()](WebCommands& commands) {
+                return commands.play(task, id);
+            });
         }
         const auto task = intField(request, QStringLiteral("task"));
         const int count = m_snapshot.taskCount();

@@ -28,13 +28,12 @@ ApiReply WebCommands::play(int task)
     return done(apiOk());
 }
 
-ApiReply WebCommands::play(const QString& taskId)
+ApiReply WebCommands::play(int task, const QString& taskId)
 {
-    const std::optional<int> task = taskWithIdentity(m_engine.table(), taskId);
-    if (!task) {
-        return apiError(404, QStringLiteral("这个任务已不在当前作息表中，请刷新页面"));
+    if (task > m_engine.table().size() || taskIdentity(m_engine.table(), task) != taskId) {
+        return apiError(404, taskGoneText());
     }
-    m_engine.playNow(*task);
+    m_engine.playNow(task);
     return done(apiOk());
 }
 

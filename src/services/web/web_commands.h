@@ -24,8 +24,8 @@ public:
     WebCommands(Engine& engine, WebHost& host, WebStatus& status);
 
     ApiReply play(int task);
-    // The task with this identity, wherever it is in the table now.
-    ApiReply play(const QString& taskId);
+    // Task `task` when it still has this identity.
+    ApiReply play(int task, const QString& taskId);
     ApiReply stop();
     ApiReply setRunning(bool on);
     ApiReply activateTimetable(int index);

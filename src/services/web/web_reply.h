@@ -22,4 +22,10 @@ inline ApiReply apiError(int status, const QString& message)
     return {status, {{"error", message}}};
 }
 
+// A task named by an identity the table no longer holds (edited or deleted since).
+inline QString taskGoneText()
+{
+    return QStringLiteral("这个任务已不在当前作息表中，请刷新页面");
+}
+
 } // namespace quorlin
