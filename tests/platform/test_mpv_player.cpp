@@ -372,6 +372,24 @@ TEST(AudioOutputs, TheRunningPlayerListsAndSwitchesOutputs)
 }
 
 
+// The pre-bell signal of a sound card that is gone sounds on the default output, as the bells
+// do, at every signal while the card is away. (A sound server's own sink that is gone is
+// replaced by the server itself.)
+TEST(MpvBeeperOutputs, ASignalWhoseCardIsGoneSoundsOnTheDefault)
+{
+    SoundServer server({"amplifier"});
+    if (!server.running()) {
+        GTEST_SKIP() << "needs pulseaudio and pactl";
+    }
+    MpvBeeper beeper(QStringLiteral("alsa/plughw:CARD=Gone,DEV=0"), QString());
+    for (int signal = 1; signal <= 2; ++signal) {
+        SCOPED_TRACE(signal);
+        beeper.beep();
+        EXPECT_TRUE(waitFor([&] { return server.playingSinks().contains("amplifier"); }, 5000));
+        QThread::msleep(600); // the tone is over
+    }
+}
+
 // An unplugged output: the bell sounds at once on the default one instead of in silence, that
 // is told once, and the chosen output is used again as soon as it is back.
 TEST(MpvPlayerOutputs, AChosenOutputThatIsGoneRingsOnTheDefaultUntilItIsBack)
