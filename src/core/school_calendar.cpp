@@ -194,6 +194,15 @@ ParsedCalendar parseCalendar(const QString& text)
     return parsed;
 }
 
+QString silentHoursText(const SilentSpan& span)
+{
+    const auto clock = [](int secs) {
+        return QTime(0, 0).addSecs(secs).toString(secs % 60 ? QStringLiteral("HH:mm:ss")
+                                                           : QStringLiteral("HH:mm"));
+    };
+    return clock(span.from) + u'-' + clock(span.to);
+}
+
 QString calendarText(const std::vector<CalendarEntry>& entries, const std::vector<KeptLine>& kept,
                      const std::vector<SilentSpan>& silences)
 {
@@ -239,14 +248,10 @@ QString calendarText(const std::vector<CalendarEntry>& entries, const std::vecto
             return isSilent(k.section);
         })) {
         text += kSilentSection + QStringLiteral("\r\n");
-        const auto clock = [](int secs) {
-            return QTime(0, 0).addSecs(secs).toString(secs % 60 ? QStringLiteral("HH:mm:ss")
-                                                               : QStringLiteral("HH:mm"));
-        };
         for (const SilentSpan& s : silences) {
             for (QDate d = s.first; d <= s.last; d = d.addDays(1)) {
-                text += d.toString(kDateFormat) + u'=' + clock(s.from) + u'-' + clock(s.to) + u';' +
-                        s.name + QStringLiteral("\r\n");
+                text += d.toString(kDateFormat) + u'=' + silentHoursText(s) + u';' + s.name +
+                        QStringLiteral("\r\n");
             }
         }
         text += keptWhere(isSilent);

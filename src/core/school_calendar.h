@@ -45,6 +45,9 @@ struct SilentSpan
     bool operator==(const SilentSpan&) const = default;
 };
 
+// "08:30-11:30" as the calendar file writes silent hours (with seconds only where they are set).
+QString silentHoursText(const SilentSpan& span);
+
 struct ParsedCalendar
 {
     std::vector<CalendarEntry> entries;

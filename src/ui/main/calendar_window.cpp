@@ -28,12 +28,6 @@ const QStringList kKinds = {QStringLiteral("放假"), QStringLiteral("上课"),
                             QStringLiteral("作息表"), QStringLiteral("静音")};
 constexpr int kSilentKind = 3;
 
-QString hoursText(const SilentSpan& s)
-{
-    const auto clock = [](int secs) { return QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm")); };
-    return clock(s.from) + u'-' + clock(s.to);
-}
-
 QColor kindColour(DayKind kind)
 {
     switch (kind) {
@@ -197,7 +191,7 @@ void CalendarWindow::fill()
         } else {
             const SilentSpan& s = m_silences[std::size_t(row - entries)];
             cells = {s.first.toString(Qt::ISODate), s.last.toString(Qt::ISODate),
-                     kKinds.value(kSilentKind), hoursText(s), s.name};
+                     kKinds.value(kSilentKind), silentHoursText(s), s.name};
         }
         for (int column = 0; column < cells.size(); ++column) {
             m_list->setItem(row, column, new QTableWidgetItem(cells[column]));
