@@ -87,7 +87,8 @@ WriteResult SettingsModel::store(QStringView key, const QString& value)
     return store({{key, value}});
 }
 
-WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entries)
+WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entries,
+                                 Announce announce)
 {
     // What already stands in the file is neither written again nor announced; an empty value
     // reads the same as an absent key.
@@ -101,7 +102,7 @@ WriteResult SettingsModel::store(std::initializer_list<SettingsFile::Entry> entr
         return {};
     }
     const WriteResult written = m_file.write(entries);
-    if (written.ok()) {
+    if (written.ok() && announce == Announce::Yes) {
         for (const QString& key : std::as_const(changedKeys)) {
             emit changed(key);
         }
@@ -186,14 +187,15 @@ WriteResult SettingsModel::setNoPlayWeather(const WeatherWords& words)
 }
 
 WriteResult SettingsModel::setLocation(int province, int city, int county,
-                                       const QString& countyName)
+                                       const QString& countyName, Announce announce)
 {
     const QString p = QString::number(province), c = QString::number(city),
                   k = QString::number(county);
     return store({{keys::Province, p},
                   {keys::City, c},
                   {keys::County, k},
-                  {keys::CountyName, countyName}});
+                  {keys::CountyName, countyName}},
+                 announce);
 }
 
 WriteResult SettingsModel::setProvinceAndCity(int province, int city)

@@ -58,8 +58,12 @@ public:
     WriteResult setUpdateCycle(int index);
     WriteResult setTempPlayWeekday(int index);
     WriteResult setNoPlayWeather(const WeatherWords& words);
+    // Whether a write is told through `changed`: not when the program only writes back what it
+    // shows (a place moved by a newer place file), which is no setting anybody changed.
+    enum class Announce { Yes, No };
     // The place lists' indices; those chosen together are stored together.
-    WriteResult setLocation(int province, int city, int county, const QString& countyName);
+    WriteResult setLocation(int province, int city, int county, const QString& countyName,
+                            Announce announce = Announce::Yes);
     WriteResult setProvinceAndCity(int province, int city);
     WriteResult setCity(int index);
     WriteResult setCounty(int index, const QString& name);
@@ -80,7 +84,8 @@ signals:
 private:
     WriteResult store(QStringView key, const QString& value);
     // Several keys in one write; each is announced once the write has succeeded.
-    WriteResult store(std::initializer_list<SettingsFile::Entry> entries);
+    WriteResult store(std::initializer_list<SettingsFile::Entry> entries,
+                      Announce announce = Announce::Yes);
     WriteResult storeOn(QStringView key, bool on);
 
     SettingsFile m_file;

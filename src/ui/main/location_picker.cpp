@@ -1,7 +1,5 @@
 #include "location_picker.h"
 
-#include "core/settings_file.h"
-#include "core/settings_keys.h"
 #include "core/settings_model.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
@@ -38,19 +36,10 @@ void LocationPicker::RestoreLocation(int province, int city, int county)
 {
     showPlace(province, city, county, m_settings.countyName());
     // The place shown goes back into the file (a newer place file may have moved the county, a
-    // new home has none yet): the program's own doing, not a setting anybody changed, so it is
-    // written without being announced.
-    const QString p = QString::number(m_province->currentIndex());
-    const QString c = QString::number(m_city->currentIndex());
-    const QString k = QString::number(m_county->currentIndex());
-    const QString name = m_county->currentText();
-    const SettingsFile& file = m_settings.file();
-    if (file.read(keys::Province) == p && file.read(keys::City) == c &&
-        file.read(keys::County) == k && file.read(keys::CountyName) == name) {
-        return;
-    }
-    if (const WriteResult written = file.write(
-            {{keys::Province, p}, {keys::City, c}, {keys::County, k}, {keys::CountyName, name}});
+    // new home has none yet): the program's own doing, not a setting anybody changed.
+    if (const WriteResult written = m_settings.setLocation(
+            m_province->currentIndex(), m_city->currentIndex(), m_county->currentIndex(),
+            m_county->currentText(), SettingsModel::Announce::No);
         !written.ok()) {
         m_dialogs.showError(QStringLiteral("提示..."), written.error);
     }
