@@ -1,7 +1,6 @@
 #include "headless_mode.h"
 
 #include "console_panel.h"
-#include "core/calendar_files.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/configuration_watcher.h"
@@ -19,13 +18,13 @@
 #include "schedule/engine.h"
 #include "schedule/panel_texts.h"
 #include "schedule/half_second_timer.h"
-#include "services/calendar/holiday_updater.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "services/web/web_host.h"
 #include "services/web/web_service.h"
+#include "station/holiday_watch.h"
 #include "unix_signals.h"
 
 #include <QCoreApplication>
@@ -195,32 +194,10 @@ int runHeadless(const QString& programDir)
         weather.RestartWeatherRefresh();
     }
 
-    HolidayUpdater holidays(programDir);
-    QString calendarNotice;
-    std::function<void(const QString&)> tellPage; // once the page exists
-    const auto updateHolidays = [&] {
-        calendarNotice.clear();
-        if (settingsModel.values().statutoryHoliday) {
-            holidays.updateIfDue(settingsModel.holidaySite(), clock.now().date());
-            // At start and once a day, while the official data does not reach far enough.
-            calendarNotice = checkStatutoryData(programDir, clock.now().date());
-            if (!calendarNotice.isEmpty()) {
-                panel.showBalloon(calendarNotice);
-            }
-        }
-        if (tellPage) {
-            tellPage(calendarNotice);
-        }
-    };
-    QObject::connect(&holidays, &HolidayUpdater::updated, &engine, [&] {
-        engine.setCalendar(loadDayCalendar(programDir, settingsModel.values().statutoryHoliday));
-        panel.showBalloon(QStringLiteral("法定节假日已更新"));
-    });
-    QObject::connect(&holidays, &HolidayUpdater::failed, &engine, [&panel](const QString& why) {
-        panel.showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
-    });
-    QObject::connect(&engine, &Engine::dayBegan, &engine, updateHolidays);
-    updateHolidays();
+    HolidayWatch holidays(programDir, engine, settingsModel, clock);
+    QObject::connect(&holidays, &HolidayWatch::told, &engine,
+                     [&panel](const QString& text) { panel.showBalloon(text); });
+    holidays.check();
 
     // Files edited while running (by hand, copied from a share) and SIGHUP reload them.
     ConfigurationWatcher watcher(programDir, nullptr);
@@ -274,8 +251,8 @@ int runHeadless(const QString& programDir)
     HeadlessWebHost webHost(settingsModel, engine, [&reload] { reload({.timetable = true, .chosen = true}); });
     WebService web(engine, webHost, clock, history, programDir);
     QObject::connect(&weather, &WeatherService::weatherFound, &web, &WebService::setWeather);
-    tellPage = [&web](const QString& text) { web.setCalendarNotice(text); };
-    tellPage(calendarNotice);
+    web.setCalendarNotice(holidays.notice());
+    QObject::connect(&holidays, &HolidayWatch::noticeChecked, &web, &WebService::setCalendarNotice);
     QObject::connect(&web, &WebService::started, &web, [&panel](const QString& line) {
         if (!line.isEmpty()) {
             panel.showBalloon(line);

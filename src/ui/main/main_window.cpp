@@ -22,6 +22,7 @@
 #include "schedule/panel_texts.h"
 #include "services/weather/weather_service.h"
 #include "settings_page.h"
+#include "station/holiday_watch.h"
 #include "task_menu.h"
 #include "task_table_model.h"
 #include "time_calibration.h"
@@ -195,9 +196,9 @@ void MainWindow::buildWidgets()
                    m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
                    m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
                    [this] {
-                       reloadCalendar();
+                       m_holidays->reloadCalendar();
                        reloadTimetable();
-                       updateHolidays();
+                       m_holidays->check();
                    },
                    [this] { StartWeatherRefresh(); }});
     m_networkSound =
@@ -407,7 +408,7 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_settingsPage->applySettings(config.settings);
     m_engine.applySettings(config);
     applyTimetable(config.timetable);
-    updateHolidays();
+    m_holidays->check();
 }
 
 bool MainWindow::applyTimetable(LoadedTimetable loaded, Engine::TableSource source)

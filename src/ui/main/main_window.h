@@ -34,7 +34,7 @@ class Autostart;
 class ClockSetter;
 class ConfigurationWatcher;
 class HistoryRecorder;
-class HolidayUpdater;
+class HolidayWatch;
 class HistoryStore;
 class LocationPicker;
 class NetworkSoundGroup;
@@ -164,8 +164,6 @@ private:
     // The calendar: the window, the engine's copy and the daily update of the statutory days.
     void connectCalendar();
     void openCalendar();
-    void reloadCalendar();
-    void updateHolidays();
 
     QString m_programDir;
     MainServices m_services;
@@ -214,7 +212,7 @@ private:
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;
     ConfigurationWatcher* m_fileWatch = nullptr;
     std::unique_ptr<HistoryStore> m_history;
-    HolidayUpdater* m_holidays = nullptr;
+    HolidayWatch* m_holidays = nullptr;
     HistoryRecorder* m_recorder = nullptr;
 
     int m_chooserIndex = 0; // the active timetable's entry, restored after a refused change

@@ -1,12 +1,11 @@
-// The school calendar of the main window: its window, the engine's copy of it and the daily
-// update of the statutory holidays.
+// The school calendar of the main window: its window, and the statutory holidays kept current
+// as the headless program keeps them.
 #include "main_window.h"
 
 #include "calendar_window.h"
 #include "core/calendar_files.h"
-#include "schedule/clock.h"
-#include "services/calendar/holiday_updater.h"
 #include "settings_page.h"
+#include "station/holiday_watch.h"
 #include "ui/common/window_focus.h"
 
 #include <QComboBox>
@@ -15,18 +14,12 @@ namespace quorlin {
 
 void MainWindow::connectCalendar()
 {
-    m_holidays = new HolidayUpdater(m_programDir, this);
-    connect(m_holidays, &HolidayUpdater::updated, this, [this] {
-        reloadCalendar();
-        showBalloon(QStringLiteral("法定节假日已更新"));
-        const QString shortage = checkStatutoryData(m_programDir, m_services.clock.now().date());
-        m_settingsPage->showCalendarNotice(shortage);
-        emit calendarNotice(shortage);
+    m_holidays = new HolidayWatch(m_programDir, m_engine, m_settings, m_services.clock, this);
+    connect(m_holidays, &HolidayWatch::told, this, &MainWindow::showBalloon);
+    connect(m_holidays, &HolidayWatch::noticeChecked, this, [this](const QString& notice) {
+        m_settingsPage->showCalendarNotice(notice);
+        emit calendarNotice(notice);
     });
-    connect(m_holidays, &HolidayUpdater::failed, this, [this](const QString& why) {
-        showBalloon(QStringLiteral("法定节假日没有更新，仍用原有的：") + why);
-    });
-    connect(&m_engine, &Engine::dayBegan, this, &MainWindow::updateHolidays);
     connect(m_settingsPage, &SettingsPage::calendarRequested, this, &MainWindow::openCalendar);
 }
 
@@ -48,28 +41,8 @@ void MainWindow::openCalendar()
     }
     auto* window = new CalendarWindow(m_programDir, timetables, statutory, m_dialogs, this);
     window->setWindowFlag(Qt::Window);
-    connect(window, &CalendarWindow::calendarChanged, this, &MainWindow::reloadCalendar);
+    connect(window, &CalendarWindow::calendarChanged, m_holidays, &HolidayWatch::reloadCalendar);
     bringToFront(window);
-}
-
-void MainWindow::reloadCalendar()
-{
-    m_engine.setCalendar(loadDayCalendar(m_programDir, m_settings.values().statutoryHoliday));
-}
-
-void MainWindow::updateHolidays()
-{
-    const QDate today = m_services.clock.now().date();
-    QString shortage;
-    if (m_settings.values().statutoryHoliday) {
-        m_holidays->updateIfDue(m_settings.holidaySite(), today);
-        shortage = checkStatutoryData(m_programDir, today);
-    }
-    m_settingsPage->showCalendarNotice(shortage);
-    emit calendarNotice(shortage);
-    if (!shortage.isEmpty()) {
-        showBalloon(shortage); // at start and once a day
-    }
 }
 
 } // namespace quorlin
