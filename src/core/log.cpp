@@ -38,47 +38,37 @@ Q_GLOBAL_STATIC(LogSink, s_sink)
 // stderr rather than waiting for the lock this thread already holds.
 thread_local bool t_writing = false;
 
-const char* levelName(QtMsgType type)
+// A level's word in the log's lines, and the syslog priority systemd's journal reads from a
+// line's start (and strips).
+struct Level
+{
+    const char* word;
+    const char* journal;
+};
+
+Level levelOf(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return "debug";
+        return {"debug", "<7>"};
     case QtInfoMsg:
-        return "info";
+        return {"info", "<6>"};
     case QtWarningMsg:
-        return "warning";
+        return {"warning", "<4>"};
     case QtCriticalMsg:
-        return "critical";
+        return {"critical", "<3>"};
     case QtFatalMsg:
-        return "fatal";
+        return {"fatal", "<2>"};
     }
-    return "unknown";
+    return {"unknown", "<6>"};
 }
 
 QByteArray logLine(const QDateTime& at, QtMsgType type, const char* category, QString message)
 {
     message.replace(u'\n', u' '); // one message, one line
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8() + '\t' +
-           levelName(type) + '\t' + (category ? category : "default") + '\t' + message.toUtf8() +
+           levelOf(type).word + '\t' + (category ? category : "default") + '\t' + message.toUtf8() +
            '\n';
-}
-
-// The syslog priority systemd's journal reads from a line's start, and strips.
-const char* journalPriority(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "<7>";
-    case QtInfoMsg:
-        return "<6>";
-    case QtWarningMsg:
-        return "<4>";
-    case QtCriticalMsg:
-        return "<3>";
-    case QtFatalMsg:
-        return "<2>";
-    }
-    return "<6>";
 }
 
 // systemd names the stream it connected to stderr, "device:inode", in JOURNAL_STREAM.
@@ -119,7 +109,7 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
             dropFile(*sink);
         }
         if (!sink->file || sink->alsoToStderr) {
-            writeToStderr(sink->stderrIsJournal ? journalPriority(type) + line : line);
+            writeToStderr(sink->stderrIsJournal ? levelOf(type).journal + line : line);
         }
     }
     t_writing = false;
