@@ -15,26 +15,12 @@ MpvBeeper::MpvBeeper(const QString& audioDevice, const QString& extraOptions)
 {
 }
 
-MpvBeeper::~MpvBeeper()
-{
-    if (m_mpv && m_mpv->get()) {
-        mpvLibrary().set_wakeup_callback(m_mpv->get(), nullptr, nullptr);
-    }
-}
-
 void MpvBeeper::beep()
 {
     if (!m_mpv) {
         m_mpv = std::make_unique<MpvHandle>(m_audioDevice, m_extraOptions);
         if (m_mpv->get()) {
-            // mpv calls this from its own thread: only queue the work for ours.
-            mpvLibrary().set_wakeup_callback(
-                m_mpv->get(),
-                [](void* self) {
-                    QMetaObject::invokeMethod(static_cast<MpvBeeper*>(self),
-                                              &MpvBeeper::drainEvents, Qt::QueuedConnection);
-                },
-                this);
+            m_mpv->drainEventsOn(this, [this] { drainEvents(); });
         }
     }
     if (!m_mpv->get()) {
@@ -64,8 +50,7 @@ void MpvBeeper::drainEvents()
         if (end->reason != MPV_END_FILE_REASON_ERROR) {
             continue;
         }
-        if (end->error == MPV_ERROR_AO_INIT_FAILED && !m_audioDevice.isEmpty() &&
-            !m_onDefaultInstead) {
+        if (isOutputFailure(*event) && !m_audioDevice.isEmpty() && !m_onDefaultInstead) {
             m_onDefaultInstead = true;
             qCWarning(logPlayer).noquote()
                 << QStringLiteral("pre-bell signal: sound output %1 cannot be opened; playing on "

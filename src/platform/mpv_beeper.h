@@ -19,7 +19,6 @@ class MpvBeeper : public QObject, public Beeper
 
 public:
     MpvBeeper(const QString& audioDevice, const QString& extraOptions);
-    ~MpvBeeper() override;
     void beep() override;
     // "" = the system's default output.
     void setAudioDevice(const QString& name);

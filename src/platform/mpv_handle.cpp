@@ -2,10 +2,12 @@
 
 #include "mpv_library.h"
 
+#include <QObject>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <clocale>
+#include <utility>
 #include <vector>
 
 namespace quorlin {
@@ -76,8 +78,33 @@ MpvHandle::MpvHandle(const QString& audioDevice, const QString& extraOptions)
 MpvHandle::~MpvHandle()
 {
     if (m_mpv) {
+        if (m_drain) {
+            mpvLibrary().set_wakeup_callback(m_mpv, nullptr, nullptr);
+        }
         mpvLibrary().terminate_destroy(m_mpv);
     }
+}
+
+void MpvHandle::drainEventsOn(QObject* receiver, std::function<void()> drain)
+{
+    m_receiver = receiver;
+    m_drain = std::move(drain);
+    mpvLibrary().set_wakeup_callback(
+        m_mpv,
+        [](void* self) {
+            const auto* handle = static_cast<const MpvHandle*>(self);
+            QMetaObject::invokeMethod(handle->m_receiver, handle->m_drain, Qt::QueuedConnection);
+        },
+        this);
+}
+
+bool isOutputFailure(const mpv_event& event)
+{
+    if (event.event_id != MPV_EVENT_END_FILE) {
+        return false;
+    }
+    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+    return end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
 }
 
 void MpvHandle::loadFile(const QString& url, const char* flags)

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+struct mpv_event;
 struct mpv_handle;
 
 namespace quorlin {
@@ -26,9 +30,18 @@ public:
     void setProperty(const char* name, const QString& value);
     QString property(const char* name) const;
 
+    // mpv tells of new events from its own thread: `drain` is then queued for the receiver's
+    // thread, until the handle goes. Set once, on a handle that get() returns.
+    void drainEventsOn(QObject* receiver, std::function<void()> drain);
+
 private:
     mpv_handle* m_mpv = nullptr;
     QString m_error;
+    QObject* m_receiver = nullptr;
+    std::function<void()> m_drain;
 };
+
+// An item ended because its sound output could not be opened.
+bool isOutputFailure(const mpv_event& event);
 
 } // namespace quorlin

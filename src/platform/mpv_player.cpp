@@ -44,15 +44,6 @@ QString MpvPlayer::audioDeviceList()
     return list;
 }
 
-MpvPlayer::~MpvPlayer()
-{
-    for (Deck& deck : m_decks) {
-        if (deck.mpv && deck.mpv->get()) {
-            mpvLibrary().set_wakeup_callback(deck.mpv->get(), nullptr, nullptr);
-        }
-    }
-}
-
 std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
 {
     auto handle =
@@ -66,14 +57,7 @@ std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
     lib.observe_property(handle->get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
     lib.observe_property(handle->get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
     lib.request_log_messages(handle->get(), "warn");
-    // mpv calls this from its own thread: only queue the work for ours.
-    lib.set_wakeup_callback(
-        handle->get(),
-        [](void* self) {
-            QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents,
-                                      Qt::QueuedConnection);
-        },
-        this);
+    handle->drainEventsOn(this, [this] { drainEvents(); });
     return handle;
 }
 
@@ -429,15 +413,6 @@ void MpvPlayer::reportFirstSound()
         m_soundReported = true;
         reportProgress(PlaybackProgress::FirstSound);
     }
-}
-
-bool MpvPlayer::isOutputFailure(const mpv_event& event)
-{
-    if (event.event_id != MPV_EVENT_END_FILE) {
-        return false;
-    }
-    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-    return end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
 }
 
 // A chosen output that cannot be opened (unplugged, removed, busy); the default failing as well

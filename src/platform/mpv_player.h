@@ -24,7 +24,6 @@ class MpvPlayer : public QObject, public MediaPlayer, public PlayerTransport
 
 public:
     MpvPlayer(const QString& audioDevice, const QString& extraOptions);
-    ~MpvPlayer() override;
 
     // Makes the mpv instance unless it exists; false when mpv cannot start, error() says why.
     bool open();
@@ -84,7 +83,6 @@ private:
     void onStandbyEvent(const mpv_event& event);
     static void logMessage(const mpv_event& event);
     void reportPlayedThroughWhenIdle();
-    static bool isOutputFailure(const mpv_event& event);
     bool chosenOutputFailed(const mpv_event& event) const;
     void reportFirstSound();
     void fallBackToDefaultOutput();

@@ -14,20 +14,7 @@ PercentPlayer::PercentPlayer(const QString& audioDevice, const QString& extraOpt
         return;
     }
     mpvLibrary().observe_property(m_mpv.get(), 0, "percent-pos", MPV_FORMAT_DOUBLE);
-    mpvLibrary().set_wakeup_callback(
-        m_mpv.get(),
-        [](void* self) {
-            QMetaObject::invokeMethod(static_cast<PercentPlayer*>(self),
-                                      &PercentPlayer::drainEvents, Qt::QueuedConnection);
-        },
-        this);
-}
-
-PercentPlayer::~PercentPlayer()
-{
-    if (isValid()) {
-        mpvLibrary().set_wakeup_callback(m_mpv.get(), nullptr, nullptr);
-    }
+    m_mpv.drainEventsOn(this, [this] { drainEvents(); });
 }
 
 void PercentPlayer::play(const QString& path, int percent)

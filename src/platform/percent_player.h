@@ -15,7 +15,6 @@ class PercentPlayer : public QObject
 public:
     PercentPlayer(const QString& audioDevice, const QString& extraOptions,
                   QObject* parent = nullptr);
-    ~PercentPlayer() override;
 
     bool isValid() const { return m_mpv.get() != nullptr; }
     void play(const QString& path, int percent = 0);
