@@ -1,40 +1,28 @@
 #pragma once
 
-#include "schedule/status_panel.h"
-
 #include <QTextStream>
 
 namespace quorlin {
 
 class Clock;
+class StatusModel;
 
-// The status panel of the headless mode: each operation that paints a text prints it as a line
-// "HH:MM:SS.mmm<TAB>text". Countdowns print only when their minute changes or they reach zero.
-class ConsolePanel : public StatusPanel
+// The status of the headless mode: what the status model tells is printed as lines
+// "HH:MM:SS.mmm<TAB>text". Countdowns print only once for each next bell and when they reach
+// zero.
+class ConsolePanel
 {
 public:
     ConsolePanel(const Clock& clock, FILE* out);
 
-    void DrawPanelFrame() override {}
-    void ShowRunState(bool running, bool fromLoad) override;
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int seconds) override;
-    void ShowNextTask(int time, const QString& content) override;
-    void ShowAllDone() override;
-    void ShowHoliday(const QString& holiday) override;
-    void ShowWeatherSkip(bool noAlternative) override;
-    void ClearDayRows() override {}
-    void ShowPlayState(const QString& text) override;
-    void ClearPlayLine() override {}
-    void ClearMessageAfterStop() override {}
-    void ClearMessage() override {}
-
+    // Prints the model's changes from now on.
+    void watch(const StatusModel& model);
     // A message for the user, printed as its own line.
     void showBalloon(const QString& text);
 
 private:
     void print(const QString& text);
+    void countdown(int seconds);
 
     const Clock& m_clock;
     QTextStream m_out;

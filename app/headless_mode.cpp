@@ -151,7 +151,7 @@ int runHeadless(const QString& programDir)
 
     Engine engine(programDir, {clock, player, power, beeper, weather},
                   weather.weatherPermitsPlay());
-    engine.attachPanel(panel);
+    panel.watch(engine.status());
     HistoryStore history(programDir);
     HistoryRecorder recorder(engine, history, clock);
     QObject::connect(&history, &HistoryStore::writeFailed, &history, [&panel](const QString& why) {

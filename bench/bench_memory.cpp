@@ -25,12 +25,10 @@ public:
     QDateTime now() const override { return time; }
 };
 
-// Counts the items that start playing; draws nothing.
 class Quiet : public QuietEdges
 {
 public:
-    int playing = 0;
-    void ShowPlayState(const QString& text) override { playing += text.startsWith("正在播放"); }
+    int playing = 0; // the items that started playing
 };
 
 } // namespace
@@ -49,7 +47,8 @@ int main(int argc, char** argv)
     Quiet quiet;
     const bool weather = true;
     Engine engine(home, {clock, player, quiet, quiet, quiet}, weather);
-    engine.attachPanel(quiet);
+    QObject::connect(&engine.status(), &StatusModel::lineChanged, &engine,
+                     [&quiet](StatusModel::Line line) { quiet.playing += line == StatusModel::Line::Playing; });
     engine.applyConfiguration(LoadConfiguration(home));
 
     QTextStream out(stdout);

@@ -7,6 +7,7 @@
 #include "schedule/quiet_edges.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/scheduler_tick.h"
+#include "schedule/status_model.h"
 #include "schedule/task_playback.h"
 
 #include <QDir>
@@ -47,8 +48,9 @@ void SchedulerTickLargeTable(benchmark::State& state)
     PlaybackSession session;
     const bool weather = true;
     const DayCalendar calendar;
+    StatusModel status;
     Scheduler scheduler(table, calendar, s, session, weather,
-                        {clock, quiet, quiet, quiet, quiet, quiet, quiet, quiet});
+                        {clock, status, quiet, quiet, quiet, quiet, quiet, quiet});
     scheduler.tableChanged();
     s.running = true;
     for (auto _ : state) {
@@ -77,7 +79,8 @@ void PlayTaskBigFolder(benchmark::State& state)
     Quiet quiet;
     SchedulerState s;
     PlaybackSession session;
-    TaskPlayback playback(home.path(), table, s, session, {quiet, quiet, quiet},
+    StatusModel status;
+    TaskPlayback playback(home.path(), table, s, session, {quiet, status, quiet},
                           *QRandomGenerator::global());
     for (auto _ : state) {
         playback.PlayTask(1, false);

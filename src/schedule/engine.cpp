@@ -18,10 +18,10 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
                QObject* parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_edges(edges),
       m_weatherPermitsPlay(weatherPermitsPlay),
-      m_playback(m_programDir, m_table, m_state, m_session, {edges.player, *this, *this},
+      m_playback(m_programDir, m_table, m_state, m_session, {edges.player, m_status, *this},
                  *QRandomGenerator::global()),
       m_scheduler(m_table, m_calendar, m_state, m_session, weatherPermitsPlay,
-                  {edges.clock, *this, *this, edges.player, *this, edges.power, edges.beeper,
+                  {edges.clock, m_status, *this, edges.player, *this, edges.power, edges.beeper,
                    edges.weather})
 {
     // Stops and plays from elsewhere (the song desk, the player bar) end the task too.
@@ -37,6 +37,12 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
     m_edges.player.setErrorHandler(
         [this](const QString& item, const QString& reason) { onPlayFailed(item, reason); });
     m_edges.player.setOutputLostHandler([this](const QString& output) { onOutputLost(output); });
+    connect(&m_status, &StatusModel::lineChanged, this,
+            [this](StatusModel::Line line, const QString& detail) {
+                if (line == StatusModel::Line::DayOff) {
+                    emit dayOffShown(detail);
+                }
+            });
 }
 
 Engine::~Engine()
@@ -46,16 +52,6 @@ Engine::~Engine()
     m_edges.player.setOutputLostHandler({});
     m_edges.player.setPlaybackReplacedHandler({});
     m_edges.player.setProgressHandler({});
-}
-
-void Engine::attachPanel(StatusPanel& panel)
-{
-    m_panels.push_back(&panel);
-}
-
-void Engine::detachPanel(StatusPanel& panel)
-{
-    std::erase(m_panels, &panel);
 }
 
 void Engine::applyConfiguration(const LoadedConfiguration& config)
@@ -108,6 +104,7 @@ bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
     m_table.records = std::move(today.table.records);
     if (keep != 0) { // the bell playing on, under its new number
         m_ring.task = keep;
+        m_status.setRingingTask(keep);
         m_session.task = keep;
     }
     m_tableName = today.name;
@@ -116,13 +113,12 @@ bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
     m_state.nextTaskContent.clear();
     m_state.refreshPending = true;
     emit tableChanged();
-    DrawPanelFrame();
+    m_status.clearDay(); // the next bell is found again
     if (!m_active.fileExists) {
         return true; // scheduling stays as it was
     }
     const bool keepChoice = source == TableSource::OutsideEdit && hadTasks && !m_table.empty();
     setRunningState(keepChoice ? m_state.running : !m_table.empty());
-    ShowRunState(m_state.running, true);
     return true;
 }
 
@@ -131,6 +127,7 @@ void Engine::setRunningState(bool running)
     if (std::exchange(m_state.running, running) != running) {
         emit runningChanged(running);
     }
+    m_status.setRunning(running);
 }
 
 void Engine::setCalendar(DayCalendar calendar)
@@ -140,7 +137,7 @@ void Engine::setCalendar(DayCalendar calendar)
     useDayTimetable(m_edges.clock.now().date());
     m_state.holidayShown = false;
     m_state.refreshPending = true;
-    ClearDayRows(); // a day off may have become a school day
+    m_status.clearDay(); // a day off may have become a school day
     emit calendarChanged();
 }
 
@@ -171,16 +168,14 @@ void Engine::clearTimetable()
     m_state.nextTaskTime = 0;
     m_state.nextTaskContent.clear();
     emit tableChanged();
-    ClearDayRows(); // no next bell to count down to
+    m_status.clearDay(); // no next bell to count down to
     setRunningState(false);
-    ShowRunState(false, false);
 }
 
 void Engine::setRunning(bool running)
 {
     m_state.refreshPending = true; // bells passed while stopped: another task is next now
     setRunningState(running);
-    ShowRunState(running, false);
 }
 
 void Engine::setTemporaryPlay(bool on)
@@ -189,7 +184,7 @@ void Engine::setTemporaryPlay(bool on)
     emit temporaryPlayChanged(on);
     const QDateTime now = m_edges.clock.now();
     if (on) {
-        ClearMessage();
+        m_status.setLine(StatusModel::Line::None);
         m_state.nextTaskTime = secondsOfDay(now.time()) + 60;
         return;
     }
@@ -197,7 +192,7 @@ void Engine::setTemporaryPlay(bool on)
     if (m_table.isDayOff(m_calendar.ringWeekday(now.date()))) {
         stopPlayer(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
-        ShowHoliday(m_calendar.dayOffName(now.date()));
+        m_status.showDayOff(m_calendar.dayOffName(now.date()));
     }
 }
 
@@ -230,14 +225,10 @@ void Engine::playNow(int task)
     }
 }
 
-void Engine::stopPlaying(AfterStop after)
+void Engine::stopPlaying()
 {
     stopPlayer(QStringLiteral("停止按钮"));
-    if (after == AfterStop::ClearPlayLine) {
-        ClearPlayLine();
-    } else {
-        ClearMessageAfterStop();
-    }
+    m_status.setLine(StatusModel::Line::None);
 }
 
 void Engine::tick()
@@ -306,6 +297,7 @@ void Engine::playTask(int task, bool useRainList, const QDateTime& due,
     m_stopCause.clear();
     // Nothing to play (a weather skip without a rain list): nothing to follow.
     m_ring = m_session.queue.isEmpty() ? Ring{} : Ring{task, due, useRainList, false};
+    m_status.setRingingTask(m_ring.task);
 }
 
 void Engine::stopPlayer(const QString& why)
@@ -318,6 +310,7 @@ void Engine::stopPlayer(const QString& why)
 void Engine::endRing(const QString& stoppedBy)
 {
     const Ring ring = std::exchange(m_ring, Ring{});
+    m_status.setRingingTask(0);
     // A playlist that never sounded has told its failures already; it did not "finish".
     if (ring.task == 0 || (stoppedBy.isEmpty() && !ring.sounded)) {
         return;
@@ -344,85 +337,6 @@ void Engine::onPlaybackProgress(PlaybackProgress progress)
         emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList,
                       m_edges.player.lostOutput());
     }
-}
-
-template <typename Draw>
-void Engine::draw(Draw drawing)
-{
-    for (StatusPanel* panel : m_panels) {
-        drawing(*panel);
-    }
-}
-
-void Engine::DrawPanelFrame()
-{
-    draw([](StatusPanel& p) { p.DrawPanelFrame(); });
-}
-
-void Engine::ShowRunState(bool running, bool fromLoad)
-{
-    draw([&](StatusPanel& p) { p.ShowRunState(running, fromLoad); });
-}
-
-void Engine::ShowBanner()
-{
-    draw([](StatusPanel& p) { p.ShowBanner(); });
-}
-
-void Engine::ShowClock(int secondsOfDay)
-{
-    draw([&](StatusPanel& p) { p.ShowClock(secondsOfDay); });
-}
-
-void Engine::ShowCountdown(int seconds)
-{
-    draw([&](StatusPanel& p) { p.ShowCountdown(seconds); });
-}
-
-void Engine::ShowNextTask(int time, const QString& content)
-{
-    draw([&](StatusPanel& p) { p.ShowNextTask(time, content); });
-}
-
-void Engine::ShowAllDone()
-{
-    draw([](StatusPanel& p) { p.ShowAllDone(); });
-}
-
-void Engine::ShowHoliday(const QString& holiday)
-{
-    draw([&](StatusPanel& p) { p.ShowHoliday(holiday); });
-    emit dayOffShown(holiday);
-}
-
-void Engine::ShowWeatherSkip(bool noAlternative)
-{
-    draw([&](StatusPanel& p) { p.ShowWeatherSkip(noAlternative); });
-}
-
-void Engine::ClearDayRows()
-{
-    draw([](StatusPanel& p) { p.ClearDayRows(); });
-}
-
-void Engine::ShowPlayState(const QString& text)
-{
-    draw([&](StatusPanel& p) { p.ShowPlayState(text); });
-}
-
-void Engine::ClearPlayLine()
-{
-    draw([](StatusPanel& p) { p.ClearPlayLine(); });
-}
-
-void Engine::ClearMessageAfterStop()
-{
-    draw([](StatusPanel& p) { p.ClearMessageAfterStop(); });
-}
-
-void Engine::ClearMessage()
-{
-    draw([](StatusPanel& p) { p.ClearMessage(); });
 }
 
 void Engine::onTaskSelected(int task)

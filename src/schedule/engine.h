@@ -6,7 +6,7 @@
 #include "media_player.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
-#include "status_panel.h"
+#include "status_model.h"
 #include "task_playback.h"
 
 #include <QDateTime>
@@ -20,8 +20,8 @@ namespace quorlin {
 
 // The scheduling engine: it owns the task table, the scheduler state and playback, and runs the
 // tick. The window, the headless mode and tests change it only through its commands and learn
-// what it does from its signals and the status panels attached to it. UI thread only.
-class Engine : public QObject, private StatusPanel, private EngineEvents, private TaskStarter
+// what it does from its signals and its status model. UI thread only.
+class Engine : public QObject, private EngineEvents, private TaskStarter
 {
     Q_OBJECT
 
@@ -39,11 +39,6 @@ public:
     Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
            QObject* parent = nullptr);
     ~Engine() override;
-
-    // Every drawing of the status panel reaches each attached panel, in the order attached.
-    void attachPanel(StatusPanel& panel);
-    // For a panel that goes away before the engine.
-    void detachPanel(StatusPanel& panel);
 
     // A full load: the settings the engine uses and the calendar, then the timetable.
     void applyConfiguration(const LoadedConfiguration& config);
@@ -71,10 +66,8 @@ public:
     void setWeatherPeriod(int seconds);
     // Plays task k (from 1) now from its primary list, as a firing would.
     void playNow(int task);
-    // Stops the player. The toolbar's stop clears the play line; the task menu's clears the
-    // message cell.
-    enum class AfterStop { ClearPlayLine, ClearMessage };
-    void stopPlaying(AfterStop after);
+    // Stops the player, as its stop buttons do; the message line is cleared.
+    void stopPlaying();
     // Stops what plays because the program ends.
     void stopAtExit();
 
@@ -99,6 +92,8 @@ public:
     const QString& programDir() const { return m_programDir; }
     // The task whose playing is followed now (fired or played by hand); 0 when none.
     int ringingTask() const { return m_ring.task; }
+    // What the panel, the console and the office page show.
+    const StatusModel& status() const { return m_status; }
     // False while weather-rule tasks take their rain list.
     bool weatherPermitsPlay() const { return m_weatherPermitsPlay; }
 
@@ -143,22 +138,6 @@ signals:
 private:
     // Tells runningChanged only when scheduling really changes.
     void setRunningState(bool running);
-    // StatusPanel: the scheduler and playback draw here and it goes to every attached panel.
-    void DrawPanelFrame() override;
-    void ShowRunState(bool running, bool fromLoad) override;
-    void ShowBanner() override;
-    void ShowClock(int secondsOfDay) override;
-    void ShowCountdown(int seconds) override;
-    void ShowNextTask(int time, const QString& content) override;
-    void ShowAllDone() override;
-    void ShowHoliday(const QString& holiday) override;
-    void ShowWeatherSkip(bool noAlternative) override;
-    void ClearDayRows() override;
-    void ShowPlayState(const QString& text) override;
-    void ClearPlayLine() override;
-    void ClearMessageAfterStop() override;
-    void ClearMessage() override;
-
     // EngineEvents
     void onTaskSelected(int task) override;
     void onTaskFired(int task, int secondOfDay) override;
@@ -186,20 +165,18 @@ private:
     void tableReplaced();
     void dropArmedBell();
 
-    template <typename Draw>
-    void draw(Draw drawing);
     // Puts the timetable of date in use when it is not already; scheduling stays as it is.
     void useDayTimetable(const QDate& date);
 
     QString m_programDir;
     Edges m_edges;
     const bool& m_weatherPermitsPlay;
-    std::vector<StatusPanel*> m_panels;
     TaskTable m_table;
     QString m_tableName;
     LoadedTimetable m_active; // the chosen timetable, for days the calendar does not change
     DayCalendar m_calendar;
     SchedulerState m_state;
+    StatusModel m_status;
     PlaybackSession m_session;
     TaskPlayback m_playback;
     Scheduler m_scheduler;

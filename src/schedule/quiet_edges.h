@@ -2,34 +2,12 @@
 
 #include "edges.h"
 #include "media_player.h"
-#include "status_panel.h"
 
 namespace quorlin {
 
-// A status panel that draws nothing: override what is to be watched.
-class QuietPanel : public StatusPanel
-{
-public:
-    void DrawPanelFrame() override {}
-    void ShowRunState(bool, bool) override {}
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int) override {}
-    void ShowNextTask(int, const QString&) override {}
-    void ShowAllDone() override {}
-    void ShowHoliday(const QString&) override {}
-    void ShowWeatherSkip(bool) override {}
-    void ClearDayRows() override {}
-    void ShowPlayState(const QString&) override {}
-    void ClearPlayLine() override {}
-    void ClearMessageAfterStop() override {}
-    void ClearMessage() override {}
-};
-
 // Every edge of the engine doing nothing: for runs that watch only part of what the engine does
 // (the day plan, benchmarks). Override what is to be watched.
-class QuietEdges : public QuietPanel,
-                   public EngineEvents,
+class QuietEdges : public EngineEvents,
                    public MediaPlayer,
                    public PlayerTransport,
                    public Power,

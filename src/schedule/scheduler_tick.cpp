@@ -8,7 +8,7 @@
 #include "media_player.h"
 #include "panel_texts.h"
 #include "scheduler_state.h"
-#include "status_panel.h"
+#include "status_model.h"
 #include "task_playback.h"
 
 namespace quorlin {
@@ -42,7 +42,7 @@ void Scheduler::SchedulerTick()
     const int secs = secondsOfDay(now.time());
     const qint64 second = msecs / 1000;
 
-    m_edges.panel.ShowClock(secs);
+    m_edges.status.setClock(secs);
     // The first tick of a new date, however late it comes (a stall, a sleep across midnight).
     const bool newDay = m_lastTick.isValid() && now.date() != m_lastTick.date();
     const qint64 gap = second - m_lastTickSecond;
@@ -79,7 +79,7 @@ void Scheduler::SchedulerTick()
         scanSeconds(seconds);
 
         if (m_state.nextTaskTime >= secs) {
-            m_edges.panel.ShowCountdown(m_state.nextTaskTime - secs);
+            m_edges.status.setCountdown(m_state.nextTaskTime - secs);
         }
         if (m_state.shutdownOn && m_state.shutdownTime > 0 && secs == m_state.shutdownTime) {
             m_edges.power.shutdownNow();
@@ -95,7 +95,6 @@ void Scheduler::SchedulerTick()
             }
         }
         animateRunButton();
-        m_edges.panel.ShowBanner();
         requestWeather(second, secs);
     }
     m_lastTickSecond = second;
@@ -109,7 +108,7 @@ void Scheduler::SchedulerTick()
 void Scheduler::midnightReset(int secs, const QDate& date)
 {
     if (!m_state.refreshPending) {
-        m_edges.panel.ClearDayRows();
+        m_edges.status.clearDay();
     }
     m_state.holidayShown = false;
     if (m_state.tempPlay) {
@@ -254,7 +253,7 @@ void Scheduler::dayOffTest(const QDate& date)
     if (!m_state.holidayShown && !m_state.tempPlay &&
         m_table.isDayOff(m_calendar.ringWeekday(date))) {
         m_state.nextTaskTime = 0;
-        m_edges.panel.ShowHoliday(m_calendar.dayOffName(date));
+        m_edges.status.showDayOff(m_calendar.dayOffName(date));
         m_state.holidayShown = true;
     }
 }
@@ -278,7 +277,8 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
     m_edges.events.onTaskFired(taskIndex, secs);
     if (m_table.task(taskIndex).weatherRule == 1 && !m_weatherPermitsPlay) {
         const bool noAlternative = playsNothing(taskIndex);
-        m_edges.panel.ShowWeatherSkip(noAlternative);
+        m_edges.status.setLine(noAlternative ? StatusModel::Line::WeatherSkip
+                                              : StatusModel::Line::None);
         if (noAlternative) {
             m_edges.events.onSkipped(taskIndex, secs, kNoRainList);
         }
@@ -344,9 +344,9 @@ void Scheduler::refreshNextTask(int secs, const QDate& date)
         return; // the holiday's notice stays on the panel all day
     }
     if (m_state.nextTaskTime < 1) {
-        m_edges.panel.ShowAllDone();
+        m_edges.status.showDayDone();
     } else {
-        m_edges.panel.ShowNextTask(m_state.nextTaskTime, m_state.nextTaskContent);
+        m_edges.status.setNextBell(m_state.nextTaskTime, m_state.nextTaskContent);
     }
 }
 

@@ -14,19 +14,19 @@ namespace quorlin {
 class Clock;
 class DayCalendar;
 class MediaPlayer;
-class StatusPanel;
+class StatusModel;
 struct PlaybackSession;
 struct SchedulerState;
 struct TaskTable;
 
-// The twice-a-second pass that fires due tasks and keeps the status panel current.
+// The twice-a-second pass that fires due tasks and keeps the status current.
 class Scheduler
 {
 public:
     struct Edges
     {
         const Clock& clock;
-        StatusPanel& panel;
+        StatusModel& status;
         EngineEvents& events;
         MediaPlayer& player;
         TaskStarter& starter;

@@ -6,7 +6,7 @@
 #include "media_player.h"
 #include "panel_texts.h"
 #include "scheduler_state.h"
-#include "status_panel.h"
+#include "status_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,23 +127,22 @@ void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
 
 void TaskPlayback::OnPlayStateChange(int newState)
 {
-    StatusPanel& panel = m_edges.panel;
+    StatusModel& status = m_edges.status;
     switch (newState) {
     case kPaused:
-        panel.ShowPlayState(QStringLiteral("播放暂停"));
+        status.setLine(StatusModel::Line::Paused);
         break;
     case kStopped:
     case kMediaEnded:
         // While the next task is still being found (after a reload, say) the day is not done.
-        panel.ShowPlayState(m_state.nextTaskTime > 0 || m_state.refreshPending
-                                ? QStringLiteral("播放结束")
-                                : QStringLiteral("今天任务已全部完成"));
+        status.setLine(m_state.nextTaskTime > 0 || m_state.refreshPending
+                           ? StatusModel::Line::PlayEnded
+                           : StatusModel::Line::DayDone);
         break;
     case kPlaying:
-        panel.ShowPlayState(playingText(m_edges.player.currentMediaName()));
+        status.setLine(StatusModel::Line::Playing, m_edges.player.currentMediaName());
         break;
     default:
-        panel.ShowPlayState(QString());
         break;
     }
 }

@@ -9,7 +9,7 @@ class QRandomGenerator;
 namespace quorlin {
 
 class MediaPlayer;
-class StatusPanel;
+class StatusModel;
 struct SchedulerState;
 struct TaskTable;
 
@@ -23,14 +23,14 @@ struct PlaybackSession
     int limitTotalTicks = 0; // the task's limit in seconds × 2
 };
 
-// Turns one task into sound and shows the player's state in the status panel.
+// Turns one task into sound and tells the player's state to the status.
 class TaskPlayback : public TaskStarter
 {
 public:
     struct Edges
     {
         MediaPlayer& player;
-        StatusPanel& panel;
+        StatusModel& status;
         EngineEvents& events;
     };
 

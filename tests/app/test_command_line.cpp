@@ -406,9 +406,9 @@ TEST(HeadlessProgram, ABellThatCannotBePlayedIsToldAndTheNextItemPlays)
         GTEST_SKIP() << "too close to midnight";
     }
     Headless headless(home);
-    // The next-task line says it first, the play line when the bell has played.
+    // The play line says what plays until the bell has played; then the day is done.
     EXPECT_TRUE(headless.waitFor(QRegularExpression(
-        "正在播放:预备.mp3\n.*今天任务已全部完成\n.*今天任务已全部完成",
+        "正在播放:预备.mp3\n.*今天任务已全部完成",
         QRegularExpression::DotMatchesEverythingOption)));
     QThread::msleep(1500); // the output drains before the player goes idle
     const HeadlessRun run = headless.end();

@@ -1,5 +1,6 @@
 #include "console_panel.h"
 #include "schedule/clock.h"
+#include "schedule/status_model.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -28,14 +29,16 @@ TEST(ConsolePanel, TheCountdownIsToldOnceForEachBellAndAtItsSecond)
     FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     {
+        StatusModel status;
         ConsolePanel panel(clock, out);
-        panel.ShowNextTask(12 * 3600 + 300, QStringLiteral("上课铃声"));
+        panel.watch(status);
+        status.setNextBell(12 * 3600 + 300, QStringLiteral("上课铃声"));
         for (int left = 300; left >= 0; --left) {
-            panel.ShowCountdown(left);
+            status.setCountdown(left);
         }
-        panel.ShowNextTask(13 * 3600, QStringLiteral("下课铃声"));
-        panel.ShowCountdown(3300);
-        panel.ShowCountdown(3299);
+        status.setNextBell(13 * 3600, QStringLiteral("下课铃声"));
+        status.setCountdown(3300);
+        status.setCountdown(3299);
     }
     std::rewind(out);
     QFile file;

@@ -7,7 +7,7 @@
 #include "schedule/edges.h"
 #include "schedule/media_player.h"
 #include "schedule/panel_texts.h"
-#include "schedule/status_panel.h"
+#include "schedule/status_model.h"
 
 #include <QStringList>
 
@@ -29,8 +29,7 @@ public:
 };
 
 // Records every edge call as a short text, in order.
-class RecordingEdges : public StatusPanel,
-                       public EngineEvents,
+class RecordingEdges : public EngineEvents,
                        public MediaPlayer,
                        public Power,
                        public Beeper,
@@ -53,32 +52,34 @@ public:
                        : line);
     }
 
-    void DrawPanelFrame() override { say("frame"); }
-    void ShowRunState(bool running, bool fromLoad) override
+    // A status of its own, for the scheduler and the playback tested without an engine.
+    StatusModel status;
+    RecordingEdges() { watch(status); }
+
+    // Every change of a status model is logged.
+    void watch(const StatusModel& model)
     {
-        say(QStringLiteral("runstate %1 %2").arg(running).arg(fromLoad));
+        QObject::connect(&model, &StatusModel::runningChanged,
+                         [this](bool running) { say(QStringLiteral("runstate %1").arg(running)); });
+        QObject::connect(&model, &StatusModel::countdownChanged, [this](int seconds) {
+            say(seconds < 0 ? QStringLiteral("countdown none") : "countdown " + FormatClock(seconds));
+        });
+        QObject::connect(&model, &StatusModel::nextBellChanged, [this](int time, const QString& content) {
+            say(time == 0 ? QStringLiteral("next none") : "next " + FormatClock(time) + ' ' + content);
+        });
+        QObject::connect(&model, &StatusModel::lineChanged, [this, &model](StatusModel::Line line) {
+            using Line = StatusModel::Line;
+            switch (line) {
+            case Line::None: say("clearline"); break;
+            case Line::DayDone: say("alldone"); break;
+            case Line::DayOff: say(model.lineDetail().isEmpty() ? QStringLiteral("holiday")
+                                                                : "holiday " + model.lineDetail());
+                break;
+            case Line::WeatherSkip: say("weatherskip"); break;
+            default: say("playstate " + model.lineText()); break;
+            }
+        });
     }
-    void ShowBanner() override {}
-    void ShowClock(int) override {}
-    void ShowCountdown(int seconds) override { say("countdown " + FormatClock(seconds)); }
-    void ShowNextTask(int time, const QString& content) override
-    {
-        say("next " + FormatClock(time) + ' ' + content);
-    }
-    void ShowAllDone() override { say("alldone"); }
-    void ShowHoliday(const QString& holiday) override
-    {
-        say(holiday.isEmpty() ? QStringLiteral("holiday") : "holiday " + holiday);
-    }
-    void ShowWeatherSkip(bool noAlternative) override
-    {
-        say(QStringLiteral("weatherskip %1").arg(noAlternative));
-    }
-    void ClearDayRows() override { say("cleardayrows"); }
-    void ShowPlayState(const QString& text) override { say("playstate " + text); }
-    void ClearPlayLine() override { say("clearplayline"); }
-    void ClearMessageAfterStop() override { say("clearafterstop"); }
-    void ClearMessage() override { say("clearmessage"); }
 
     void onTaskSelected(int task) override
     {

@@ -42,8 +42,9 @@ protected:
         table = tableOf(records);
         scheduler = std::make_unique<Scheduler>(
             table, calendar, state, session, weatherPermitsPlay,
-            Scheduler::Edges{clock, edges, edges, edges, edges, edges, edges, edges});
+            Scheduler::Edges{clock, edges.status, edges, edges, edges, edges, edges, edges});
         scheduler->tableChanged();
+        edges.status.clearDay(); // as the engine does for a new table
         state.running = !table.empty();
         state.refreshPending = true;
         edges.clock = &clock;
@@ -190,8 +191,7 @@ TEST_F(SchedulerTest, WeatherRule)
     run(at(kMonday, "07:59:58.000"), at(kMonday, "10:00:03.000"));
     EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 rain", "09:00:00 fire 2 rain",
                                     "10:00:00 fire 3 primary"}));
-    EXPECT_EQ(edges.log.filter("weatherskip"),
-              QStringList({"08:00:00 weatherskip 0", "09:00:00 weatherskip 1"}));
+    EXPECT_EQ(edges.log.filter("weatherskip"), QStringList{"09:00:00 weatherskip"});
     EXPECT_EQ(edges.log.filter("skipped"),
               QStringList{"09:00:00 skipped 2 天气不宜，没有雨天的替代"});
 
@@ -237,7 +237,8 @@ TEST_F(SchedulerTest, NextTaskAndAllDone)
     EXPECT_EQ(edges.log.filter("next").last(), "08:00:01 next 12:00:00 午间");
     run(at(kMonday, "11:59:59.000"), at(kMonday, "12:00:02.000"));
     EXPECT_EQ(edges.log.filter("alldone"), QStringList{"12:00:01 alldone"});
-    EXPECT_EQ(edges.log.filter("countdown").last(), "12:00:00 countdown 00:00:00");
+    EXPECT_EQ(edges.log.filter("countdown").mid(edges.log.filter("countdown").size() - 2),
+              QStringList({"12:00:00 countdown 00:00:00", "12:00:01 countdown none"}));
 }
 
 TEST_F(SchedulerTest, MidnightTaskFiresButIsNeverTheNextTask)
@@ -455,7 +456,8 @@ TEST_F(SchedulerTest, ANewDayIsFoundByItsDateHoweverLateTheTickComes)
         EXPECT_FALSE(state.tempPlay) << c.name;
         EXPECT_EQ(edges.log.filter("temporary play ended").size(), 1) << c.name;
         EXPECT_EQ(edges.log.filter("next 07:30:00 早读").size(), 1) << c.name;
-        EXPECT_EQ(edges.log.filter("next").first().left(8), first.toString("HH:mm:ss")) << c.name;
+        EXPECT_EQ(edges.log.filter("next 07:30:00 早读").first().left(8), first.toString("HH:mm:ss"))
+            << c.name;
         EXPECT_TRUE(edges.log.filter("beep").isEmpty()) << c.name; // no tone at midnight
         run(at(kMonday.addDays(1), "07:29:00.000"), at(kMonday.addDays(1), "07:30:01.000"));
         EXPECT_EQ(edges.log.filter("beep"), QStringList{"07:29:30 beep"}) << c.name;

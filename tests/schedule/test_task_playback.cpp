@@ -34,7 +34,7 @@ protected:
     SchedulerState state;
     PlaybackSession session;
     QRandomGenerator random{42};
-    TaskPlayback playback{home.path(), table, state, session, {edges, edges, edges}, random};
+    TaskPlayback playback{home.path(), table, state, session, {edges, edges.status, edges}, random};
 
     void touch(const QString& relative)
     {
@@ -137,14 +137,13 @@ TEST_F(PlaybackTest, PlayStateTexts)
         {3, 0, "0123456789一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
         {3, 0, "0123456789a一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
         {3, 0, "012345678一二三四五六七八九十a", "正在播放:...一二三四五六七八九十a"}, // 21 bytes
-        {5, 0, "", ""},
+        {5, 0, "", "正在播放:...一二三四五六七八九十a"}, // another state leaves the line
     };
     for (const Case& c : cases) {
-        edges.log.clear();
         state.nextTaskTime = c.nextTaskTime;
         edges.mediaName = QString::fromUtf8(c.name);
         playback.OnPlayStateChange(c.state);
-        EXPECT_EQ(edges.log, QStringList{"playstate " + QString::fromUtf8(c.text)}) << c.name;
+        EXPECT_EQ(edges.status.lineText(), QString::fromUtf8(c.text)) << c.name;
     }
 }
 
@@ -175,7 +174,7 @@ protected:
 
     void SetUp() override
     {
-        engine.attachPanel(edges);
+        edges.watch(engine.status());
         QObject::connect(&engine, &Engine::tableChanged, [this] { edges.say("table"); });
         QObject::connect(&engine, &Engine::runningChanged,
                          [this](bool on) { edges.say(QStringLiteral("running %1").arg(on)); });
@@ -197,7 +196,7 @@ protected:
 TEST_F(EngineTest, TimetableLoad)
 {
     engine.applyTimetable(loaded(true, {{.name = "甲"}, {.name = "乙"}, {.name = "丙"}}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "table", "frame", "running 1", "runstate 1 1"}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "table", "running 1", "runstate 1"}));
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.state().refreshPending);
     ASSERT_EQ(engine.table().size(), 3);
@@ -206,13 +205,13 @@ TEST_F(EngineTest, TimetableLoad)
     // A missing file empties the table but leaves `running` as it was.
     edges.log.clear();
     engine.applyTimetable(loaded(false, {}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "table", "frame"}));
+    EXPECT_EQ(edges.log, QStringList({"stop", "table"}));
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.table().empty());
 
     edges.log.clear();
     engine.applyTimetable(loaded(true, {}));
-    EXPECT_EQ(edges.log.mid(3), QStringList({"running 0", "runstate 0 1"}));
+    EXPECT_EQ(edges.log.mid(2), QStringList({"running 0", "runstate 0"}));
     EXPECT_FALSE(engine.state().running);
 }
 
@@ -295,7 +294,7 @@ TEST_F(EngineTest, CommandsChangeTheStateTheTickReads)
     edges.log.clear();
     engine.setRunning(false);
     engine.setTemporaryPlay(false);
-    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0 0", "stop", "holiday"}));
+    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0", "stop", "holiday"}));
 }
 
 TEST_F(EngineTest, StartingAgainAfterABellPassedShowsTheNextOne)
@@ -350,7 +349,7 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
 
     tickUntil(QTime(9, 0, 20, 500)); // task 3 is stopped by the stop button
     edges.progress(PlaybackProgress::FirstSound);
-    engine.stopPlaying(Engine::AfterStop::ClearPlayLine);
+    engine.stopPlaying();
 
     engine.playNow(1); // by hand: no lateness; a bell firing meanwhile would stop it, so does the song desk
     edges.progress(PlaybackProgress::FirstSound);

@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, StartsWithWhateverLoads)
     load();
     EXPECT_EQ(gridRows(), 1);
     EXPECT_FALSE(window->engine().state().running);
-    EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().isEmpty());
+    EXPECT_EQ(child<StatusPanelWidget>("画板")->visibleTexts(), QStringList{"已停止运行"});
     EXPECT_EQ(child<QComboBox>("组合框_作息")->count(), 17);
 }
 

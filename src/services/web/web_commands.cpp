@@ -39,7 +39,7 @@ ApiReply WebCommands::play(int task, const QString& taskId)
 
 ApiReply WebCommands::stop()
 {
-    m_engine.stopPlaying(Engine::AfterStop::ClearMessage);
+    m_engine.stopPlaying();
     return done(apiOk());
 }
 

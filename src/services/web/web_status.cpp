@@ -38,6 +38,17 @@ QJsonObject dayKind(const SchedulerState& state, const TaskTable& table,
     return {{"kind", "schoolDay"}, {"text", QStringLiteral("上课日")}};
 }
 
+// What the player last did: playing, paused, ended, or the day done when it ended.
+QString playLine(const StatusModel& status)
+{
+    using Line = StatusModel::Line;
+    const Line line = status.line();
+    const bool ofPlayer =
+        line == Line::Playing || line == Line::Paused || line == Line::PlayEnded ||
+        line == Line::DayDone;
+    return ofPlayer ? status.lineText() : QString();
+}
+
 } // namespace
 
 QString dayRuleText(const DayRule& rule)
@@ -58,14 +69,12 @@ WebStatus::WebStatus(Engine& engine, const WebHost& host, const Clock& clock,
                      WebSnapshot& snapshot)
     : m_engine(engine), m_host(host), m_clock(clock), m_snapshot(snapshot)
 {
-    m_engine.attachPanel(*this);
+    // Once a second with the clock, and at once when what plays changes.
+    const StatusModel& status = m_engine.status();
+    connect(&status, &StatusModel::clockChanged, this, &WebStatus::publishStatus);
+    connect(&status, &StatusModel::lineChanged, this, &WebStatus::publishStatus);
     publishTable();
     publishStatus();
-}
-
-WebStatus::~WebStatus()
-{
-    m_engine.detachPanel(*this);
 }
 
 void WebStatus::setWeather(const QString& place, const QString& text)
@@ -80,19 +89,13 @@ void WebStatus::setCalendarNotice(const QString& text)
     publishStatus();
 }
 
-void WebStatus::ShowPlayState(const QString& text)
-{
-    if (!text.isEmpty()) {
-        m_playLine = text;
-    }
-}
-
 void WebStatus::publishStatus()
 {
     const SchedulerState& state = m_engine.state();
     const TaskTable& table = m_engine.table();
     QJsonValue playing;
-    if (const int task = m_engine.ringingTask(); task >= 1 && task <= table.size()) {
+    const StatusModel& status = m_engine.status();
+    if (const int task = status.ringingTask(); task >= 1 && task <= table.size()) {
         playing = QJsonObject{{"task", task}, {"name", table.task(task).name}};
     }
     QJsonValue next;
@@ -105,7 +108,7 @@ void WebStatus::publishStatus()
     m_snapshot.setStatus(
         {{"running", state.running},
          {"playing", playing},
-         {"playLine", m_playLine},
+         {"playLine", playLine(status)},
          {"next", next},
          {"day", dayKind(state, table, m_engine.calendar(), m_clock.now().date())},
          {"temporary", state.tempPlay},

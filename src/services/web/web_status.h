@@ -1,7 +1,6 @@
 #pragma once
 
-#include "schedule/quiet_edges.h"
-
+#include <QObject>
 #include <QString>
 
 namespace quorlin {
@@ -17,12 +16,11 @@ QString dayRuleText(const DayRule& rule);
 
 // Publishes what the page shows of the engine into the snapshot, on the engine's thread: the
 // status at every tick of the clock and after every command, the task grid and the timetables
-// when the table changes. It watches the engine as a status panel, for as long as it lives.
-class WebStatus : private QuietPanel
+// when the table changes. It watches the engine's status model.
+class WebStatus : public QObject
 {
 public:
     WebStatus(Engine& engine, const WebHost& host, const Clock& clock, WebSnapshot& snapshot);
-    ~WebStatus() override;
 
     // What the caretaker should know about the calendar's data; "" when nothing.
     void setCalendarNotice(const QString& text);
@@ -31,15 +29,10 @@ public:
     void publishTable();
 
 private:
-    void ShowClock(int) override { publishStatus(); }
-    void ShowPlayState(const QString& text) override;
-    void ClearPlayLine() override { m_playLine.clear(); }
-
     Engine& m_engine;
     const WebHost& m_host;
     const Clock& m_clock;
     WebSnapshot& m_snapshot;
-    QString m_playLine;
     QString m_weather;
     QString m_calendarNotice;
 };

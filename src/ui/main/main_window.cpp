@@ -268,7 +268,7 @@ void MainWindow::buildWidgets()
 
 void MainWindow::connectEngine()
 {
-    m_engine.attachPanel(*m_panel);
+    m_panel->watch(m_engine.status());
     connect(&m_engine, &Engine::bellArmed, &m_timer, &HalfSecondTimer::setExactSecond);
     connect(&m_engine, &Engine::tableChanged, m_tasks, &TaskTableModel::reset);
     connect(&m_engine, &Engine::taskFilesMissing, m_tasks, &TaskTableModel::markMissing);
@@ -564,7 +564,7 @@ void MainWindow::onToolbarButton(int index)
         toggleRunning();
         break;
     case MainToolbar::Stop:
-        m_engine.stopPlaying(Engine::AfterStop::ClearPlayLine);
+        m_engine.stopPlaying();
         break;
     case MainToolbar::SongDesk:
     case MainToolbar::Settings:

@@ -57,7 +57,7 @@ void MainWindow::connectTaskMenu()
         }
     });
     connect(m_menu, &TaskMenu::stopPlaying, this,
-            [this] { m_engine.stopPlaying(Engine::AfterStop::ClearMessage); });
+            [this] { m_engine.stopPlaying(); });
     connect(m_menu, &TaskMenu::clearAll, this, &MainWindow::clearTimetable);
     connect(m_menu, &TaskMenu::forcedExit, this, &MainWindow::forcedExit);
     connect(m_menu, &TaskMenu::showHistory, this, &MainWindow::showHistory);

@@ -74,6 +74,58 @@ void StatusPanelWidget::text(int x, int y, const QString& text)
     update(drawn);
 }
 
+void StatusPanelWidget::watch(const StatusModel& model)
+{
+    m_model = &model;
+    DrawPanelFrame();
+    ShowRunState(model.running(), false);
+    redrawDay();
+    connect(&model, &StatusModel::runningChanged, this,
+            [this](bool running) { ShowRunState(running, false); });
+    connect(&model, &StatusModel::clockChanged, this, [this](int secondOfDay) {
+        ShowClock(secondOfDay);
+        if (m_model->running()) {
+            ShowBanner();
+        }
+    });
+    connect(&model, &StatusModel::countdownChanged, this, &StatusPanelWidget::redrawDay);
+    connect(&model, &StatusModel::nextBellChanged, this, &StatusPanelWidget::redrawDay);
+    connect(&model, &StatusModel::lineChanged, this, &StatusPanelWidget::redrawDay);
+}
+
+// All of the day's rows at once, so no state leaves a stale row of another behind.
+void StatusPanelWidget::redrawDay()
+{
+    using Line = StatusModel::Line;
+    const StatusModel& model = *m_model;
+    ClearDayRows();
+    switch (model.line()) {
+    case Line::None:
+        break;
+    case Line::DayOff:
+        ShowHoliday(model.lineDetail());
+        break;
+    case Line::DayDone:
+        ShowAllDone();
+        break;
+    case Line::WeatherSkip:
+        ShowPlayState(QString()); // in the message line's font and colour
+        ShowWeatherSkip(true);
+        break;
+    case Line::Playing:
+    case Line::Paused:
+    case Line::PlayEnded:
+        ShowPlayState(model.lineText());
+        break;
+    }
+    if (model.countdown() >= 0) {
+        ShowCountdown(model.countdown());
+    }
+    if (model.nextBellTime() > 0) {
+        ShowNextTask(model.nextBellTime(), model.nextBellContent());
+    }
+}
+
 void StatusPanelWidget::DrawPanelFrame()
 {
     m_frame = QImage();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedule/status_panel.h"
+#include "schedule/status_model.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,9 +13,10 @@ class QLabel;
 
 namespace quorlin {
 
-// The black strip that shows the scheduler's state. Every operation paints into a retained
-// canvas, so what the widget shows after any repaint is exactly the sequence of operations.
-class StatusPanelWidget : public QWidget, public StatusPanel
+// The black strip that shows the scheduler's state. It draws what the engine's status model
+// holds; every drawing operation paints into a retained canvas, so what the widget shows after
+// any repaint is exactly the sequence of operations.
+class StatusPanelWidget : public QWidget
 {
     Q_OBJECT
 
@@ -27,20 +28,23 @@ public:
     // The label beside the panel that shows the wall-clock time.
     void setClockLabel(QLabel* label) { m_clockLabel = label; }
 
-    void DrawPanelFrame() override;
-    void ShowRunState(bool running, bool fromLoad) override;
-    void ShowBanner() override;
-    void ShowClock(int secondsOfDay) override;
-    void ShowCountdown(int seconds) override;
-    void ShowNextTask(int time, const QString& content) override;
-    void ShowAllDone() override;
-    void ShowHoliday(const QString& holiday) override;
-    void ShowWeatherSkip(bool noAlternative) override;
-    void ClearDayRows() override;
-    void ShowPlayState(const QString& text) override;
-    void ClearPlayLine() override;
-    void ClearMessageAfterStop() override;
-    void ClearMessage() override;
+    // Shows the model from now on: whatever it holds is drawn at once and at every change.
+    void watch(const StatusModel& model);
+
+    void DrawPanelFrame();
+    void ShowRunState(bool running, bool fromLoad);
+    void ShowBanner();
+    void ShowClock(int secondsOfDay);
+    void ShowCountdown(int seconds);
+    void ShowNextTask(int time, const QString& content);
+    void ShowAllDone();
+    void ShowHoliday(const QString& holiday);
+    void ShowWeatherSkip(bool noAlternative);
+    void ClearDayRows();
+    void ShowPlayState(const QString& text);
+    void ClearPlayLine();
+    void ClearMessageAfterStop();
+    void ClearMessage();
 
     // The texts now visible (not erased since they were drawn), in drawing order.
     QStringList visibleTexts() const;
@@ -53,9 +57,9 @@ signals:
     void countdownClicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event);
+    void paintEvent(QPaintEvent* event);
+    void resizeEvent(QResizeEvent* event);
 
 private:
     enum class Face { Song, Hei };
@@ -63,6 +67,8 @@ private:
     void setColour(const QColor& colour) { m_colour = colour; }
     void erase(int left, int top, int width, int height);
     void text(int x, int y, const QString& text);
+    // The rows below the headers: the message line, the countdown and the next bell.
+    void redrawDay();
 
     struct Painted
     {
@@ -76,6 +82,7 @@ private:
     QColor m_colour = Qt::white;
     QList<Painted> m_texts;
     QLabel* m_clockLabel = nullptr;
+    const StatusModel* m_model = nullptr;
 };
 
 } // namespace quorlin
