@@ -18,6 +18,7 @@
 #include "schedule/engine.h"
 #include "schedule/panel_texts.h"
 #include "schedule/half_second_timer.h"
+#include "schedule/sound_router.h"
 #include "services/history/history_recorder.h"
 #include "services/history/history_store.h"
 #include "services/weather/place_codes.h"
@@ -149,7 +150,8 @@ int runHeadless(const QString& programDir)
     QObject::connect(&weather, &WeatherService::refreshFailed, &weather,
                      [&panel] { panel.showBalloon(QStringLiteral("您的网线被风刮断了")); });
 
-    Engine engine(programDir, {clock, player, power, beeper, weather},
+    SoundRouter sound(player, beeper);
+    Engine engine(programDir, {clock, sound, power, weather},
                   weather.weatherPermitsPlay());
     panel.watch(engine.status());
     HistoryStore history(programDir);

@@ -35,7 +35,7 @@ void EngineTickWithHistory(benchmark::State& state)
     SteppingClock clock;
     QuietEdges quiet;
     const bool weather = true;
-    Engine engine(home.path(), {clock, quiet, quiet, quiet, quiet}, weather);
+    Engine engine(home.path(), {clock, quiet.sound, quiet, quiet}, weather);
     std::unique_ptr<HistoryStore> store;
     std::unique_ptr<HistoryRecorder> recorder;
     if (state.range(0) == 1) {

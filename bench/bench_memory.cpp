@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     SimulatedClock clock;
     Quiet quiet;
     const bool weather = true;
-    Engine engine(home, {clock, player, quiet, quiet, quiet}, weather);
+    SoundRouter sound(player, quiet);
+    Engine engine(home, {clock, sound, quiet, quiet}, weather);
     QObject::connect(&engine.status(), &StatusModel::lineChanged, &engine,
                      [&quiet](StatusModel::Line line) { quiet.playing += line == StatusModel::Line::Playing; });
     engine.applyConfiguration(LoadConfiguration(home));

@@ -50,7 +50,7 @@ void SchedulerTickLargeTable(benchmark::State& state)
     const DayCalendar calendar;
     StatusModel status;
     Scheduler scheduler(table, calendar, s, session, weather,
-                        {clock, status, quiet, quiet, quiet, quiet, quiet, quiet});
+                        {clock, status, quiet, quiet.sound, quiet, quiet, quiet});
     scheduler.tableChanged();
     s.running = true;
     for (auto _ : state) {
@@ -80,10 +80,10 @@ void PlayTaskBigFolder(benchmark::State& state)
     SchedulerState s;
     PlaybackSession session;
     StatusModel status;
-    TaskPlayback playback(home.path(), table, s, session, {quiet, status, quiet},
+    TaskPlayback playback(home.path(), table, s, session, {quiet.sound, status, quiet},
                           *QRandomGenerator::global());
     for (auto _ : state) {
-        playback.PlayTask(1, false);
+        playback.play(1, false, SoundSource::Bell, {});
     }
     if (quiet.playlist.size() != 2000) {
         state.SkipWithError("the folder was not queued whole");

@@ -1,5 +1,6 @@
 #include "mpv_handle.h"
 
+#include "core/log.h"
 #include "mpv_library.h"
 
 #include <QObject>
@@ -107,7 +108,7 @@ bool isOutputFailure(const mpv_event& event)
     return end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
 }
 
-void MpvHandle::loadFile(const QString& url, const char* flags)
+QString MpvHandle::loadFile(const QString& url, const char* flags)
 {
     QByteArray urlBytes = url.toUtf8();
     mpv_node values[3];
@@ -122,19 +123,30 @@ void MpvHandle::loadFile(const QString& url, const char* flags)
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    mpvLibrary().command_node(m_mpv, &map, nullptr);
+    return checked(mpvLibrary().command_node(m_mpv, &map, nullptr), "loadfile " + urlBytes);
 }
 
-void MpvHandle::command(std::initializer_list<const char*> args)
+QString MpvHandle::command(std::initializer_list<const char*> args)
 {
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpvLibrary().command(m_mpv, argv.data());
+    return checked(mpvLibrary().command(m_mpv, argv.data()), *args.begin());
 }
 
-void MpvHandle::setProperty(const char* name, const QString& value)
+QString MpvHandle::setProperty(const char* name, const QString& value)
 {
-    mpvLibrary().set_property_string(m_mpv, name, value.toUtf8().constData());
+    return checked(mpvLibrary().set_property_string(m_mpv, name, value.toUtf8().constData()),
+                   QByteArray("set ") + name + '=' + value.toUtf8());
+}
+
+QString MpvHandle::checked(int status, const QByteArray& what) const
+{
+    if (status >= 0) {
+        return {};
+    }
+    const QString reason = QString::fromUtf8(mpvLibrary().error_string(status));
+    qCWarning(logPlayer).noquote() << "mpv refused" << QString::fromUtf8(what) << ':' << reason;
+    return reason;
 }
 
 QString MpvHandle::property(const char* name) const

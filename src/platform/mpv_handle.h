@@ -24,10 +24,11 @@ public:
     mpv_handle* get() const { return m_mpv; }
     const QString& error() const { return m_error; }
 
+    // Each command's failure is logged with mpv's reason and returned; "" when it succeeded.
     // loadfile with named arguments: flags "replace", "append" or "append-play".
-    void loadFile(const QString& url, const char* flags);
-    void command(std::initializer_list<const char*> args);
-    void setProperty(const char* name, const QString& value);
+    QString loadFile(const QString& url, const char* flags);
+    QString command(std::initializer_list<const char*> args);
+    QString setProperty(const char* name, const QString& value);
     QString property(const char* name) const;
 
     // mpv tells of new events from its own thread: `drain` is then queued for the receiver's
@@ -35,6 +36,8 @@ public:
     void drainEventsOn(QObject* receiver, std::function<void()> drain);
 
 private:
+    QString checked(int status, const QByteArray& what) const;
+
     mpv_handle* m_mpv = nullptr;
     QString m_error;
     QObject* m_receiver = nullptr;

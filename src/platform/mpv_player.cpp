@@ -63,6 +63,7 @@ std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
 
 void MpvPlayer::stopNow()
 {
+    ++m_playbacks;
     m_playlistActive = false;
     if (isValid()) {
         active().mpv->command({"stop"});
@@ -77,8 +78,13 @@ void MpvPlayer::setPlaylist(const QStringList& items, int passes)
 
 void MpvPlayer::startPlaylist()
 {
+    ++m_playbacks;
     m_playlistActive = false;
-    if (m_items.isEmpty() || !open()) {
+    if (m_items.isEmpty()) {
+        return;
+    }
+    if (!open()) {
+        failPlaylist(error());
         return;
     }
     m_playlistActive = true;
@@ -89,11 +95,27 @@ void MpvPlayer::startPlaylist()
     }
     dropPrepared();
     active().mpv->setProperty("pause", QStringLiteral("no"));
-    load(active(), m_items, m_passes);
+    if (const QString why = load(active(), m_items, m_passes); !why.isEmpty()) {
+        failPlaylist(why);
+    }
+}
+
+void MpvPlayer::failPlaylist(const QString& reason)
+{
+    m_playlistActive = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item = m_items.value(0), reason, playback = m_playbacks] {
+            if (playback == m_playbacks) {
+                reportError(item, reason);
+                reportProgress(PlaybackProgress::PlayedThrough);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // Loads a playlist into an instance, which starts it unless it is paused.
-void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
+QString MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
 {
     MpvHandle& mpv = *deck.mpv;
     mpv.setProperty("loop-playlist", passes == kUntilStopped
@@ -102,7 +124,9 @@ void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
     deck.started = false;
     deck.failed = false;
     deck.firstEntry = -1;
-    mpv.loadFile(items.first(), "replace");
+    if (QString why = mpv.loadFile(items.first(), "replace"); !why.isEmpty()) {
+        return why;
+    }
     for (qsizetype i = 1; i < items.size(); ++i) {
         mpv.loadFile(items[i], "append");
     }
@@ -111,7 +135,7 @@ void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
     deck.entryPaths.clear();
     mpv_node playlist;
     if (mpvLibrary().get_property(mpv.get(), "playlist", MPV_FORMAT_NODE, &playlist) < 0) {
-        return;
+        return {}; // it plays; only its items' names are unknown
     }
     if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
         for (int i = 0; i < playlist.u.list->num; ++i) {
@@ -137,6 +161,7 @@ void MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
         }
     }
     mpvLibrary().free_node_contents(&playlist);
+    return {};
 }
 
 void MpvPlayer::prepare(const QStringList& items, int passes)
@@ -154,7 +179,9 @@ void MpvPlayer::prepare(const QStringList& items, int passes)
         return; // told when it was made; the bell plays the normal way
     }
     deck.mpv->setProperty("pause", QStringLiteral("yes"));
-    load(deck, items, passes);
+    if (!load(deck, items, passes).isEmpty()) {
+        return; // logged; the bell plays the normal way
+    }
     m_preparedItems = items;
     m_preparedPasses = passes;
 }
@@ -275,8 +302,7 @@ void MpvPlayer::onStandbyEvent(const mpv_event& event)
     if (chosenOutputFailed(event)) {
         // Found before the bell: it is held ready on the default output instead.
         fallBackToDefaultOutput();
-        if (!m_preparedItems.isEmpty()) {
-            load(deck, m_preparedItems, m_preparedPasses);
+        if (!m_preparedItems.isEmpty() && load(deck, m_preparedItems, m_preparedPasses).isEmpty()) {
             deck.ignoreBelow = deck.firstEntry;
         }
         return;
@@ -329,10 +355,14 @@ void MpvPlayer::onActiveEvent(const mpv_event& event)
     if (chosenOutputFailed(event)) {
         // The bell plays again at once on the default output, instead of silence.
         fallBackToDefaultOutput();
-        if (m_playlistActive) {
-            load(deck, m_items, m_passes);
-            deck.ignoreBelow = deck.firstEntry;
+        if (!m_playlistActive) {
+            return;
         }
+        if (const QString why = load(deck, m_items, m_passes); !why.isEmpty()) {
+            failPlaylist(why);
+            return;
+        }
+        deck.ignoreBelow = deck.firstEntry;
         return;
     }
     switch (event.event_id) {

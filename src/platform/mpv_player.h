@@ -72,7 +72,11 @@ private:
     void stopNow() override;
     void startPlaylist() override;
     std::unique_ptr<MpvHandle> makeHandle();
-    void load(Deck& deck, const QStringList& items, int passes);
+    // Returns mpv's reason when the playlist could not be loaded, "" when it was.
+    QString load(Deck& deck, const QStringList& items, int passes);
+    // The playlist cannot start: its first item is told as failed and the playlist as over,
+    // later, as the player's events are.
+    void failPlaylist(const QString& reason);
     bool playPrepared();
     void dropPrepared();
     Deck& active() { return m_decks[std::size_t(m_active)]; }
@@ -101,6 +105,7 @@ private:
     int m_volume = 100;
     QString m_name;
     bool m_playlistActive = false; // a play() that has not yet ended or been stopped
+    quint64 m_playbacks = 0; // counts play() and stop(): a late report knows its playback
     bool m_soundReported = false;
     // The playlist the standby instance holds paused; empty when none or when it failed.
     QStringList m_preparedItems;

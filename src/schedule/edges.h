@@ -42,7 +42,7 @@ public:
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
     // A task due at this second that does not play, and why.
     virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
-    // The task now playing reached its play limit; the player is stopped next.
+    // The task now playing reached its play limit: it is to be stopped.
     virtual void onPlayLimitReached() = 0;
     // The first tick of a new date, before anything of that day happens.
     virtual void onDayBegan(const QDate& date) = 0;

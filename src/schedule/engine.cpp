@@ -4,7 +4,7 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/log.h"
-#include "media_player.h"
+#include "sound_router.h"
 #include "panel_texts.h"
 
 #include <QFileInfo>
@@ -18,25 +18,20 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
                QObject* parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_edges(edges),
       m_weatherPermitsPlay(weatherPermitsPlay),
-      m_playback(m_programDir, m_table, m_state, m_session, {edges.player, m_status, *this},
+      m_playback(m_programDir, m_table, m_state, m_session, {edges.sound, m_status, *this},
                  *QRandomGenerator::global()),
       m_scheduler(m_table, m_calendar, m_state, m_session, weatherPermitsPlay,
-                  {edges.clock, m_status, *this, edges.player, *this, edges.power, edges.beeper,
-                   edges.weather})
+                  {edges.clock, m_status, *this, edges.sound, *this, edges.power, edges.weather})
 {
-    // Stops and plays from elsewhere (the song desk, the player bar) end the task too.
-    m_edges.player.setPlaybackReplacedHandler([this] {
-        endRing(m_stopCause.isEmpty() ? QStringLiteral("手动停止或点播") : m_stopCause);
-    });
-    m_edges.player.setProgressHandler(
-        [this](PlaybackProgress progress) { onPlaybackProgress(progress); });
-    m_edges.player.setPlayStateHandler([this](int state) {
+    SoundRouter& sound = m_edges.sound;
+    connect(&sound, &SoundRouter::sounded, this, &Engine::onSounded);
+    connect(&sound, &SoundRouter::ended, this, &Engine::endRing);
+    connect(&sound, &SoundRouter::playStateChanged, this, [this](RequestId, int state) {
         m_playback.OnPlayStateChange(state);
         emit playStateChanged(state);
     });
-    m_edges.player.setErrorHandler(
-        [this](const QString& item, const QString& reason) { onPlayFailed(item, reason); });
-    m_edges.player.setOutputLostHandler([this](const QString& output) { onOutputLost(output); });
+    connect(&sound, &SoundRouter::itemFailed, this, &Engine::onPlayFailed);
+    connect(&sound, &SoundRouter::outputLost, this, &Engine::onOutputLost);
     connect(&m_status, &StatusModel::lineChanged, this,
             [this](StatusModel::Line line, const QString& detail) {
                 if (line == StatusModel::Line::DayOff) {
@@ -45,14 +40,7 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
             });
 }
 
-Engine::~Engine()
-{
-    m_edges.player.setPlayStateHandler({});
-    m_edges.player.setErrorHandler({});
-    m_edges.player.setOutputLostHandler({});
-    m_edges.player.setPlaybackReplacedHandler({});
-    m_edges.player.setProgressHandler({});
-}
+Engine::~Engine() = default;
 
 void Engine::applyConfiguration(const LoadedConfiguration& config)
 {
@@ -99,13 +87,12 @@ bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
         }
     }
     if (keep == 0) {
-        stopPlayer(QStringLiteral("作息表重新载入"));
+        stopRing(QStringLiteral("作息表重新载入"));
     }
     m_table.records = std::move(today.table.records);
-    if (keep != 0) { // the bell playing on, under its new number
+    if (keep != 0) { // the bell playing on, its request the same, under its new number
         m_ring.task = keep;
         m_status.setRingingTask(keep);
-        m_session.task = keep;
     }
     m_tableName = today.name;
     tableReplaced();
@@ -162,7 +149,7 @@ void Engine::useDayTimetable(const QDate& date)
 
 void Engine::clearTimetable()
 {
-    stopPlayer(QStringLiteral("作息表被清空"));
+    stopRing(QStringLiteral("作息表被清空"));
     m_table.records.clear();
     tableReplaced();
     m_state.nextTaskTime = 0;
@@ -190,7 +177,7 @@ void Engine::setTemporaryPlay(bool on)
     }
     // Back to the normal rule on a day off: whatever temporary play started stops.
     if (m_table.isDayOff(m_calendar.ringWeekday(now.date()))) {
-        stopPlayer(QStringLiteral("临时播放结束"));
+        stopRing(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
         m_status.showDayOff(m_calendar.dayOffName(now.date()));
     }
@@ -217,17 +204,17 @@ void Engine::setWeatherPeriod(int seconds)
     m_state.weatherPeriodSeconds = seconds;
 }
 
-void Engine::playNow(int task)
+void Engine::playNow(int task, SoundSource from)
 {
     if (task >= 1 && task <= m_table.size()) {
-        playTask(task, false, QDateTime(), QStringLiteral("手动播放"));
+        playTask(task, false, from, QDateTime());
         emit playedNow(task);
     }
 }
 
 void Engine::stopPlaying()
 {
-    stopPlayer(QStringLiteral("停止按钮"));
+    m_edges.sound.stopAll(QStringLiteral("停止按钮"));
     m_status.setLine(StatusModel::Line::None);
 }
 
@@ -281,61 +268,51 @@ void Engine::dropArmedBell()
 
 void Engine::stopAtExit()
 {
-    stopPlayer(QStringLiteral("程序退出"));
+    m_edges.sound.stopAll(QStringLiteral("程序退出"));
 }
 
 void Engine::PlayTask(int taskIndex, bool useRainList)
 {
-    playTask(taskIndex, useRainList, m_firedDue, QStringLiteral("下一个任务"));
+    playTask(taskIndex, useRainList, SoundSource::Bell, m_firedDue);
 }
 
-void Engine::playTask(int task, bool useRainList, const QDateTime& due,
-                      const QString& whatStopsOthers)
+void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due)
 {
-    m_stopCause = whatStopsOthers;
-    m_playback.PlayTask(task, useRainList);
-    m_stopCause.clear();
+    const RequestId request = m_playback.play(task, useRainList, source, due);
     // Nothing to play (a weather skip without a rain list): nothing to follow.
-    m_ring = m_session.queue.isEmpty() ? Ring{} : Ring{task, due, useRainList, false};
+    m_ring = request == 0 ? Ring{} : Ring{request, task, due, useRainList, false};
     m_status.setRingingTask(m_ring.task);
 }
 
-void Engine::stopPlayer(const QString& why)
+void Engine::stopRing(const QString& why)
 {
-    m_stopCause = why;
-    m_edges.player.stop();
-    m_stopCause.clear();
+    m_edges.sound.stop(m_ring.request, why);
 }
 
-void Engine::endRing(const QString& stoppedBy)
+void Engine::endRing(RequestId request, const PlayEnd& end)
 {
+    if (request == 0 || request != m_ring.request) {
+        return; // the song desk's playing
+    }
     const Ring ring = std::exchange(m_ring, Ring{});
     m_status.setRingingTask(0);
     // A playlist that never sounded has told its failures already; it did not "finish".
-    if (ring.task == 0 || (stoppedBy.isEmpty() && !ring.sounded)) {
+    if (end.how == PlayEnd::How::Failed) {
         return;
     }
-    emit ringEnded(ring.task, stoppedBy);
+    emit ringEnded(ring.task, end.how == PlayEnd::How::Stopped ? end.by : QString());
 }
 
-void Engine::onPlaybackProgress(PlaybackProgress progress)
+void Engine::onSounded(RequestId request)
 {
-    if (m_ring.task == 0) {
-        return; // the song desk's or the tools' playing
-    }
-    if (progress == PlaybackProgress::PlayedThrough) {
-        endRing(QString());
+    if (request == 0 || request != m_ring.request || std::exchange(m_ring.sounded, true)) {
         return;
     }
-    if (m_ring.sounded) {
-        return;
-    }
-    m_ring.sounded = true;
     if (m_ring.due.isValid()) {
         const int lateness = int(m_ring.due.msecsTo(m_edges.clock.now()));
         qCInfo(logSchedule, "Task %d sounded %d ms after its second", m_ring.task, lateness);
         emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList,
-                      m_edges.player.lostOutput());
+                      m_edges.sound.lostOutput());
     }
 }
 
@@ -396,7 +373,7 @@ void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
 
 void Engine::onPlayLimitReached()
 {
-    endRing(QStringLiteral("播放时长已到"));
+    stopRing(QStringLiteral("播放时长已到"));
 }
 
 void Engine::onDayBegan(const QDate& date)
@@ -405,20 +382,19 @@ void Engine::onDayBegan(const QDate& date)
     emit dayBegan(date);
 }
 
-// Told like a missing file: the row goes grey when the item belongs to the task now playing
-// (the song desk plays through the same player), and the user reads the player's reason.
-void Engine::onPlayFailed(const QString& item, const QString& reason)
+// Told like a missing file: the row goes grey when the item belongs to the task followed, and
+// the user reads the player's reason.
+void Engine::onPlayFailed(RequestId request, const QString& item, const QString& reason)
 {
-    const bool ofTask =
-        m_session.task > 0 && m_session.task <= m_table.size() && m_session.queue.contains(item);
-    if (ofTask) {
-        emit taskFilesMissing(m_session.task);
+    const int task = request != 0 && request == m_ring.request ? m_ring.task : 0;
+    if (task != 0) {
+        emit taskFilesMissing(task);
     }
     // A missing file has been told already, before it was tried.
     if (QFileInfo::exists(item)) {
         emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
     }
-    emit playFailed(ofTask ? m_session.task : 0, item, reason); // the player has logged it
+    emit playFailed(task, item, reason); // the player has logged it
 }
 
 void Engine::onOutputLost(const QString& output)

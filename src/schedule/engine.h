@@ -3,7 +3,7 @@
 #include "core/configuration.h"
 #include "core/school_calendar.h"
 #include "core/task.h"
-#include "media_player.h"
+#include "play_request.h"
 #include "scheduler_state.h"
 #include "scheduler_tick.h"
 #include "status_model.h"
@@ -18,6 +18,8 @@
 
 namespace quorlin {
 
+class SoundRouter;
+
 // The scheduling engine: it owns the task table, the scheduler state and playback, and runs the
 // tick. The window, the headless mode and tests change it only through its commands and learn
 // what it does from its signals and its status model. UI thread only.
@@ -30,9 +32,8 @@ public:
     struct Edges
     {
         const Clock& clock;
-        MediaPlayer& player;
+        SoundRouter& sound;
         Power& power;
-        Beeper& beeper;
         WeatherStarter& weather;
     };
 
@@ -64,8 +65,9 @@ public:
     void setTimedShutdown(int secondsOfDay, bool on);
     void setSignalLead(int seconds);
     void setWeatherPeriod(int seconds);
-    // Plays task k (from 1) now from its primary list, as a firing would.
-    void playNow(int task);
+    // Plays task k (from 1) now from its primary list, as a firing would; `from` is the window
+    // or the office page.
+    void playNow(int task, SoundSource from);
     // Stops the player, as its stop buttons do; the message line is cleared.
     void stopPlaying();
     // Stops what plays because the program ends.
@@ -149,18 +151,19 @@ private:
     void onSkipped(int task, int secondOfDay, const QString& reason) override;
     void onPlayLimitReached() override;
     void onDayBegan(const QDate& date) override;
-    void onPlayFailed(const QString& item, const QString& reason);
+    void onPlayFailed(RequestId request, const QString& item, const QString& reason);
     void onOutputLost(const QString& output);
+    void onSounded(RequestId request);
 
     // TaskStarter: a firing plays its task.
     void PlayTask(int taskIndex, bool useRainList) override;
-    // Plays a task and follows it until its first sound and its end; due is its scheduled
-    // moment, invalid when played by hand. whatStopsOthers is why what played before ends.
-    void playTask(int task, bool useRainList, const QDateTime& due,
-                  const QString& whatStopsOthers);
-    void stopPlayer(const QString& why);
-    void endRing(const QString& stoppedBy);
-    void onPlaybackProgress(PlaybackProgress progress);
+    // Plays a task and follows its request until its first sound and its end; due is its
+    // scheduled moment, invalid when played by hand.
+    void playTask(int task, bool useRainList, SoundSource source, const QDateTime& due);
+    // Stops the task the engine follows, if any: the engine's own reasons (a reload, the end of
+    // temporary play) stop its bells, never the song desk.
+    void stopRing(const QString& why);
+    void endRing(RequestId request, const PlayEnd& end);
     void armNextBell(const QDateTime& now);
     void tableReplaced();
     void dropArmedBell();
@@ -181,9 +184,10 @@ private:
     TaskPlayback m_playback;
     Scheduler m_scheduler;
 
-    // The task whose playback is followed, from its start to its first sound and its end.
+    // The task whose request is followed, from its start to its first sound and its end.
     struct Ring
     {
+        RequestId request = 0;
         int task = 0; // 0 = none
         QDateTime due;
         bool rainList = false;
@@ -191,7 +195,6 @@ private:
     };
     Ring m_ring;
     QDateTime m_firedDue;
-    QString m_stopCause; // why the engine itself stops the player now
     // The bell whose playlist the player holds ready, by date and second.
     std::optional<std::pair<QDate, int>> m_armedFor;
 };

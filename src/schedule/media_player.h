@@ -16,7 +16,8 @@ enum class PlaybackProgress {
     PlayedThrough // its playlist played to the end without being stopped
 };
 
-// The one media player of the program. State changes arrive later, on the UI thread.
+// A media player on one sound output; only the sound router commands it. State changes arrive
+// later, on the UI thread.
 class MediaPlayer
 {
 public:
@@ -25,11 +26,7 @@ public:
     virtual ~MediaPlayer() = default;
 
     // Stops at once; a play-state 1 follows when something was playing.
-    void stop()
-    {
-        beginPlayback();
-        stopNow();
-    }
+    void stop() { stopNow(); }
     // Replaces the playlist: items in order, played `passes` times over as a whole, or again and
     // again until stopped with kUntilStopped.
     virtual void setPlaylist(const QStringList& items, int passes) = 0;
@@ -43,11 +40,7 @@ public:
         Q_UNUSED(passes);
     }
     // Starts the playlist from its first item.
-    void play()
-    {
-        beginPlayback();
-        startPlaylist();
-    }
+    void play() { startPlaylist(); }
     // Display name of the item now playing.
     virtual QString currentMediaName() const = 0;
     // The chosen sound output the player stands in for with the system's default one, because
@@ -63,11 +56,6 @@ public:
         m_errorHandler = std::move(handler);
     }
 
-    // Called at every play() and stop(), before the player acts: whatever played is over.
-    void setPlaybackReplacedHandler(std::function<void()> handler)
-    {
-        m_replacedHandler = std::move(handler);
-    }
     // Called when the chosen sound output could not be opened and the player went on at once
     // with the default one; `output` names the chosen one.
     void setOutputLostHandler(std::function<void(const QString& output)> handler)
@@ -111,15 +99,7 @@ protected:
     }
 
 private:
-    void beginPlayback()
-    {
-        if (m_replacedHandler) {
-            m_replacedHandler();
-        }
-    }
-
     std::function<void(int)> m_handler;
-    std::function<void()> m_replacedHandler;
     std::function<void(PlaybackProgress)> m_progressHandler;
     std::function<void(const QString&, const QString&)> m_errorHandler;
     std::function<void(const QString&)> m_outputLostHandler;

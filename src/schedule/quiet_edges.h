@@ -2,6 +2,7 @@
 
 #include "edges.h"
 #include "media_player.h"
+#include "sound_router.h"
 
 namespace quorlin {
 
@@ -43,6 +44,8 @@ public:
     void shutdownNow() override {}
     void beep() override {}
     void StartWeatherRefresh() override {}
+
+    SoundRouter sound{*this, *this};
 };
 
 } // namespace quorlin

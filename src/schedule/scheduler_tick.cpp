@@ -8,6 +8,7 @@
 #include "media_player.h"
 #include "panel_texts.h"
 #include "scheduler_state.h"
+#include "sound_router.h"
 #include "status_model.h"
 #include "task_playback.h"
 
@@ -90,9 +91,7 @@ void Scheduler::SchedulerTick()
             m_calendar.silenceAt(now.date(), secs).isEmpty() &&
             m_calendar.silenceAt(now.date(), m_state.nextTaskTime).isEmpty()) {
             m_state.signalGiven = true;
-            if (!m_edges.player.isPlaying()) {
-                m_edges.beeper.beep();
-            }
+            m_edges.sound.play({SoundSource::Signal, {}, 1, {}}); // it yields to what plays
         }
         animateRunButton();
         requestWeather(second, secs);
@@ -357,7 +356,6 @@ void Scheduler::countDownLimit()
     }
     if (++m_session.limitTicks >= m_session.limitTotalTicks) {
         m_edges.events.onPlayLimitReached();
-        m_edges.player.stop();
         m_session.limitActive = false;
         m_session.limitTicks = 0;
         m_session.limitTotalTicks = 0;

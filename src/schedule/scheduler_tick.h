@@ -13,7 +13,7 @@ namespace quorlin {
 
 class Clock;
 class DayCalendar;
-class MediaPlayer;
+class SoundRouter;
 class StatusModel;
 struct PlaybackSession;
 struct SchedulerState;
@@ -28,10 +28,9 @@ public:
         const Clock& clock;
         StatusModel& status;
         EngineEvents& events;
-        MediaPlayer& player;
+        SoundRouter& sound;
         TaskStarter& starter;
         Power& power;
-        Beeper& beeper;
         WeatherStarter& weather;
     };
 

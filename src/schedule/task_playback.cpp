@@ -4,6 +4,7 @@
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "media_player.h"
+#include "sound_router.h"
 #include "panel_texts.h"
 #include "scheduler_state.h"
 #include "status_model.h"
@@ -79,50 +80,43 @@ TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
 void TaskPlayback::arm(int taskIndex, bool useRainList)
 {
     m_armed = playlistOf(taskIndex, useRainList);
-    m_edges.player.prepare(m_armed.items, m_armed.passes);
+    m_edges.sound.prepare(m_armed.items, m_armed.passes);
 }
 
 void TaskPlayback::disarm()
 {
     if (m_armed.task != 0) {
         m_armed = {};
-        m_edges.player.prepare({}, 0);
+        m_edges.sound.prepare({}, 0);
     }
 }
 
-void TaskPlayback::PlayTask(int taskIndex, bool useRainList)
+RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source,
+                             const QDateTime& due)
 {
-    MediaPlayer& player = m_edges.player;
-    player.stop();
     // The armed playlist is the one to play, shuffled items and all: it is what the player holds.
     const Playlist list = m_armed.task == taskIndex && m_armed.rain == useRainList
                               ? std::exchange(m_armed, {})
                               : playlistOf(taskIndex, useRainList);
     const Task& task = m_table.task(taskIndex);
-    m_session.task = taskIndex;
-    m_session.queue = list.queue;
-
     const bool limited = task.playLimitSeconds > 0;
     m_session.limitActive = limited;
     m_session.limitTicks = 0;
     m_session.limitTotalTicks = limited ? task.playLimitSeconds * 2 : 0;
-    if (m_session.queue.isEmpty()) {
-        return;
-    }
 
     QString missing;
-    for (const QString& entry : std::as_const(m_session.queue)) {
+    for (const QString& entry : std::as_const(list.queue)) {
         if (!QFileInfo(entry).isFile()) {
             missing += entry + QStringLiteral("\r\n");
         }
     }
     if (!missing.isEmpty()) {
         m_edges.events.onNotice(QStringLiteral("您要播放的文件：\r\n") + missing +
-                              QStringLiteral("\r\n不存在，请检查设置"));
+                                QStringLiteral("\r\n不存在，请检查设置"));
         m_edges.events.onTaskFilesMissing(taskIndex);
     }
-    player.setPlaylist(list.items, list.passes);
-    player.play();
+    // Nothing to play (a weather skip without a rain list) still stops what played.
+    return m_edges.sound.play({source, list.items, list.passes, due});
 }
 
 void TaskPlayback::OnPlayStateChange(int newState)
@@ -140,7 +134,7 @@ void TaskPlayback::OnPlayStateChange(int newState)
                            : StatusModel::Line::DayDone);
         break;
     case kPlaying:
-        status.setLine(StatusModel::Line::Playing, m_edges.player.currentMediaName());
+        status.setLine(StatusModel::Line::Playing, m_edges.sound.currentMediaName());
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edges.h"
+#include "play_request.h"
 
 #include <QStringList>
 
@@ -8,28 +9,26 @@ class QRandomGenerator;
 
 namespace quorlin {
 
-class MediaPlayer;
+class SoundRouter;
 class StatusModel;
 struct SchedulerState;
 struct TaskTable;
 
-// What is playing for the current task and how long it may still play.
+// How long the task played last may still play.
 struct PlaybackSession
 {
-    int task = 0;      // the current task (from 1); 0 before any
-    QStringList queue; // media files of the current task
     bool limitActive = false;
     int limitTicks = 0;
     int limitTotalTicks = 0; // the task's limit in seconds × 2
 };
 
-// Turns one task into sound and tells the player's state to the status.
-class TaskPlayback : public TaskStarter
+// Turns one task into a play request and tells the player's state to the status.
+class TaskPlayback
 {
 public:
     struct Edges
     {
-        MediaPlayer& player;
+        SoundRouter& sound;
         StatusModel& status;
         EngineEvents& events;
     };
@@ -37,9 +36,10 @@ public:
     TaskPlayback(QString programDir, const TaskTable& table, const SchedulerState& state,
                  PlaybackSession& session, Edges edges, QRandomGenerator& random);
 
-    // Plays task taskIndex (from 1) from its primary or its rain list.
-    void PlayTask(int taskIndex, bool useRainList) override;
-    // Gets the task's playlist ready in the player ahead of its firing; a PlayTask of the same
+    // Asks for task taskIndex (from 1) to be played from its primary or its rain list, for
+    // `source`; due is a bell's second. Returns the request, 0 when nothing plays.
+    RequestId play(int taskIndex, bool useRainList, SoundSource source, const QDateTime& due);
+    // Gets the task's playlist ready in the player ahead of its firing; a play of the same
     // task and list then plays exactly that playlist. Arming another task replaces it.
     void arm(int taskIndex, bool useRainList);
     void disarm();

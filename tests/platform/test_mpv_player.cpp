@@ -315,11 +315,31 @@ TEST(MpvPlayerOpening, APlayerNeverOpenedPlaysAtTheVolumeSetBefore)
     EXPECT_LT(quiet, full / 4);
 }
 
-TEST(MpvHandle, BadOptionIsReported)
+// A player that cannot be made fails its playlist aloud: its item is told with the reason and
+// the playback ends, so no bell is followed forever in silence.
+TEST(MpvHandle, BadOptionIsReportedAndFailsThePlaylist)
 {
     MpvPlayer player({}, "no-such-option=1");
     EXPECT_FALSE(player.open());
     EXPECT_TRUE(player.error().contains("no-such-option"));
+
+    QStringList told;
+    player.setErrorHandler(
+        [&](const QString& item, const QString& reason) { told.append(item + ": " + reason); });
+    player.setProgressHandler([&](PlaybackProgress p) {
+        told.append(p == PlaybackProgress::PlayedThrough ? "over" : "sounded");
+    });
+    player.setPlaylist({"上课.mp3"}, 1);
+    player.play();
+    EXPECT_TRUE(told.isEmpty()); // told later, as the player's events are
+    EXPECT_TRUE(waitFor([&] { return told.size() == 2; }));
+    EXPECT_TRUE(told.value(0).startsWith("上课.mp3: mpv option no-such-option")) << told.join('|').toStdString();
+    EXPECT_EQ(told.value(1), "over");
+
+    player.play(); // a stop before the report comes: nothing is told of the old playback
+    player.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 2);
 }
 
 int main(int argc, char** argv)

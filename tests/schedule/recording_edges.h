@@ -7,6 +7,7 @@
 #include "schedule/edges.h"
 #include "schedule/media_player.h"
 #include "schedule/panel_texts.h"
+#include "schedule/sound_router.h"
 #include "schedule/status_model.h"
 
 #include <QStringList>
@@ -52,8 +53,10 @@ public:
                        : line);
     }
 
-    // A status of its own, for the scheduler and the playback tested without an engine.
+    // A status and a router of its own, for the scheduler and the playback tested without an
+    // engine.
     StatusModel status;
+    SoundRouter sound{*this, *this};
     RecordingEdges() { watch(status); }
 
     // Every change of a status model is logged.

@@ -42,7 +42,7 @@ QStringList tickedDay(const TaskTable& table, const DayCalendar& calendar, const
     PlaybackSession session;
     const bool weatherPermitsPlay = !badWeather;
     Scheduler scheduler(table, calendar, state, session, weatherPermitsPlay,
-                        {clock, edges.status, edges, edges, edges, edges, edges, edges});
+                        {clock, edges.status, edges, edges.sound, edges, edges, edges});
     scheduler.tableChanged();
     state.running = !table.empty();
     state.refreshPending = true;

@@ -42,7 +42,7 @@ protected:
         table = tableOf(records);
         scheduler = std::make_unique<Scheduler>(
             table, calendar, state, session, weatherPermitsPlay,
-            Scheduler::Edges{clock, edges.status, edges, edges, edges, edges, edges, edges});
+            Scheduler::Edges{clock, edges.status, edges, edges.sound, edges, edges, edges});
         scheduler->tableChanged();
         edges.status.clearDay(); // as the engine does for a new table
         state.running = !table.empty();
@@ -306,7 +306,7 @@ TEST_F(SchedulerTest, PlayTimeLimitStopsAfterItsSeconds)
     session.limitTotalTicks = 180; // 90 s
     edges.log.clear();
     run(at(kMonday, "08:00:00.000"), at(kMonday, "08:01:31.000"));
-    EXPECT_EQ(edges.log.filter("stop"), QStringList{"08:01:29 stop"});
+    EXPECT_EQ(edges.log.filter("limit"), QStringList{"08:01:29 limit reached"});
     EXPECT_FALSE(session.limitActive);
     EXPECT_EQ(session.limitTotalTicks, 0);
 }

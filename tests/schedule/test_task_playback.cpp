@@ -34,7 +34,7 @@ protected:
     SchedulerState state;
     PlaybackSession session;
     QRandomGenerator random{42};
-    TaskPlayback playback{home.path(), table, state, session, {edges, edges.status, edges}, random};
+    TaskPlayback playback{home.path(), table, state, session, {edges.sound, edges.status, edges}, random};
 
     void touch(const QString& relative)
     {
@@ -83,26 +83,25 @@ TEST_F(PlaybackTest, PassesLimitAndEmptyLists)
                      {.paths = ab, .loops = 0},
                      {.paths = ab}});
 
-    playback.PlayTask(1, false);
+    playback.play(1, false, SoundSource::Bell, {});
     const QString a = path("A.mp3");
     const QString b = path("B.mp3");
     EXPECT_EQ(edges.playlist, QStringList({a, b, a, b, a, b}));
     EXPECT_FALSE(session.limitActive);
 
-    playback.PlayTask(2, false);
+    playback.play(2, false, SoundSource::Bell, {});
     EXPECT_TRUE(edges.untilStopped);
     EXPECT_EQ(edges.playlist, QStringList({a, b}));
     EXPECT_TRUE(session.limitActive);
     EXPECT_EQ(session.limitTotalTicks, 1200);
 
     // A limited task followed by an unlimited one: the limit no longer applies.
-    playback.PlayTask(3, false);
+    EXPECT_EQ(playback.play(3, false, SoundSource::Bell, {}), 0u); // loop count 0 plays nothing
     EXPECT_FALSE(session.limitActive);
-    EXPECT_TRUE(edges.playlist.isEmpty()); // loop count 0 plays nothing
 
     // No rain list: the player stops and nothing plays, silently.
     edges.log.clear();
-    playback.PlayTask(4, true);
+    playback.play(4, true, SoundSource::Bell, {});
     EXPECT_EQ(edges.log, QStringList{"stop"});
 }
 
@@ -111,11 +110,11 @@ TEST_F(PlaybackTest, MissingFilesAreReportedAndStillQueued)
     touch("A.mp3");
     table = tableOf({{.paths = item("\\A.mp3") + item("D:\\x.mp3")}});
     edges.row = 1;
-    playback.PlayTask(1, false);
+    playback.play(1, false, SoundSource::Bell, {});
     EXPECT_EQ(
         edges.log,
-        QStringList({"stop", "balloon 您要播放的文件：\r\nD:\\x.mp3\r\n\r\n不存在，请检查设置",
-                     "grey 1", "play " + path("A.mp3") + ",D:\\x.mp3"}));
+        QStringList({"balloon 您要播放的文件：\r\nD:\\x.mp3\r\n\r\n不存在，请检查设置",
+                     "grey 1", "stop", "play " + path("A.mp3") + ",D:\\x.mp3"}));
 }
 
 TEST_F(PlaybackTest, PlayStateTexts)
@@ -170,7 +169,7 @@ protected:
     FakeClock clock;
     RecordingEdges edges;
     bool weather = true;
-    Engine engine{"/nowhere", {clock, edges, edges, edges, edges}, weather};
+    Engine engine{"/nowhere", {clock, edges.sound, edges, edges}, weather};
 
     void SetUp() override
     {
@@ -196,7 +195,7 @@ protected:
 TEST_F(EngineTest, TimetableLoad)
 {
     engine.applyTimetable(loaded(true, {{.name = "甲"}, {.name = "乙"}, {.name = "丙"}}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "table", "running 1", "runstate 1"}));
+    EXPECT_EQ(edges.log, QStringList({"table", "running 1", "runstate 1"}));
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.state().refreshPending);
     ASSERT_EQ(engine.table().size(), 3);
@@ -205,13 +204,13 @@ TEST_F(EngineTest, TimetableLoad)
     // A missing file empties the table but leaves `running` as it was.
     edges.log.clear();
     engine.applyTimetable(loaded(false, {}));
-    EXPECT_EQ(edges.log, QStringList({"stop", "table"}));
+    EXPECT_EQ(edges.log, QStringList{"table"}); // nothing rang: nothing is stopped
     EXPECT_TRUE(engine.state().running);
     EXPECT_TRUE(engine.table().empty());
 
     edges.log.clear();
     engine.applyTimetable(loaded(true, {}));
-    EXPECT_EQ(edges.log.mid(2), QStringList({"running 0", "runstate 0"}));
+    EXPECT_EQ(edges.log.mid(1), QStringList({"running 0", "runstate 0"}));
     EXPECT_FALSE(engine.state().running);
 }
 
@@ -351,13 +350,13 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
     edges.progress(PlaybackProgress::FirstSound);
     engine.stopPlaying();
 
-    engine.playNow(1); // by hand: no lateness; a bell firing meanwhile would stop it, so does the song desk
+    engine.playNow(1, SoundSource::PlayNow); // by hand: no lateness; a bell firing meanwhile would stop it, so does the song desk
     edges.progress(PlaybackProgress::FirstSound);
-    edges.stop();
+    edges.sound.stopAll(replacedBy(SoundSource::SongDesk)); // the song desk stops it
 
-    engine.playNow(2); // never sounded (all its files failed): no "finished"
+    engine.playNow(2, SoundSource::PlayNow); // never sounded (all its files failed): no "finished"
     edges.progress(PlaybackProgress::PlayedThrough);
-    engine.playNow(3);
+    engine.playNow(3, SoundSource::PlayNow);
     engine.stopAtExit();
 
     EXPECT_EQ(told, QStringList({"rang 1 09:00:00 535", "ended 1 ",
@@ -375,8 +374,9 @@ TEST_F(EngineTest, AReloadKeepsABellWhoseTaskItDidNotChange)
     QStringList ended;
     QObject::connect(&engine, &Engine::ringEnded,
                      [&](int task, const QString& by) { ended.append(QString::number(task) + by); });
-    engine.playNow(2);
+    engine.playNow(2, SoundSource::PlayNow);
     edges.progress(PlaybackProgress::FirstSound);
+    const RequestId request = edges.sound.current();
 
     edges.log.clear();
     EXPECT_FALSE(engine.applyTimetable(loaded(true, tasks)));
@@ -386,6 +386,7 @@ TEST_F(EngineTest, AReloadKeepsABellWhoseTaskItDidNotChange)
     EXPECT_TRUE(engine.applyTimetable(loaded(true, {{.name = "零"}, {.name = "一"}, {.name = "二"}})));
     EXPECT_FALSE(edges.log.contains("stop"));
     EXPECT_EQ(engine.ringingTask(), 3);
+    EXPECT_EQ(edges.sound.current(), request); // the same request, followed under its new number
     EXPECT_TRUE(ended.isEmpty());
 
     // Its own task edited: it stops.

@@ -42,7 +42,7 @@ struct RecordedEngine
               c.time = at;
               return c;
           }()),
-          engine(home, {clock, edges, edges, edges, edges}, weather), store(home),
+          engine(home, {clock, edges.sound, edges, edges}, weather), store(home),
           recorder(engine, store, clock)
     {
     }
@@ -214,7 +214,7 @@ TEST(HistoryRecorder, ADayOffIsRecordedOnceWithItsName)
     clock.time = QDateTime(QDate(2025, 10, 1), QTime(7, 0));
     QuietEdges quiet;
     const bool weather = true;
-    Engine engine(home.path(), {clock, quiet, quiet, quiet, quiet}, weather);
+    Engine engine(home.path(), {clock, quiet.sound, quiet, quiet}, weather);
     HistoryStore store(home.path());
     HistoryRecorder recorder(engine, store, clock);
 

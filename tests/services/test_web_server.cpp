@@ -55,7 +55,7 @@ struct PageHome
     test::FakeClock clock;
     QuietEdges quiet;
     bool weather = true;
-    Engine engine{dir.path(), {clock, quiet, quiet, quiet, quiet}, weather};
+    Engine engine{dir.path(), {clock, quiet.sound, quiet, quiet}, weather};
     OneTimetable host;
 
     PageHome()

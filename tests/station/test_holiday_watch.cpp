@@ -29,7 +29,7 @@ TEST(HolidayWatch, AFetchedFileReachesTheCalendarAndEndsTheShortageNotice)
     clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
     test::RecordingEdges edges;
     const bool weather = true;
-    Engine engine(home.path(), {clock, edges, edges, edges, edges}, weather);
+    Engine engine(home.path(), {clock, edges.sound, edges, edges}, weather);
     const SettingsModel settings(home.path());
     HolidayWatch watch(home.path(), engine, settings, clock);
     QSignalSpy told(&watch, &HolidayWatch::told);

@@ -24,7 +24,7 @@ ApiReply WebCommands::play(int task)
     if (task < 1 || task > m_engine.table().size()) {
         return apiError(400, QStringLiteral("task 应为 1 到 %1 的任务序号").arg(m_engine.table().size()));
     }
-    m_engine.playNow(task);
+    m_engine.playNow(task, SoundSource::Web);
     return done(apiOk());
 }
 
@@ -33,7 +33,7 @@ ApiReply WebCommands::play(int task, const QString& taskId)
     if (task > m_engine.table().size() || taskIdentity(m_engine.table(), task) != taskId) {
         return apiError(404, taskGoneText());
     }
-    m_engine.playNow(task);
+    m_engine.playNow(task, SoundSource::Web);
     return done(apiOk());
 }
 

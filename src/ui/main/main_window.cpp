@@ -83,8 +83,8 @@ MainWindow::MainWindow(const MainServices& services)
                   m_settingsPage->county()->currentText(), m_settings.weatherSite()};
           },
           this)),
-      m_engine(services.programDir,
-               {services.clock, services.player, services.power, services.beeper, *this},
+      m_sound(services.player, services.beeper),
+      m_engine(services.programDir, {services.clock, m_sound, services.power, *this},
                m_weather->weatherPermitsPlay()),
       m_timer(services.clock, [this] { m_engine.tick(); })
 {
@@ -147,7 +147,7 @@ void MainWindow::buildWidgets()
     m_weatherPicture->setWordWrap(true);
     // Its notices stand on the black status panel, like the weather text of the canvas.
     m_weatherPicture->setStyleSheet(QStringLiteral("color: white;"));
-    m_transportBar = new TransportBar(m_services.player, m_services.transport, this);
+    m_transportBar = new TransportBar(m_sound, m_services.transport, this);
 
     m_chooser = new QComboBox(this);
     m_chooser->setObjectName(QStringLiteral("组合框_作息"));
@@ -251,7 +251,7 @@ void MainWindow::buildWidgets()
     m_homeLink = link(this, "超级链接框", QStringLiteral("在线帮助"));
     m_help = new ContextHelp(this, m_programDir);
     m_songDesk = new SongDesk(m_pages->widget(kSongDeskPage),
-                              {m_programDir, m_services.player, m_picker, m_dialogs,
+                              {m_programDir, m_sound, m_picker, m_dialogs,
                                [this](const QString& text, const QPoint& at) {
                                    BalloonTip::showText(text, mapToGlobal(at), this);
                                }});

@@ -5,6 +5,7 @@
 #include "schedule/edges.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "schedule/sound_router.h"
 #include "services/web/web_host.h"
 #include "status_panel_widget.h"
 #include "task_grid_widget.h"
@@ -207,6 +208,7 @@ private:
     WeatherService* m_weather;
     LocationPicker* m_location = nullptr;
     bool m_toldNoWeatherSite = false;
+    SoundRouter m_sound;
     Engine m_engine;
     HalfSecondTimer m_timer;
     QFutureWatcher<LoadedConfiguration>* m_loading = nullptr;

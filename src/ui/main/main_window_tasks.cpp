@@ -53,7 +53,7 @@ void MainWindow::connectTaskMenu()
     connect(m_menu, &TaskMenu::playNow, this, [this] {
         const int row = m_grid->currentRow();
         if (m_grid->isTaskRow(row)) {
-            m_engine.playNow(row);
+            m_engine.playNow(row, SoundSource::PlayNow);
         }
     });
     connect(m_menu, &TaskMenu::stopPlaying, this,

@@ -2,6 +2,7 @@
 
 #include "core/clock_text.h"
 #include "schedule/media_player.h"
+#include "schedule/sound_router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +13,8 @@
 
 namespace quorlin {
 
-TransportBar::TransportBar(MediaPlayer& player, PlayerTransport& transport, QWidget* parent)
-    : QWidget(parent), m_player(player), m_transport(transport), m_pause(new QToolButton(this)),
+TransportBar::TransportBar(SoundRouter& sound, PlayerTransport& transport, QWidget* parent)
+    : QWidget(parent), m_sound(sound), m_transport(transport), m_pause(new QToolButton(this)),
       m_stop(new QToolButton(this)), m_position(new QSlider(Qt::Horizontal, this)),
       m_volume(new QSlider(Qt::Horizontal, this)), m_time(new QLabel(this))
 {
@@ -43,7 +44,8 @@ TransportBar::TransportBar(MediaPlayer& player, PlayerTransport& transport, QWid
 
     connect(m_pause, &QToolButton::clicked, this,
             [this] { m_transport.setPaused(!m_transport.isPaused()); });
-    connect(m_stop, &QToolButton::clicked, this, [this] { m_player.stop(); });
+    connect(m_stop, &QToolButton::clicked, this,
+            [this] { m_sound.stopAll(QStringLiteral("停止按钮")); });
     connect(m_position, &QSlider::sliderReleased, this,
             [this] { m_transport.seek(m_position->value()); });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_transport.setVolume(v); });
@@ -55,7 +57,7 @@ TransportBar::TransportBar(MediaPlayer& player, PlayerTransport& transport, QWid
 
 void TransportBar::refresh()
 {
-    const bool playing = m_player.isPlaying();
+    const bool playing = m_sound.isPlaying();
     m_pause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     const int length = int(m_transport.duration());
     const int at = int(m_transport.position());

@@ -9,7 +9,7 @@ class QToolButton;
 
 namespace quorlin {
 
-class MediaPlayer;
+class SoundRouter;
 class PlayerTransport;
 
 // The player's own control bar 播放器: play/pause, stop, position and volume.
@@ -18,12 +18,12 @@ class TransportBar : public QWidget
     Q_OBJECT
 
 public:
-    TransportBar(MediaPlayer& player, PlayerTransport& transport, QWidget* parent = nullptr);
+    TransportBar(SoundRouter& sound, PlayerTransport& transport, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    MediaPlayer& m_player;
+    SoundRouter& m_sound;
     PlayerTransport& m_transport;
     QToolButton* m_pause;
     QToolButton* m_stop;

@@ -1,7 +1,7 @@
 #include "song_desk.h"
 
 #include "core/media_path.h"
-#include "schedule/media_player.h"
+#include "schedule/sound_router.h"
 #include "ui/common/media_picker.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/widget_placing.h"
@@ -231,7 +231,7 @@ void SongDesk::remove()
 void SongDesk::clear()
 {
     reset();
-    m_edges.player.stop();
+    stop();
     changed();
 }
 
@@ -268,7 +268,6 @@ void SongDesk::setMode(const QString& mode)
 
 void SongDesk::playSelectedAndTicked()
 {
-    m_edges.player.stop();
     QStringList queue;
     const auto enqueue = [&](int row) {
         const QString stored = m_grid->item(row, kPath)->text().trimmed();
@@ -288,8 +287,7 @@ void SongDesk::playSelectedAndTicked()
             enqueue(row);
         }
     }
-    m_edges.player.setPlaylist(queue, 1);
-    m_edges.player.play();
+    m_edges.sound.play({SoundSource::SongDesk, queue, 1, {}}); // none ticked: what plays stops
     if (!queue.isEmpty()) {
         emit playedByHand(queue);
     }
@@ -297,15 +295,15 @@ void SongDesk::playSelectedAndTicked()
 
 void SongDesk::stop()
 {
-    m_edges.player.stop();
+    m_edges.sound.stopAll(replacedBy(SoundSource::SongDesk));
 }
 
 void SongDesk::playRow(int row)
 {
-    m_edges.player.stop();
-    m_edges.player.setPlaylist({}, 1);
     const QString stored = m_grid->item(row - 1, kPath)->text();
-    if (!stored.isEmpty()) {
+    if (stored.isEmpty()) {
+        stop();
+    } else {
         const QString path = absolute(stored);
         if (!QFileInfo(path).isFile()) {
             m_edges.balloon(QStringLiteral("你要播放的文件:\r\n") + path +
@@ -314,8 +312,8 @@ void SongDesk::playRow(int row)
         }
         const auto* mode = qobject_cast<QComboBox*>(m_grid->cellWidget(row - 1, kMode));
         // "循环播放" repeats the file 999 times: a count, not an endless loop.
-        m_edges.player.setPlaylist({path}, mode && mode->currentText() == kLoop ? 999 : 1);
-        m_edges.player.play();
+        m_edges.sound.play(
+            {SoundSource::SongDesk, {path}, mode && mode->currentText() == kLoop ? 999 : 1, {}});
         emit playedByHand({path});
     }
     m_grid->setCurrentCell(row - 1, 0);

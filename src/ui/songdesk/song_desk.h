@@ -13,7 +13,7 @@ class QWidget;
 namespace quorlin {
 
 class MediaPicker;
-class MediaPlayer;
+class SoundRouter;
 class UserDialogs;
 
 // The song-request desk 点歌台: a hand-kept list of files to play at any moment. Its list is
@@ -26,7 +26,7 @@ public:
     struct Edges
     {
         QString programDir;
-        MediaPlayer& player;
+        SoundRouter& sound;
         MediaPicker& picker;
         UserDialogs& dialogs;
         // A balloon at a point of the main window's client area.

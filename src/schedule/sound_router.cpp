@@ -1,0 +1,102 @@
+#include "sound_router.h"
+
+#include "edges.h"
+#include "media_player.h"
+
+#include <utility>
+
+namespace quorlin {
+
+SoundRouter::SoundRouter(MediaPlayer& player, Beeper& signal, QObject* parent)
+    : QObject(parent), m_player(player), m_signal(signal)
+{
+    // The player tells only of the playback it holds now, which is the current request's.
+    m_player.setProgressHandler([this](PlaybackProgress progress) {
+        if (m_current.id == 0) {
+            return;
+        }
+        if (progress == PlaybackProgress::PlayedThrough) {
+            endCurrent({m_current.sounded ? PlayEnd::How::Finished : PlayEnd::How::Failed, {}});
+        } else if (!std::exchange(m_current.sounded, true)) {
+            emit sounded(m_current.id);
+        }
+    });
+    m_player.setPlayStateHandler(
+        [this](int state) { emit playStateChanged(m_current.id, state); });
+    m_player.setErrorHandler([this](const QString& item, const QString& reason) {
+        emit itemFailed(m_current.id, item, reason);
+    });
+    m_player.setOutputLostHandler([this](const QString& output) { emit outputLost(output); });
+}
+
+SoundRouter::~SoundRouter()
+{
+    m_player.setProgressHandler({});
+    m_player.setPlayStateHandler({});
+    m_player.setErrorHandler({});
+    m_player.setOutputLostHandler({});
+}
+
+RequestId SoundRouter::play(const PlayRequest& request)
+{
+    const bool busy = request.source == SoundSource::Signal ? m_player.isPlaying()
+                                                            : m_current.id != 0;
+    if (busy && preemption(m_current.source, request.source) == Preemption::Refuse) {
+        return 0;
+    }
+    if (request.source == SoundSource::Signal) {
+        m_signal.beep(); // its own voice, beside the player
+        return ++m_lastId;
+    }
+    endCurrent({PlayEnd::How::Stopped, replacedBy(request.source)});
+    m_player.stop();
+    if (request.items.isEmpty()) {
+        return 0;
+    }
+    m_current = {++m_lastId, request.source, false};
+    m_player.setPlaylist(request.items, request.passes);
+    m_player.play();
+    return m_current.id;
+}
+
+void SoundRouter::prepare(const QStringList& items, int passes)
+{
+    m_player.prepare(items, passes);
+}
+
+void SoundRouter::stop(RequestId id, const QString& by)
+{
+    if (id != 0 && id == m_current.id) {
+        stopAll(by);
+    }
+}
+
+void SoundRouter::stopAll(const QString& by)
+{
+    endCurrent({PlayEnd::How::Stopped, by});
+    m_player.stop();
+}
+
+void SoundRouter::endCurrent(PlayEnd end)
+{
+    if (const RequestId id = std::exchange(m_current, {}).id; id != 0) {
+        emit ended(id, end);
+    }
+}
+
+bool SoundRouter::isPlaying() const
+{
+    return m_player.isPlaying();
+}
+
+QString SoundRouter::currentMediaName() const
+{
+    return m_player.currentMediaName();
+}
+
+QString SoundRouter::lostOutput() const
+{
+    return m_player.lostOutput();
+}
+
+} // namespace quorlin
