@@ -89,8 +89,7 @@ void Station::openHistory()
 
 void Station::startWeb()
 {
-    WebHost& host = *this;
-    m_web = std::make_unique<WebService>(m_engine, host, m_edges.clock, *m_history, m_programDir);
+    m_web = std::make_unique<WebService>(m_engine, *this, m_edges.clock, *m_history, m_programDir);
     connect(&m_weather, &WeatherService::weatherFound, m_web.get(), &WebService::setWeather);
     m_web->setCalendarNotice(m_holidays.notice());
     connect(&m_holidays, &HolidayWatch::noticeChecked, m_web.get(),

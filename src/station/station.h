@@ -26,7 +26,7 @@ class WebService;
 // history, the statutory holidays, the watch on the settings and timetable files with their
 // reloads, the office web page and the tick. The windows and the console only show what it
 // tells through its signals and command it; they never apply a setting themselves.
-class Station : public QObject, private WebHost
+class Station : public QObject, public WebHost
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ public:
     void applyConfiguration(const LoadedConfiguration& config);
     // The settings file and the active timetable again, whatever the watch saw (SIGHUP).
     void reload();
-    // The active timetable again after the program's own change of it (an edit, a copy).
+    // The chosen timetable again after the program's own change of it (an edit, a copy).
     bool reloadTimetable();
     // The school's calendar again from its files, after an edit of it.
     void reloadCalendar();
@@ -78,6 +78,13 @@ public:
     void settingsWrittenByProgram();
     void recordPlayedByHand(const QStringList& items);
     void recordSettingChanged(const QString& what);
+
+    // WebHost: the office page takes the same paths as the window's chooser and settings page;
+    // its login stands for the password those ask for.
+    QStringList timetableNames() const override;
+    int activeTimetable() const override;
+    QString activateTimetable(int index) override;
+    QString setTemporaryWeekday(int weekdayIndex) override;
 
     const QString& programDir() const { return m_programDir; }
     const Clock& clock() const { return m_edges.clock; }
@@ -123,12 +130,6 @@ private:
     };
     WeatherPlace savedWeatherPlace() const;
     void restartWeather();
-
-    // WebHost: the office page takes the same paths as the window's chooser and settings page.
-    QStringList timetableNames() const override;
-    int activeTimetable() const override;
-    QString activateTimetable(int index) override;
-    QString setTemporaryWeekday(int weekdayIndex) override;
 
     QString m_programDir;
     Edges m_edges;
