@@ -112,7 +112,7 @@ int runDesktop(const QString& programDir)
     TimedatedClockSetter clockSetter;
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    Station station(programDir, {clock, player, power, beeper}, Station::Mode::Desktop);
+    Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
     MainWindow window(station, {player, player, autostart, shutdownBlock, clockSetter, nullptr,
                                 nullptr, nullptr, mpvOptions, &outputs});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);

@@ -61,28 +61,16 @@ StartNote chosenOutputNote(MpvPlayer& player, const QString& chosen)
     return {QStringLiteral("声音输出：%1（%2）").arg(found->description, chosen)};
 }
 
-} // namespace
-
-int runHeadless(const QString& programDir)
+void printDaySummary(Station& station, ConsolePanel& panel, const QDate& day,
+                     const QString& dayWord)
 {
-    const HomeLock home(programDir);
-    if (!home.acquired()) {
-        QTextStream(stderr) << "quorlin: " << home.refusal() << '\n';
-        return 1;
-    }
-    raiseTimerThreadPriority();
-    const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
-    const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
-    MpvPlayer player(audioDevice, mpvOptions);
-    if (!player.open()) {
-        QTextStream(stderr) << "quorlin: " << player.error() << '\n';
-        return 1;
-    }
-    MpvBeeper beeper(audioDevice, mpvOptions);
-    SystemClock clock;
-    LogindPower power;
-    ConsolePanel panel(clock, stdout);
-    Station station(programDir, {clock, player, power, beeper}, Station::Mode::Headless);
+    station.history()->flush();
+    panel.showBalloon(daySummary(dayWord, station.history()->readDay(day)));
+}
+
+// What the station and its engine report, as console lines.
+void showOnConsole(Station& station, ConsolePanel& panel, const Clock& clock)
+{
     Engine& engine = station.engine();
     engine.attachPanel(panel);
     const auto show = [&panel](const QString& text) { panel.showBalloon(text); };
@@ -91,9 +79,9 @@ int runHeadless(const QString& programDir)
         show(QStringLiteral("作息表中有无法识别的字符，显示为\uFFFD"));
     });
     QObject::connect(&station, &Station::configurationApplied, &station,
-                     [&panel, &programDir](const LoadedConfiguration& config) {
+                     [&panel, &station](const LoadedConfiguration& config) {
                          if (!config.timetable.fileExists) {
-                             tell(panel, {QDir::toNativeSeparators(programDir) +
+                             tell(panel, {QDir::toNativeSeparators(station.programDir()) +
                                               QStringLiteral(" 里没有作息表，不会打铃"),
                                           true});
                          }
@@ -120,19 +108,40 @@ int runHeadless(const QString& programDir)
                      });
     // A day's summary is printed once, when the clock moves on past it; a clock set back across
     // midnight prints nothing and does not print that day again.
-    const auto printDaySummary = [&](const QDate& day, const QString& dayWord) {
-        station.history()->flush();
-        show(daySummary(dayWord, station.history()->readDay(day)));
-    };
-    QDate today = clock.now().date();
-    QDate summarized;
-    QObject::connect(&engine, &Engine::dayBegan, &station, [&](const QDate& now) {
-        if (now > today && today > summarized) {
-            printDaySummary(today, today.toString(Qt::ISODate));
-            summarized = today;
-        }
-        today = now;
-    });
+    QObject::connect(&engine, &Engine::dayBegan, &station,
+                     [&station, &panel, today = clock.now().date(),
+                      summarized = QDate()](const QDate& now) mutable {
+                         if (now > today && today > summarized) {
+                             printDaySummary(station, panel, today, today.toString(Qt::ISODate));
+                             summarized = today;
+                         }
+                         today = now;
+                     });
+}
+
+} // namespace
+
+int runHeadless(const QString& programDir)
+{
+    const HomeLock home(programDir);
+    if (!home.acquired()) {
+        QTextStream(stderr) << "quorlin: " << home.refusal() << '\n';
+        return 1;
+    }
+    raiseTimerThreadPriority();
+    const QString audioDevice = SettingsFile(programDir).read(keys::AudioDevice);
+    const QString mpvOptions = qEnvironmentVariable("QUORLIN_MPV_OPTIONS");
+    MpvPlayer player(audioDevice, mpvOptions);
+    if (!player.open()) {
+        QTextStream(stderr) << "quorlin: " << player.error() << '\n';
+        return 1;
+    }
+    MpvBeeper beeper(audioDevice, mpvOptions);
+    SystemClock clock;
+    LogindPower power;
+    ConsolePanel panel(clock, stdout);
+    Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
+    showOnConsole(station, panel, clock);
 
     station.start();
     tell(panel, chosenOutputNote(player, audioDevice));
@@ -150,7 +159,7 @@ int runHeadless(const QString& programDir)
     });
     const int status = QCoreApplication::exec();
     station.stop();
-    printDaySummary(clock.now().date(), QStringLiteral("今天"));
+    printDaySummary(station, panel, clock.now().date(), QStringLiteral("今天"));
     return status;
 }
 

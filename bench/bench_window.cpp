@@ -60,8 +60,8 @@ int main(int argc, char** argv)
     NoPlatform platform;
     QTextStream out(stdout);
 
-    auto station = std::make_unique<Station>(demo, Station::Edges{clock, quiet, quiet, quiet},
-                                             Station::Mode::Desktop);
+    auto station =
+        std::make_unique<Station>(demo, clock, quiet, quiet, quiet, Station::Mode::Desktop);
     auto window = std::make_unique<MainWindow>(
         *station, MainServices{quiet, quiet, platform, platform, platform, nullptr, nullptr, nullptr,
                                "ao=null"});
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     file.open(QIODevice::WriteOnly);
     file.write(encodeStored(text));
     file.close();
-    Station bigStation(home.path(), {clock, quiet, quiet, quiet}, Station::Mode::Desktop);
+    Station bigStation(home.path(), clock, quiet, quiet, quiet, Station::Mode::Desktop);
     MainWindow big(bigStation, {quiet, quiet, platform, platform, platform, nullptr, nullptr,
                                 nullptr, "ao=null"});
     big.show();

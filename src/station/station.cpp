@@ -15,9 +15,11 @@
 
 namespace quorlin {
 
-Station::Station(const QString& programDir, Edges edges, Mode mode, QObject* parent)
-    : QObject(parent), m_programDir(programDir), m_edges(edges), m_mode(mode),
+Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& player, Power& power,
+                 Beeper& beeper, Mode mode, QObject* parent)
+    : QObject(parent), m_programDir(programDir), m_clock(clock), m_mode(mode),
       m_settings(programDir),
+      // The weather reads the settings as they are at each refresh.
       m_weather(
           [this] {
               const SettingsValues now = m_settings.values();
@@ -26,10 +28,9 @@ Station::Station(const QString& programDir, Edges edges, Mode mode, QObject* par
                                             county ? county->name : QString(),
                                             m_settings.weatherSite()};
           }),
-      m_engine(programDir, {edges.clock, edges.player, edges.power, edges.beeper, m_weather},
-               m_weather.weatherPermitsPlay()),
-      m_holidays(programDir, m_engine, m_settings, edges.clock),
-      m_timer(edges.clock, [this] { m_engine.tick(); })
+      m_engine(programDir, {clock, player, power, beeper, m_weather}, m_weather.weatherPermitsPlay()),
+      m_holidays(programDir, m_engine, m_settings, clock),
+      m_timer(clock, [this] { m_engine.tick(); })
 {
     if (mode == Mode::Headless) {
         // Without a window nothing needs the half seconds while no play limit or refresh
@@ -77,7 +78,7 @@ void Station::stop()
 void Station::openHistory()
 {
     m_history = std::make_unique<HistoryStore>(m_programDir);
-    m_recorder = std::make_unique<HistoryRecorder>(m_engine, *m_history, m_edges.clock);
+    m_recorder = std::make_unique<HistoryRecorder>(m_engine, *m_history, m_clock);
     connect(m_history.get(), &HistoryStore::writeFailed, this, [this](const QString& why) {
         emit notice(QStringLiteral("播放记录无法写入：") + why);
     });
@@ -89,7 +90,7 @@ void Station::openHistory()
 
 void Station::startWeb()
 {
-    m_web = std::make_unique<WebService>(m_engine, *this, m_edges.clock, *m_history, m_programDir);
+    m_web = std::make_unique<WebService>(m_engine, *this, m_clock, *m_history, m_programDir);
     connect(&m_weather, &WeatherService::weatherFound, m_web.get(), &WebService::setWeather);
     m_web->setCalendarNotice(m_holidays.notice());
     connect(&m_holidays, &HolidayWatch::noticeChecked, m_web.get(),

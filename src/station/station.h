@@ -31,21 +31,16 @@ class Station : public QObject, public WebHost
     Q_OBJECT
 
 public:
-    // The machine, built by the program (tests hand in fakes).
-    struct Edges
-    {
-        const Clock& clock;
-        MediaPlayer& player;
-        Power& power;
-        Beeper& beeper;
-    };
     // The one thing the programs do differently. The window animates its status panel every
     // half second and loads the configuration on a worker thread so that it paints at once; the
     // headless program wakes only for the half seconds the engine counts, and has loaded before
     // it prints its first lines.
     enum class Mode { Desktop, Headless };
 
-    Station(const QString& programDir, Edges edges, Mode mode, QObject* parent = nullptr);
+    // The machine's edges are built by the program (tests hand in fakes); the player is the one
+    // the bells ring through.
+    Station(const QString& programDir, const Clock& clock, MediaPlayer& player, Power& power,
+            Beeper& beeper, Mode mode, QObject* parent = nullptr);
     ~Station() override;
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
@@ -87,7 +82,7 @@ public:
     QString setTemporaryWeekday(int weekdayIndex) override;
 
     const QString& programDir() const { return m_programDir; }
-    const Clock& clock() const { return m_edges.clock; }
+    const Clock& clock() const { return m_clock; }
     Engine& engine() { return m_engine; }
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
@@ -132,7 +127,7 @@ private:
     void restartWeather();
 
     QString m_programDir;
-    Edges m_edges;
+    const Clock& m_clock;
     Mode m_mode;
     SettingsModel m_settings;
     std::optional<WeatherPlace> m_weatherPlace; // none before the first load

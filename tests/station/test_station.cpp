@@ -138,7 +138,7 @@ TEST_P(StationEdits, EachEditLeavesTheSameEngineWeatherAndHistory)
         // Off the weather period's whole hours, so that only a restart asks for the weather.
         clock.time = QDateTime(QDate(2026, 12, 14), QTime(7, 0, 30));
         RecordingEdges machine;
-        Station station(school.home.path(), {clock, machine, machine, machine}, GetParam());
+        Station station(school.home.path(), clock, machine, machine, machine, GetParam());
         QSignalSpy applied(&station, &Station::configurationApplied);
         station.start();
         ASSERT_TRUE(applied.size() == 1 || applied.wait(5000));

@@ -180,7 +180,7 @@ protected:
 
     MainWindow& open()
     {
-        station = std::make_unique<Station>(home.path(), Station::Edges{clock, player, player, player},
+        station = std::make_unique<Station>(home.path(), clock, player, player, player,
                                             Station::Mode::Desktop);
         window = std::make_unique<MainWindow>(
             *station, MainServices{player, transport, platform, platform, platform, &answers,

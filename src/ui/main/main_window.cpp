@@ -3,12 +3,9 @@
 #include "context_help.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
-#include "core/configuration_watcher.h"
 #include "core/media_path.h"
 #include "core/log.h"
 #include "core/settings_keys.h"
-#include "services/history/history_recorder.h"
-#include "services/history/history_store.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
@@ -22,7 +19,6 @@
 #include "schedule/panel_texts.h"
 #include "services/weather/weather_service.h"
 #include "settings_page.h"
-#include "station/holiday_watch.h"
 #include "task_menu.h"
 #include "task_table_model.h"
 #include "time_calibration.h"
@@ -51,7 +47,6 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorlin {
 namespace {
