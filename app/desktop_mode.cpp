@@ -14,8 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/thread_priority.h"
 #include "schedule/clock.h"
-#include "services/weather/weather_service.h"
-#include "services/web/web_service.h"
+#include "station/station.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -113,8 +112,9 @@ int runDesktop(const QString& programDir)
     TimedatedClockSetter clockSetter;
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    MainWindow window({programDir, clock, player, player, beeper, power, autostart, shutdownBlock,
-                       clockSetter, nullptr, nullptr, nullptr, mpvOptions, &outputs});
+    Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
+    MainWindow window(station, {player, autostart, shutdownBlock, clockSetter, nullptr,
+                                nullptr, nullptr, mpvOptions, &outputs});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();
@@ -127,17 +127,10 @@ int runDesktop(const QString& programDir)
             QCoreApplication::exit(1);
         }
     });
-    window.start();
-    WebService web(window.engine(), window, clock, window.history(), programDir);
-    QObject::connect(&window.weather(), &WeatherService::weatherFound, &web, &WebService::setWeather);
-    QObject::connect(&window, &MainWindow::calendarNotice, &web, &WebService::setCalendarNotice);
-    QObject::connect(&web, &WebService::started, &window, [&window](const QString& line) {
-        if (!line.isEmpty()) {
-            window.showBalloon(line);
-        }
-    });
-    web.start();
-    return QApplication::exec();
+    station.start();
+    const int status = QApplication::exec();
+    station.stop();
+    return status;
 }
 
 } // namespace quorlin

@@ -60,14 +60,16 @@ int main(int argc, char** argv)
     NoPlatform platform;
     QTextStream out(stdout);
 
-    auto window = std::make_unique<MainWindow>(MainServices{demo, clock, quiet, quiet, quiet, quiet,
-                                                            platform, platform, platform, nullptr,
-                                                            nullptr, nullptr, "ao=null"});
+    auto station =
+        std::make_unique<Station>(demo, clock, quiet, quiet, quiet, Station::Mode::Desktop);
+    auto window = std::make_unique<MainWindow>(
+        *station, MainServices{quiet, platform, platform, platform, nullptr, nullptr, nullptr,
+                               "ao=null"});
     auto* grid = window->findChild<QTableView*>(QStringLiteral("高级表格"));
     FirstPaint paint;
     grid->viewport()->installEventFilter(&paint);
     window->show();
-    window->start();
+    station->start();
     while (!(paint.painted && grid->model()->rowCount() > 1)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         if (grid->model()->rowCount() > 1) {
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
         << " ms\n";
     out << "resident memory after start: " << residentMemory() << "\n";
     window.reset();
+    station.reset();
 
     QTemporaryDir home;
     QString text;
@@ -94,15 +97,16 @@ int main(int argc, char** argv)
     file.open(QIODevice::WriteOnly);
     file.write(encodeStored(text));
     file.close();
-    MainWindow big(MainServices{home.path(), clock, quiet, quiet, quiet, quiet, platform, platform,
-                                platform, nullptr, nullptr, nullptr, "ao=null"});
+    Station bigStation(home.path(), clock, quiet, quiet, quiet, Station::Mode::Desktop);
+    MainWindow big(bigStation, {quiet, platform, platform, platform, nullptr, nullptr,
+                                nullptr, "ao=null"});
     big.show();
-    big.applyConfiguration(LoadConfiguration(home.path()));
+    bigStation.applyConfiguration(LoadConfiguration(home.path()));
     QCoreApplication::processEvents();
     QElapsedTimer reload;
     for (int i = 0; i < 5; ++i) {
         reload.start();
-        big.reloadTimetable();
+        bigStation.reloadTimetable();
         QCoreApplication::processEvents();
         out << "reload of 2,000 tasks with the grid filled: " << reload.elapsed() << " ms\n";
     }

@@ -11,6 +11,7 @@
 #include "platform/shutdown_block.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
+#include "station/station.h"
 #include "ui/common/media_picker.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/main/main_toolbar.h"
@@ -166,6 +167,7 @@ protected:
     FakePlatform platform;
     FakePicker picker;
     FakeAudio audio;
+    std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 
     void SetUp() override
@@ -178,15 +180,17 @@ protected:
 
     MainWindow& open()
     {
+        station = std::make_unique<Station>(home.path(), clock, player, player, player,
+                                            Station::Mode::Desktop);
         window = std::make_unique<MainWindow>(
-            MainServices{home.path(), clock, player, transport, player, player, platform, platform,
-                         platform, &answers, &answers, &picker, "ao=null", &audio});
+            *station, MainServices{transport, platform, platform, platform, &answers,
+                                   &answers, &picker, "ao=null", &audio});
         window->resize(1100, 600);
         window->show();
         return *window;
     }
 
-    void load() { window->applyConfiguration(LoadConfiguration(home.path())); }
+    void load() { station->applyConfiguration(LoadConfiguration(home.path())); }
 
     template <typename T> T* child(const char* name)
     {

@@ -20,13 +20,13 @@ TEST_F(MainWindowTest, StartLoadsOnAWorkerAndShowsTheTimetable)
 {
     open();
     EXPECT_EQ(window->windowTitle(), u"Quorlin V2.0       按F1获取帮助");
-    window->start();
+    station->start();
     QDeadlineTimer deadline(5000);
     while (gridRows() < 4 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""}));
-    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_TRUE(station->engine().state().running);
     EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("运行中"));
     EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), u"春季作息表");
 }
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
 
     for (int tick = 0; tick < 8; ++tick) { // the next bell and its countdown on the panel
         clock.time = clock.time.addMSecs(500);
-        window->engine().tick();
+        station->engine().tick();
     }
     auto* panel = child<StatusPanelWidget>("画板");
     ASSERT_TRUE(panel->visibleTexts().contains("08:00:00"));
@@ -171,8 +171,8 @@ TEST_F(MainWindowTest, ClearEmptiesTheFileAndStopsScheduling)
     EXPECT_EQ(answers.questions.last(), u"真的要清空这套作息时间表吗？");
     EXPECT_EQ(QFile(home.filePath("春季作息表.INI")).size(), 0);
     EXPECT_EQ(gridRows(), 1);
-    EXPECT_FALSE(window->engine().state().running);
-    EXPECT_TRUE(window->engine().table().empty());
+    EXPECT_FALSE(station->engine().state().running);
+    EXPECT_TRUE(station->engine().table().empty());
     EXPECT_FALSE(child<MainToolbar>("工具条2")->button(MainToolbar::Run)->isChecked());
 }
 
@@ -201,22 +201,22 @@ TEST_F(MainWindowTest, RunButton)
     protect("pw");
     answers.passwords = {"wrong"};
     run->trigger(); // stopping asks
-    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_TRUE(station->engine().state().running);
     EXPECT_TRUE(run->isChecked());
 
     answers.passwords = {"pw"};
     run->trigger();
-    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_FALSE(station->engine().state().running);
     EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("已停止运行"));
     run->trigger(); // starting never asks
-    EXPECT_TRUE(window->engine().state().running);
+    EXPECT_TRUE(station->engine().state().running);
     EXPECT_EQ(answers.asked, 2);
 
     // An empty timetable: scheduling stays off and the editor opens.
     window->passwords().setEnabled(false);
-    window->engine().clearTimetable();
+    station->engine().clearTimetable();
     run->trigger();
-    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_FALSE(station->engine().state().running);
     EXPECT_FALSE(run->isChecked());
     EXPECT_NE(window->findChild<QWidget*>("TaskEditorWindow"), nullptr);
 }
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, StartsWithWhateverLoads)
     open();
     load();
     EXPECT_EQ(gridRows(), 1);
-    EXPECT_FALSE(window->engine().state().running);
+    EXPECT_FALSE(station->engine().state().running);
     EXPECT_EQ(child<StatusPanelWidget>("画板")->visibleTexts(), QStringList{"已停止运行"});
     EXPECT_EQ(child<QComboBox>("组合框_作息")->count(), 17);
 }
@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, TheOpenHistoryWindowFollowsNewEventsKeepingTheSelectedRow
 {
     clock.time = QDateTime(QDate::currentDate(), QTime(10, 0));
     open();
-    window->start();
+    station->start();
     QDeadlineTimer deadline(5000);
     while (gridRows() < 4 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

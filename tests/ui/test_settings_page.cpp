@@ -31,7 +31,7 @@ protected:
     }
     QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
     QString key(QStringView name) { return SettingsFile(home.path()).read(name); }
-    const SchedulerState& state() { return window->engine().state(); }
+    const SchedulerState& state() { return station->engine().state(); }
     void edit(const char* name, const QString& text)
     {
         auto* field = child<QLineEdit>(name);
@@ -119,7 +119,7 @@ TEST_F(SettingsPageTest, TemporaryPlayRunsAOneMinuteCountdown)
     clock.time = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
     box("选择框_临时播放")->click();
     EXPECT_TRUE(state().tempPlay);
-    window->engine().tick();
+    station->engine().tick();
     EXPECT_TRUE(child<StatusPanelWidget>("画板")->visibleTexts().contains("00:01:00"));
 }
 
@@ -239,7 +239,7 @@ TEST_F(SettingsPageTest, TheCustomNamesBoxKeepsChooserGridAndEngineOnOneTimetabl
         EXPECT_EQ(answers.asked, 0) << name;
         EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), QString::fromUtf8(name));
         EXPECT_EQ(gridNames(), tasks) << name;
-        EXPECT_EQ(window->engine().table().size(), tasks.size() - 1) << name;
+        EXPECT_EQ(station->engine().table().size(), tasks.size() - 1) << name;
     }
 }
 
@@ -508,13 +508,13 @@ TEST_F(SettingsPageTest, SchoolCalendarWindow)
     pressIn("按钮_添加");
     EXPECT_EQ(decodeStored(readBytes(file)).text.section("\r\n", 1, 1),
               "2026-12-14=2026-12-16;冬季运动会");
-    EXPECT_EQ(window->engine().calendar().dayOffName(today), "冬季运动会");
+    EXPECT_EQ(station->engine().calendar().dayOffName(today), "冬季运动会");
 
     kind->setCurrentIndex(2); // 作息表
     calendar->findChild<QComboBox*>("组合框_校历作息表")->setCurrentText("夏季作息表");
     range(today, today);
     pressIn("按钮_修改");
-    EXPECT_EQ(window->engine().tableName(), "夏季作息表");
+    EXPECT_EQ(station->engine().tableName(), "夏季作息表");
     EXPECT_EQ(gridNames(), QStringList({"夏", ""}));
     EXPECT_EQ(child<QComboBox>("组合框_作息")->currentText(), "春季作息表"); // still the chosen one
 
@@ -524,7 +524,7 @@ TEST_F(SettingsPageTest, SchoolCalendarWindow)
     EXPECT_EQ(calendar->findChild<QTableWidget*>("表格_校历")->rowCount(), 1);
 
     pressIn("按钮_删除");
-    EXPECT_EQ(window->engine().tableName(), "春季作息表");
+    EXPECT_EQ(station->engine().tableName(), "春季作息表");
     EXPECT_EQ(decodeStored(readBytes(file)).text, "[放假]\r\n[上课]\r\n[作息表]\r\n");
 }
 
@@ -564,7 +564,7 @@ TEST_F(SettingsPageTest, SilentHoursInTheCalendarWindow)
     pressIn("按钮_添加");
     const QString file = home.filePath("校历.INI");
     EXPECT_TRUE(decodeStored(readBytes(file)).text.contains("[静音]\r\n2026-12-14=08:30-11:30;期末考试\r\n"));
-    EXPECT_EQ(window->engine().calendar().silenceAt(today, 9 * 3600), "期末考试");
+    EXPECT_EQ(station->engine().calendar().silenceAt(today, 9 * 3600), "期末考试");
 
     // A day off added after it leaves it in place.
     calendar->findChild<QComboBox*>("组合框_类别")->setCurrentIndex(0);

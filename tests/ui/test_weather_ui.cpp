@@ -17,7 +17,7 @@ protected:
         server.page = QStringLiteral("<span>今天</span><b>") + text + QStringLiteral("</b>");
     }
     QComboBox* combo(const char* name) { return child<QComboBox>(name); }
-    WeatherService& weather() { return *window->findChild<WeatherService*>(); }
+    WeatherService& weather() { return station->weather(); }
     void choose(const char* name, int index)
     {
         combo(name)->setCurrentIndex(index);

@@ -2,7 +2,7 @@
 
 #include "core/settings_model.h"
 #include "services/weather/place_codes.h"
-#include "services/weather/weather_service.h"
+#include "station/station.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QComboBox>
@@ -10,10 +10,9 @@
 namespace quorlin {
 
 LocationPicker::LocationPicker(QComboBox* province, QComboBox* city, QComboBox* county,
-                               SettingsModel& settings, WeatherService& weather,
-                               UserDialogs& dialogs, QString programDir, QObject* parent)
-    : QObject(parent), m_province(province), m_city(city), m_county(county), m_settings(settings),
-      m_weather(weather), m_dialogs(dialogs), m_programDir(std::move(programDir))
+                               Station& station, UserDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_province(province), m_city(city), m_county(county), m_station(station),
+      m_settings(station.settings()), m_dialogs(dialogs), m_programDir(station.programDir())
 {
     connect(province, &QComboBox::activated, this, &LocationPicker::OnProvinceChosen);
     connect(city, &QComboBox::activated, this, &LocationPicker::OnCityChosen);
@@ -55,7 +54,9 @@ void LocationPicker::showPlace(int province, int city, int county, const QString
     // before it): its saved name wins over its saved index.
     const int named = countyName.isEmpty() ? -1 : m_county->findText(countyName);
     m_county->setCurrentIndex(named >= 0 ? named : county);
-    useCounty();
+    if (m_county->currentIndex() < 0 && m_county->count() > 0) {
+        m_county->setCurrentIndex(0);
+    }
 }
 
 void LocationPicker::showCities()
@@ -76,15 +77,6 @@ void LocationPicker::showCounties()
     if (m_county->currentIndex() < 0 && m_county->count() > 0) {
         m_county->setCurrentIndex(0);
     }
-}
-
-void LocationPicker::useCounty()
-{
-    if (m_county->currentIndex() < 0 && m_county->count() > 0) {
-        m_county->setCurrentIndex(0);
-    }
-    m_weather.SetWeatherLocation(m_county->currentText(), m_county->currentData().toInt());
-    m_weather.RestartWeatherRefresh();
 }
 
 bool LocationPicker::stored(const WriteResult& written)
@@ -113,7 +105,7 @@ void LocationPicker::OnCityChosen()
 void LocationPicker::OnCountyChosen()
 {
     if (stored(m_settings.setCounty(m_county->currentIndex(), m_county->currentText()))) {
-        useCounty();
+        m_station.followWeatherPlace();
     }
 }
 

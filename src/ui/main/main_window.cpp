@@ -3,12 +3,9 @@
 #include "context_help.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
-#include "core/configuration_watcher.h"
 #include "core/media_path.h"
 #include "core/log.h"
 #include "core/settings_keys.h"
-#include "services/history/history_recorder.h"
-#include "services/history/history_store.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
 #include "location_picker.h"
@@ -22,7 +19,6 @@
 #include "schedule/panel_texts.h"
 #include "services/weather/weather_service.h"
 #include "settings_page.h"
-#include "station/holiday_watch.h"
 #include "task_menu.h"
 #include "task_table_model.h"
 #include "time_calibration.h"
@@ -51,7 +47,6 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorlin {
 namespace {
@@ -67,26 +62,15 @@ constexpr int kSettingsPageWidth = 1085;
 
 } // namespace
 
-MainWindow::MainWindow(const MainServices& services)
-    : m_programDir(services.programDir), m_services(services),
+MainWindow::MainWindow(Station& station, const MainServices& services)
+    : m_station(station), m_engine(station.engine()), m_settings(station.settings()),
+      m_programDir(station.programDir()), m_services(services),
       m_ownPrompt(services.prompt ? nullptr : std::make_unique<PasswordDialog>(this)),
       m_ownDialogs(services.dialogs ? nullptr : std::make_unique<MessageBoxDialogs>(this)),
       m_dialogs(services.dialogs ? *services.dialogs : *m_ownDialogs),
-      m_settings(services.programDir),
       m_protection(m_settings.file(), services.prompt ? *services.prompt : *m_ownPrompt),
       m_ownPicker(services.picker ? nullptr : std::make_unique<DialogMediaPicker>(this)),
-      m_picker(services.picker ? *services.picker : *m_ownPicker),
-      m_weather(new WeatherService(
-          [this] {
-              return WeatherService::Inputs{
-                  m_settingsPage->weatherUpdateOn(), m_settingsPage->forbiddenWeather(),
-                  m_settingsPage->county()->currentText(), m_settings.weatherSite()};
-          },
-          this)),
-      m_sound(services.player, services.beeper),
-      m_engine(services.programDir, {services.clock, m_sound, services.power, *this},
-               m_weather->weatherPermitsPlay()),
-      m_timer(services.clock, [this] { m_engine.tick(); })
+      m_picker(services.picker ? *services.picker : *m_ownPicker)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quorlin.png")));
@@ -111,7 +95,6 @@ MainWindow::MainWindow(const MainServices& services)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &MainWindow::ShowContextHelp);
-    connect(this, &MainWindow::quitRequested, this, [this] { m_engine.stopAtExit(); });
     // A logout or shutdown asks first; while shutdown is blocked the answer is no.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (m_settingsPage->blockShutdown() && manager.allowsInteraction()) {
@@ -123,7 +106,6 @@ MainWindow::MainWindow(const MainServices& services)
 MainWindow::~MainWindow()
 {
     delete m_tools; // before the speech engine it uses
-    m_timer.stop();
     m_songDesk->save();
     if (m_tray) {
         m_tray->hide();
@@ -147,7 +129,7 @@ void MainWindow::buildWidgets()
     m_weatherPicture->setWordWrap(true);
     // Its notices stand on the black status panel, like the weather text of the canvas.
     m_weatherPicture->setStyleSheet(QStringLiteral("color: white;"));
-    m_transportBar = new TransportBar(m_sound, m_services.transport, this);
+    m_transportBar = new TransportBar(m_station.sound(), m_services.transport, this);
 
     m_chooser = new QComboBox(this);
     m_chooser->setObjectName(QStringLiteral("组合框_作息"));
@@ -192,35 +174,26 @@ void MainWindow::buildWidgets()
 
     QWidget* settings = m_settingsContent;
     m_settingsPage = new SettingsPage(
-        settings, {m_settings, m_engine, m_protection, m_services.autostart,
-                   m_services.shutdownBlock, m_dialogs, QCoreApplication::applicationFilePath(),
-                   m_programDir, kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机"),
-                   [this] {
-                       m_holidays->reloadCalendar();
-                       reloadTimetable();
-                       m_holidays->check();
-                   },
-                   [this] { StartWeatherRefresh(); }});
+        settings, {m_station, m_protection, m_services.autostart, m_services.shutdownBlock,
+                   m_dialogs, QCoreApplication::applicationFilePath(),
+                   kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机")});
     m_networkSound =
         new NetworkSoundGroup(settings, {m_settings, m_services.audio, m_dialogs});
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);
     m_location = new LocationPicker(m_settingsPage->province(), m_settingsPage->city(),
-                                    m_settingsPage->county(), m_settings, *m_weather, m_dialogs,
-                                    m_programDir, this);
-    connect(m_weather, &WeatherService::weatherFound, this, &MainWindow::drawWeather);
-    connect(m_weather, &WeatherService::refreshFailed, this, [this] {
+                                    m_settingsPage->county(), m_station, m_dialogs, this);
+    WeatherService& weather = m_station.weather();
+    connect(&weather, &WeatherService::weatherFound, this, &MainWindow::drawWeather);
+    connect(&weather, &WeatherService::refreshFailed, this, [this] {
         BalloonTip::showText(QStringLiteral("您的网线被风刮断了"),
                              frameGeometry().topLeft() + QPoint(100, height() - 100), this);
     });
-    connect(m_weather, &WeatherService::noWeatherSite, this, &MainWindow::showWeatherSiteState);
+    connect(&weather, &WeatherService::noWeatherSite, this, &MainWindow::showWeatherSiteState);
     connect(&m_settings, &SettingsModel::changed, this, [this](const QString& key) {
         if (key == keys::WeatherUpdate || key == keys::WeatherSite) {
             showWeatherSiteState();
-        }
-        if (key == keys::WeatherSite) {
-            m_weather->RestartWeatherRefresh();
         } else if (key == keys::HelpSite) {
             showHelpSite(m_settings.helpSite());
         }
@@ -230,7 +203,7 @@ void MainWindow::buildWidgets()
                                             [this] { activateChosenTimetable(); },
                                             [this](const QString& name) {
                                                 if (name == m_chooser->currentText()) {
-                                                    reloadTimetable();
+                                                    m_station.reloadTimetable();
                                                 }
                                             }});
     QWidget* helpPage = m_pages->widget(kHelpPage);
@@ -251,13 +224,20 @@ void MainWindow::buildWidgets()
     m_homeLink = link(this, "超级链接框", QStringLiteral("在线帮助"));
     m_help = new ContextHelp(this, m_programDir);
     m_songDesk = new SongDesk(m_pages->widget(kSongDeskPage),
-                              {m_programDir, m_sound, m_picker, m_dialogs,
+                              {m_programDir, m_station.sound(), m_picker, m_dialogs,
                                [this](const QString& text, const QPoint& at) {
                                    BalloonTip::showText(text, mapToGlobal(at), this);
                                }});
     connect(m_panel, &StatusPanelWidget::clicked, this,
             [this] { m_pages->setCurrentIndex(kMainPage); });
     connect(m_panel, &StatusPanelWidget::countdownClicked, this, &MainWindow::showHistory);
+    connect(m_songDesk, &SongDesk::playedByHand, &m_station, &Station::recordPlayedByHand);
+    connect(m_settingsPage, &SettingsPage::passwordStored, &m_station,
+            &Station::settingsWrittenByProgram);
+    connect(m_settingsPage, &SettingsPage::passwordProtectionChanged, &m_station, [this](bool on) {
+        m_station.recordSettingChanged(on ? QStringLiteral("密码保护开启")
+                                          : QStringLiteral("密码保护关闭"));
+    });
     RegisterMainTooltips();
     m_transportBar->raise();
     m_weatherPicture->raise();
@@ -269,15 +249,25 @@ void MainWindow::buildWidgets()
 void MainWindow::connectEngine()
 {
     m_panel->watch(m_engine.status());
-    connect(&m_engine, &Engine::bellArmed, &m_timer, &HalfSecondTimer::setExactSecond);
+    connect(&m_station, &Station::notice, this, &MainWindow::showBalloon);
+    connect(&m_station, &Station::configurationApplied, this, &MainWindow::showConfiguration);
+    connect(&m_station, &Station::undecodableTimetable, this, [this](const QString& name) {
+        showBalloon(QStringLiteral("作息表“%1”中有无法识别的字符，显示为“\uFFFD”；"
+                                   "修改任务时这些字节保持原样。")
+                        .arg(name));
+    });
+    connect(&m_station, &Station::timetableChosen, this, &MainWindow::showChosenTimetable);
     connect(&m_engine, &Engine::tableChanged, m_tasks, &TaskTableModel::reset);
+    connect(&m_engine, &Engine::tableChanged, this, [this] {
+        showWeatherSiteState();
+        m_grid->setFocus();
+    });
     connect(&m_engine, &Engine::taskFilesMissing, m_tasks, &TaskTableModel::markMissing);
     connect(&m_engine, &Engine::taskSelected, m_grid, &TaskGridWidget::selectTask);
-    connect(&m_engine, &Engine::notice, this, &MainWindow::showBalloon);
     connect(&m_engine, &Engine::bellsMissed, this, [this](const QList<MissedBell>& bells) {
         QStringList texts;
         for (const MissedBell& bell : bells) {
-            texts.append(missedBellText(bell, m_services.clock.now().date()));
+            texts.append(missedBellText(bell, m_station.clock().now().date()));
         }
         showBalloon(QStringLiteral("已错过 %1 个铃声：").arg(bells.size()) +
                     texts.join(QStringLiteral("、")));
@@ -331,71 +321,14 @@ void MainWindow::resizeEvent(QResizeEvent*)
     layoutControls();
 }
 
-void MainWindow::start()
-{
-    m_loading = new QFutureWatcher<LoadedConfiguration>(this);
-    connect(m_loading, &QFutureWatcher<LoadedConfiguration>::finished, this,
-            [this] { applyConfiguration(m_loading->result()); });
-    m_loading->setFuture(QtConcurrent::run(&LoadConfiguration, m_programDir));
-    m_timer.start();
-
-    m_history = std::make_unique<HistoryStore>(m_programDir);
-    m_recorder = new HistoryRecorder(m_engine, *m_history, m_services.clock, this);
-    connect(m_history.get(), &HistoryStore::writeFailed, this, [this](const QString& why) {
-        showBalloon(QStringLiteral("播放记录无法写入：") + why);
-    });
-    connect(m_history.get(), &HistoryStore::writeRecovered, this,
-            [this] { showBalloon(QStringLiteral("播放记录又能写入了")); });
-    connect(m_recorder, &HistoryRecorder::missedWhileNotRunning, this,
-            [this](const QList<MissedBell>& bells) { showBalloon(missedWhileNotRunningText(bells)); });
-    connect(m_songDesk, &SongDesk::playedByHand, m_recorder, &HistoryRecorder::recordPlayedByHand);
-    connect(&m_settings, &SettingsModel::changed, m_recorder, &HistoryRecorder::recordSettingChanged);
-    connect(m_settingsPage, &SettingsPage::passwordProtectionChanged, m_recorder, [this](bool on) {
-        m_recorder->recordSettingChanged(on ? QStringLiteral("密码保护开启")
-                                            : QStringLiteral("密码保护关闭"));
-    });
-
-    m_fileWatch = new ConfigurationWatcher(m_programDir, this);
-    connect(&m_settings, &SettingsModel::changed, m_fileWatch,
-            &ConfigurationWatcher::rememberSettings);
-    connect(m_settingsPage, &SettingsPage::passwordStored, m_fileWatch,
-            &ConfigurationWatcher::rememberSettings);
-    connect(m_fileWatch, &ConfigurationWatcher::settingsChanged, this, [this] {
-        reloadSettings();
-        m_recorder->recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
-        showBalloon(QStringLiteral("设置已重新载入"));
-    });
-    connect(m_fileWatch, &ConfigurationWatcher::timetableChanged, this, [this](int tasksLost) {
-        if (applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()),
-                           Engine::TableSource::OutsideEdit)) {
-            showBalloon(timetableReloadedText(tasksLost));
-        }
-    });
-}
-
-void MainWindow::reloadSettings()
-{
-    const LoadedConfiguration config = LoadConfiguration(m_programDir);
-    if (config.names.activeName() != m_chooser->currentText()) {
-        applyConfiguration(config); // another timetable is active now
-        return;
-    }
-    m_protection.setEnabled(config.settings.passwordProtection);
-    m_settingsPage->applySettings(config.settings);
-    m_networkSound->applySettings();
-    showHelpSite(config.settings.helpSite);
-    m_engine.applySettings(config);
-}
-
-void MainWindow::applyConfiguration(const LoadedConfiguration& config)
+void MainWindow::showConfiguration(const LoadedConfiguration& config)
 {
     {
         const QSignalBlocker block(m_chooser);
         m_chooser->clear();
         m_chooser->addItems(config.names.chooser);
-        m_chooser->setCurrentIndex(config.names.chooserIndex);
-        m_chooserIndex = config.names.chooserIndex;
     }
+    showChosenTimetable(config.names.chooserIndex);
     m_namesEditor->applyNames(config.names);
     if (m_helpText->toPlainText().isEmpty()) {
         m_helpText->setPlainText(helpManualText());
@@ -406,29 +339,11 @@ void MainWindow::applyConfiguration(const LoadedConfiguration& config)
     m_networkSound->applySettings();
     m_protection.setEnabled(config.settings.passwordProtection);
     m_settingsPage->applySettings(config.settings);
-    m_engine.applySettings(config);
-    applyTimetable(config.timetable);
-    m_holidays->check();
-}
-
-bool MainWindow::applyTimetable(LoadedTimetable loaded, Engine::TableSource source)
-{
-    if (loaded.hadInvalidBytes) {
-        showBalloon(QStringLiteral("作息表“%1”中有无法识别的字符，显示为“\uFFFD”；"
-                                   "修改任务时这些字节保持原样。")
-                        .arg(m_chooser->currentText()));
-    }
-    const bool exists = loaded.fileExists;
-    if (m_fileWatch) {
-        m_fileWatch->rememberTimetable(loaded.path);
-    }
-    const bool changed = m_engine.applyTimetable(std::move(loaded), source);
     showWeatherSiteState();
     m_grid->setFocus();
-    if (exists) {
+    if (config.timetable.fileExists) {
         restoreLocation();
     }
-    return changed;
 }
 
 void MainWindow::showHelpSite(const QString& site)
@@ -448,14 +363,6 @@ void MainWindow::restoreLocation()
 {
     const SettingsValues stored = m_settings.values();
     m_location->RestoreLocation(stored.province, stored.city, stored.county);
-    if (m_fileWatch) {
-        m_fileWatch->rememberSettings(); // its own write is no edit from outside
-    }
-}
-
-void MainWindow::StartWeatherRefresh()
-{
-    m_weather->StartWeatherRefresh();
 }
 
 void MainWindow::showWeatherSiteState()
@@ -491,11 +398,6 @@ void MainWindow::drawWeather(const QString& county, const QString& weather)
     m_weatherPicture->setToolTip(county + u' ' + weather);
 }
 
-bool MainWindow::reloadTimetable()
-{
-    return applyTimetable(loadTimetable(m_programDir, m_chooser->currentText()));
-}
-
 bool MainWindow::hidesInsteadOfClosing() const
 {
     return m_settingsPage->toTray() || m_settingsPage->blockShutdown();
@@ -521,14 +423,14 @@ void MainWindow::OpenTaskEditor(EditorMode mode, int page)
     TaskEditorWindow::Context context{
         m_programDir,
         [this] { return TimetablePath(m_programDir, m_engine.tableName()).value_or(QString()); },
-        [this] { reloadTimetable(); },
+        [this] { m_station.reloadTimetable(); },
         [this](const QString& text, const QPoint& at) {
             BalloonTip::showText(text, mapToGlobal(at), this);
         },
         [this] { m_menu->command(QStringLiteral("新增向导"))->trigger(); },
         m_dialogs,
         m_picker,
-        [this] { return m_services.clock.now().time(); }};
+        [this] { return m_station.clock().now().time(); }};
     m_editor = new TaskEditorWindow(this, std::move(context), m_editorSession, task);
     m_editor->show();
     m_editor->raise();
@@ -659,39 +561,20 @@ void MainWindow::runChooserHandler()
     activateChosenTimetable();
 }
 
-QString MainWindow::activateChosenTimetable()
+void MainWindow::activateChosenTimetable()
 {
-    const int index = m_chooser->currentIndex();
-    m_chooserIndex = index;
-    const WriteResult written = m_settings.setTimetableIndex(index);
-    if (!written.ok()) {
+    if (const WriteResult written = m_station.chooseTimetable(m_chooser->currentIndex());
+        !written.ok()) {
         showBalloon(written.error);
+        showChosenTimetable(m_chooserIndex);
     }
-    reloadTimetable();
-    return written.error;
 }
 
-QStringList MainWindow::timetableNames() const
+void MainWindow::showChosenTimetable(int index)
 {
-    QStringList names;
-    for (int i = 0; i < m_chooser->count(); ++i) {
-        names.append(m_chooser->itemText(i));
-    }
-    return names;
-}
-
-QString MainWindow::activateTimetable(int index)
-{
-    {
-        const QSignalBlocker block(m_chooser);
-        m_chooser->setCurrentIndex(index);
-    }
-    return activateChosenTimetable();
-}
-
-QString MainWindow::setTemporaryWeekday(int weekdayIndex)
-{
-    return m_settingsPage->chooseTemporaryWeekday(weekdayIndex).error;
+    m_chooserIndex = index;
+    const QSignalBlocker block(m_chooser);
+    m_chooser->setCurrentIndex(index);
 }
 
 void MainWindow::onTrayActivated(int reason)

@@ -1,11 +1,9 @@
-// The school calendar of the main window: its window, and the statutory holidays kept current
-// as the headless program keeps them.
+// The school calendar of the main window: its window, and the notice about the statutory days.
 #include "main_window.h"
 
 #include "calendar_window.h"
 #include "core/calendar_files.h"
 #include "settings_page.h"
-#include "station/holiday_watch.h"
 #include "ui/common/window_focus.h"
 
 #include <QComboBox>
@@ -14,12 +12,8 @@ namespace quorlin {
 
 void MainWindow::connectCalendar()
 {
-    m_holidays = new HolidayWatch(m_programDir, m_engine, m_settings, m_services.clock, this);
-    connect(m_holidays, &HolidayWatch::told, this, &MainWindow::showBalloon);
-    connect(m_holidays, &HolidayWatch::noticeChecked, this, [this](const QString& notice) {
-        m_settingsPage->showCalendarNotice(notice);
-        emit calendarNotice(notice);
-    });
+    connect(&m_station, &Station::calendarNotice, m_settingsPage,
+            &SettingsPage::showCalendarNotice);
     connect(m_settingsPage, &SettingsPage::calendarRequested, this, &MainWindow::openCalendar);
 }
 
@@ -41,7 +35,7 @@ void MainWindow::openCalendar()
     }
     auto* window = new CalendarWindow(m_programDir, timetables, statutory, m_dialogs, this);
     window->setWindowFlag(Qt::Window);
-    connect(window, &CalendarWindow::calendarChanged, m_holidays, &HolidayWatch::reloadCalendar);
+    connect(window, &CalendarWindow::calendarChanged, &m_station, &Station::reloadCalendar);
     bringToFront(window);
 }
 

@@ -1,10 +1,8 @@
 // The task menu's commands of the main window.
 #include "main_window.h"
 
-#include "core/configuration_watcher.h"
 #include "core/timetable_file.h"
 #include "history_window.h"
-#include "services/history/history_store.h"
 #include "main_toolbar.h"
 #include "task_grid_widget.h"
 #include "task_menu.h"
@@ -39,7 +37,7 @@ void MainWindow::connectTaskMenu()
             m_editor->resetWizardTimes();
         }
     });
-    connect(m_menu, &TaskMenu::reload, this, &MainWindow::reloadTimetable);
+    connect(m_menu, &TaskMenu::reload, &m_station, &Station::reloadTimetable);
     connect(m_menu, &TaskMenu::modify, this, [this] {
         if (m_grid->isTaskRow(m_grid->currentRow()) && m_protection.PasswordCheck()) {
             OpenTaskEditor(EditorMode::Modify, 0);
@@ -66,7 +64,7 @@ void MainWindow::connectTaskMenu()
 void MainWindow::showHistory()
 {
     if (!m_historyWindow) {
-        m_historyWindow = new HistoryWindow(m_programDir, m_history.get(), m_picker, m_dialogs, this);
+        m_historyWindow = new HistoryWindow(m_programDir, m_station.history(), m_picker, m_dialogs, this);
     }
     bringToFront(m_historyWindow);
 }
@@ -90,7 +88,7 @@ void MainWindow::deleteCurrentTask()
         !removed.ok()) {
         m_dialogs.showError(kPrompt, removed.error);
     }
-    reloadTimetable();
+    m_station.reloadTimetable();
 }
 
 void MainWindow::clearTimetable()
@@ -99,16 +97,9 @@ void MainWindow::clearTimetable()
         !m_dialogs.askYesNo(kPrompt, QStringLiteral("真的要清空这套作息时间表吗？"))) {
         return;
     }
-    if (const auto path = TimetablePath(m_programDir, m_engine.tableName())) {
-        if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
-            m_dialogs.showError(kPrompt, cleared.error);
-            return; // the file still holds the tasks, so the bells go on
-        }
-        if (m_fileWatch) {
-            m_fileWatch->rememberTimetable(*path);
-        }
+    if (const WriteResult cleared = m_station.clearTimetable(); !cleared.ok()) {
+        m_dialogs.showError(kPrompt, cleared.error);
     }
-    m_engine.clearTimetable();
 }
 
 void MainWindow::forcedExit()

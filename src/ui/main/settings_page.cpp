@@ -7,6 +7,7 @@
 #include "platform/autostart.h"
 #include "platform/shutdown_block.h"
 #include "schedule/engine.h"
+#include "station/station.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCheckBox>
@@ -53,6 +54,18 @@ void setTicked(QCheckBox* box, bool ticked)
 SettingsPage::SettingsPage(QWidget* page, Edges edges) : QObject(page), m_edges(std::move(edges))
 {
     build(page);
+    connect(&m_edges.station, &Station::temporaryWeekdayChosen, m_tempWeekday,
+            &QComboBox::setCurrentIndex);
+}
+
+SettingsModel& SettingsPage::settings()
+{
+    return m_edges.station.settings();
+}
+
+Engine& SettingsPage::engine()
+{
+    return m_edges.station.engine();
 }
 
 void SettingsPage::build(QWidget* page)
@@ -173,7 +186,7 @@ void SettingsPage::build(QWidget* page)
 
     connect(m_autostart, &QCheckBox::clicked, this, &SettingsPage::onAutostart);
     connect(m_toTray, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (!stored(m_edges.settings.setToTray(ticked))) {
+        if (!stored(settings().setToTray(ticked))) {
             setTicked(m_toTray, !ticked);
         }
     });
@@ -187,8 +200,8 @@ void SettingsPage::build(QWidget* page)
             }
             // Off in the file too, or the next start would arm the old time again.
             setTicked(m_autoShutdown, false);
-            m_edges.engine.setTimedShutdown(0, false);
-            stored(m_edges.settings.setShutdownTime(0));
+            engine().setTimedShutdown(0, false);
+            stored(settings().setShutdownTime(0));
         });
     }
     connect(m_signal, &QCheckBox::clicked, this, &SettingsPage::onSignal);
@@ -196,27 +209,17 @@ void SettingsPage::build(QWidget* page)
     connect(m_holiday, &QCheckBox::clicked, this, &SettingsPage::onStatutoryHoliday);
     connect(m_weatherUpdate, &QCheckBox::clicked, this, &SettingsPage::onWeatherUpdate);
     connect(m_period, &QComboBox::activated, this, [this](int index) {
-        if (stored(m_edges.settings.setUpdateCycle(index))) {
-            m_edges.engine.setWeatherPeriod(weatherPeriodSeconds(index));
+        if (stored(settings().setUpdateCycle(index))) {
+            engine().setWeatherPeriod(weatherPeriodSeconds(index));
         } else {
-            m_period->setCurrentIndex(m_edges.settings.values().updateCycleIndex);
+            m_period->setCurrentIndex(settings().values().updateCycleIndex);
         }
     });
     connect(m_tempWeekday, &QComboBox::activated, this, [this](int index) {
-        if (!stored(chooseTemporaryWeekday(index))) {
-            m_tempWeekday->setCurrentIndex(m_edges.settings.values().tempPlayWeekdayIndex);
+        if (!stored(m_edges.station.chooseTemporaryWeekday(index))) {
+            m_tempWeekday->setCurrentIndex(settings().values().tempPlayWeekdayIndex);
         }
     });
-}
-
-WriteResult SettingsPage::chooseTemporaryWeekday(int index)
-{
-    const WriteResult written = m_edges.settings.setTempPlayWeekday(index);
-    if (written.ok()) {
-        m_tempWeekday->setCurrentIndex(index);
-        m_edges.engine.setTemporaryWeekday(index);
-    }
-    return written;
 }
 
 void SettingsPage::applySettings(const SettingsValues& v)
@@ -284,22 +287,22 @@ bool SettingsPage::stored(const WriteResult& written)
 void SettingsPage::onAutostart(bool ticked)
 {
     if (!ticked) {
-        if (!stored(m_edges.settings.setAutoStart(false))) {
+        if (!stored(settings().setAutoStart(false))) {
             setTicked(m_autostart, true);
             return;
         }
         m_edges.autostart.disable();
         return;
     }
-    if (m_edges.autostart.enable(m_edges.program, m_edges.programDir)) {
-        if (!stored(m_edges.settings.setAutoStart(true))) {
+    if (m_edges.autostart.enable(m_edges.program, m_edges.station.programDir())) {
+        if (!stored(settings().setAutoStart(true))) {
             m_edges.autostart.disable();
             setTicked(m_autostart, false);
             return;
         }
         m_edges.dialogs.inform(kPrompt, QStringLiteral("设置自启动成功！"));
     } else {
-        stored(m_edges.settings.setAutoStart(false));
+        stored(settings().setAutoStart(false));
         m_edges.dialogs.showError(kPrompt,
                                   QStringLiteral("设置自启动失败，请检查是否被杀毒软件拦截了，\r\n"
                                                  "或者右击图标，选择 以管理员身份运行 再试一下"));
@@ -309,14 +312,14 @@ void SettingsPage::onAutostart(bool ticked)
 
 void SettingsPage::onBlockShutdown(bool ticked)
 {
-    if (!stored(m_edges.settings.setBlockShutdown(ticked))) {
+    if (!stored(settings().setBlockShutdown(ticked))) {
         setTicked(m_blockShutdown, !ticked);
         return;
     }
     if (ticked) {
         m_edges.shutdownBlock.block(m_edges.shutdownReason);
         setTicked(m_autoShutdown, false);
-        m_edges.engine.setTimedShutdown(0, false);
+        engine().setTimedShutdown(0, false);
     } else {
         m_edges.shutdownBlock.release();
     }
@@ -326,11 +329,11 @@ void SettingsPage::onAutoShutdown(bool ticked)
 {
     const int time =
         ticked ? secondsFromParts({m_hours->text(), m_minutes->text(), m_seconds->text()}) : 0;
-    if (!stored(m_edges.settings.setShutdownTime(time))) {
+    if (!stored(settings().setShutdownTime(time))) {
         setTicked(m_autoShutdown, !ticked);
         return;
     }
-    m_edges.engine.setTimedShutdown(time, ticked);
+    engine().setTimedShutdown(time, ticked);
     if (ticked) {
         setTicked(m_blockShutdown, false);
         m_edges.shutdownBlock.release();
@@ -340,11 +343,11 @@ void SettingsPage::onAutoShutdown(bool ticked)
 void SettingsPage::onSignal(bool ticked)
 {
     const QString text = ticked ? m_signalSeconds->text().trimmed() : QStringLiteral("0");
-    if (!stored(m_edges.settings.setSignalTime(text))) {
+    if (!stored(settings().setSignalTime(text))) {
         setTicked(m_signal, !ticked);
         return;
     }
-    m_edges.engine.setSignalLead(storedInt(text));
+    engine().setSignalLead(storedInt(text));
 }
 
 void SettingsPage::onPassword(bool ticked)
@@ -362,33 +365,26 @@ void SettingsPage::onPassword(bool ticked)
 
 void SettingsPage::onStatutoryHoliday(bool ticked)
 {
-    if (!stored(m_edges.settings.setStatutoryHoliday(ticked))) {
+    if (!stored(settings().setStatutoryHoliday(ticked))) {
         setTicked(m_holiday, !ticked);
         return;
     }
-    const bool weatherOn = ticked && stored(m_edges.settings.setWeatherUpdate(true));
-    m_edges.reloadTimetable();
-    if (weatherOn) {
-        m_edges.startWeatherRefresh();
+    if (ticked && stored(settings().setWeatherUpdate(true))) {
         setTicked(m_weatherUpdate, true);
     }
 }
 
 void SettingsPage::onWeatherUpdate(bool ticked)
 {
-    if (!stored(m_edges.settings.setWeatherUpdate(ticked))) {
+    if (!stored(settings().setWeatherUpdate(ticked))) {
         setTicked(m_weatherUpdate, !ticked);
-        return;
-    }
-    if (ticked) {
-        m_edges.startWeatherRefresh();
     }
 }
 
 void SettingsPage::onWeatherWords()
 {
-    if (!stored(m_edges.settings.setNoPlayWeather(forbiddenWeather()))) {
-        const WeatherWords kept = m_edges.settings.values().noPlayWeather;
+    if (!stored(settings().setNoPlayWeather(forbiddenWeather()))) {
+        const WeatherWords kept = settings().values().noPlayWeather;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             setTicked(m_words[i], kept[i]);
         }

@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -19,12 +17,14 @@ class Engine;
 class PasswordProtection;
 class SettingsModel;
 class ShutdownBlock;
+class Station;
 class UserDialogs;
 struct WriteResult;
 
 // Page 3 "设置": the switches of the program. Each handler writes its key the moment the user
-// changes its control and tells the engine; a write that fails is shown and its control goes
-// back as it was. Putting the controls into their saved state runs no handler.
+// changes its control and tells the engine (the station applies what follows from the settings
+// themselves); a write that fails is shown and its control goes back as it was. Putting the
+// controls into their saved state runs no handler.
 class SettingsPage : public QObject
 {
     Q_OBJECT
@@ -32,17 +32,13 @@ class SettingsPage : public QObject
 public:
     struct Edges
     {
-        SettingsModel& settings;
-        Engine& engine;
+        Station& station;
         PasswordProtection& protection;
         Autostart& autostart;
         ShutdownBlock& shutdownBlock;
         UserDialogs& dialogs;
         QString program; // this program's executable, for the autostart entry
-        QString programDir;
         QString shutdownReason;
-        std::function<void()> reloadTimetable;
-        std::function<void()> startWeatherRefresh;
     };
 
     SettingsPage(QWidget* page, Edges edges);
@@ -51,10 +47,6 @@ public:
     void applySettings(const SettingsValues& values);
     // What the caretaker should know about the calendar's data (shown on "校历设置"); "" = all well.
     void showCalendarNotice(const QString& text);
-
-    // The temporary-play weekday (0 = Sunday … 6): stored, shown in its list and given to the
-    // engine. A failed write changes nothing and is returned, for the caller to tell.
-    WriteResult chooseTemporaryWeekday(int index);
 
     bool toTray() const;
     bool blockShutdown() const;
@@ -87,6 +79,8 @@ private:
     void onWeatherWords();
     // False, after telling the user, when the write failed.
     bool stored(const WriteResult& written);
+    SettingsModel& settings();
+    Engine& engine();
 
     Edges m_edges;
     QCheckBox* m_autostart = nullptr;

@@ -1,0 +1,296 @@
+#include "station.h"
+
+#include "core/configuration_watcher.h"
+#include "core/settings_keys.h"
+#include "core/timetable_file.h"
+#include "core/timetable_names.h"
+#include "schedule/clock.h"
+#include "schedule/panel_texts.h"
+#include "services/history/history_recorder.h"
+#include "services/history/history_store.h"
+#include "services/web/web_service.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorlin {
+
+Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& player, Power& power,
+                 Beeper& beeper, Mode mode, QObject* parent)
+    : QObject(parent), m_programDir(programDir), m_clock(clock), m_mode(mode),
+      m_settings(programDir),
+      // The weather reads the settings as they are at each refresh.
+      m_weather(
+          [this] {
+              const SettingsValues now = m_settings.values();
+              const auto county = m_weatherPlace ? m_weatherPlace->county : std::nullopt;
+              return WeatherService::Inputs{now.weatherUpdate, now.noPlayWeather,
+                                            county ? county->name : QString(),
+                                            m_settings.weatherSite()};
+          }),
+      m_sound(player, beeper),
+      m_engine(programDir, {clock, m_sound, power, m_weather}, m_weather.weatherPermitsPlay()),
+      m_holidays(programDir, m_engine, m_settings, clock),
+      m_timer(clock, [this] { m_engine.tick(); })
+{
+    if (mode == Mode::Headless) {
+        // Without a window nothing needs the half seconds while no play limit or refresh
+        // counts them.
+        m_timer.setHalfSecondsNeeded([this] { return m_engine.countsHalfSeconds(); });
+    }
+    connect(&m_engine, &Engine::bellArmed, &m_timer, &HalfSecondTimer::setExactSecond);
+    connect(&m_engine, &Engine::notice, this, &Station::notice);
+    connect(&m_holidays, &HolidayWatch::told, this, &Station::notice);
+    connect(&m_holidays, &HolidayWatch::noticeChecked, this, &Station::calendarNotice);
+    connect(&m_settings, &SettingsModel::changed, this, &Station::onSettingChanged);
+}
+
+Station::~Station() = default;
+
+void Station::start()
+{
+    openHistory();
+    // Files edited while running (by hand, copied from a share) are loaded again.
+    m_watcher = std::make_unique<ConfigurationWatcher>(m_programDir, nullptr);
+    connect(m_watcher.get(), &ConfigurationWatcher::settingsChanged, this,
+            [this] { applyReload({.settings = true, .settingsEdited = true}); });
+    connect(m_watcher.get(), &ConfigurationWatcher::timetableChanged, this,
+            [this](int tasksLost) { applyReload({.timetable = true, .tasksLost = tasksLost}); });
+    if (m_mode == Mode::Desktop) {
+        auto* loading = new QFutureWatcher<LoadedConfiguration>(this);
+        connect(loading, &QFutureWatcher<LoadedConfiguration>::finished, this, [this, loading] {
+            applyConfiguration(loading->result());
+            loading->deleteLater();
+        });
+        loading->setFuture(QtConcurrent::run(&LoadConfiguration, m_programDir));
+    } else {
+        applyConfiguration(LoadConfiguration(m_programDir));
+    }
+    startWeb();
+    m_timer.start();
+}
+
+void Station::stop()
+{
+    m_timer.stop();
+    m_engine.stopAtExit();
+}
+
+void Station::openHistory()
+{
+    m_history = std::make_unique<HistoryStore>(m_programDir);
+    m_recorder = std::make_unique<HistoryRecorder>(m_engine, *m_history, m_clock);
+    connect(m_history.get(), &HistoryStore::writeFailed, this, [this](const QString& why) {
+        emit notice(QStringLiteral("播放记录无法写入：") + why);
+    });
+    connect(m_history.get(), &HistoryStore::writeRecovered, this,
+            [this] { emit notice(QStringLiteral("播放记录又能写入了")); });
+    connect(m_recorder.get(), &HistoryRecorder::missedWhileNotRunning, this,
+            [this](const QList<MissedBell>& bells) { emit notice(missedWhileNotRunningText(bells)); });
+}
+
+void Station::startWeb()
+{
+    m_web = std::make_unique<WebService>(m_engine, *this, m_clock, *m_history, m_programDir);
+    connect(&m_weather, &WeatherService::weatherFound, m_web.get(), &WebService::setWeather);
+    m_web->setCalendarNotice(m_holidays.notice());
+    connect(&m_holidays, &HolidayWatch::noticeChecked, m_web.get(),
+            &WebService::setCalendarNotice);
+    connect(m_web.get(), &WebService::started, this, [this](const QString& line) {
+        if (!line.isEmpty()) {
+            emit notice(line);
+        }
+    });
+    m_web->start();
+}
+
+void Station::applyConfiguration(const LoadedConfiguration& config)
+{
+    m_engine.applySettings(config);
+    applyTimetable(config.timetable, Engine::TableSource::Load);
+    emit configurationApplied(config);
+    if (m_watcher) {
+        m_watcher->rememberSettings(); // what the views wrote back of what they show
+    }
+    m_weatherPlace = savedWeatherPlace();
+    if (config.timetable.fileExists && m_weatherPlace->county) {
+        restartWeather();
+    }
+    m_holidays.check();
+}
+
+void Station::reload()
+{
+    applyReload({.settings = true, .timetable = true});
+}
+
+// What changed is applied; the same tasks and days again change nothing, so a bell playing plays
+// on. A timetable that changes here was edited or chosen outside the program: whether scheduling
+// runs stays as the caretaker left it.
+void Station::applyReload(Reload what)
+{
+    const LoadedConfiguration fresh = LoadConfiguration(m_programDir);
+    if (what.settings) {
+        if (what.settingsEdited || (m_watcher && m_watcher->settingsDiffer())) {
+            recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
+        }
+        m_engine.applySettings(fresh);
+        emit configurationApplied(fresh);
+        if (m_watcher) {
+            m_watcher->rememberSettings();
+        }
+        followWeatherPlace();
+        emit notice(QStringLiteral("设置已重新载入"));
+    }
+    if ((what.timetable || fresh.timetable.path != m_chosenPath) &&
+        applyTimetable(fresh.timetable, Engine::TableSource::OutsideEdit)) {
+        emit notice(timetableReloadedText(what.tasksLost));
+    }
+}
+
+bool Station::applyTimetable(LoadedTimetable loaded, Engine::TableSource source)
+{
+    if (loaded.hadInvalidBytes) {
+        emit undecodableTimetable(loaded.name);
+    }
+    m_chosenName = loaded.name;
+    m_chosenPath = loaded.path;
+    if (m_watcher) {
+        m_watcher->rememberTimetable(loaded.path);
+    }
+    return m_engine.applyTimetable(std::move(loaded), source);
+}
+
+bool Station::reloadTimetable()
+{
+    return applyTimetable(loadTimetable(m_programDir, m_chosenName), Engine::TableSource::Load);
+}
+
+void Station::reloadCalendar()
+{
+    m_holidays.reloadCalendar();
+}
+
+Station::WeatherPlace Station::savedWeatherPlace() const
+{
+    const SettingsValues saved = m_settings.values();
+    return {savedCounty(readPlaceCodes(m_programDir), saved.province, saved.city, saved.county),
+            m_settings.weatherSite()};
+}
+
+void Station::followWeatherPlace()
+{
+    WeatherPlace now = savedWeatherPlace();
+    if (now == m_weatherPlace) {
+        return;
+    }
+    m_weatherPlace = std::move(now);
+    restartWeather();
+}
+
+void Station::restartWeather()
+{
+    if (const auto& county = m_weatherPlace->county) {
+        m_weather.SetWeatherLocation(county->name, county->code);
+    }
+    m_weather.RestartWeatherRefresh();
+}
+
+void Station::onSettingChanged(const QString& key)
+{
+    // The program's own writes are neither reloaded as an edit from outside nor unrecorded.
+    settingsWrittenByProgram();
+    recordSettingChanged(key);
+    if (key == keys::WeatherSite) {
+        followWeatherPlace();
+    } else if (key == keys::WeatherUpdate) {
+        if (m_settings.values().weatherUpdate) {
+            m_weather.StartWeatherRefresh();
+        }
+    } else if (key == keys::StatutoryHoliday) {
+        m_holidays.reloadCalendar();
+        reloadTimetable();
+        m_holidays.check();
+    }
+}
+
+WriteResult Station::chooseTimetable(int index)
+{
+    const WriteResult written = m_settings.setTimetableIndex(index);
+    if (written.ok()) {
+        emit timetableChosen(index);
+        // An index that selects no name (the window's emptied list) leaves no timetable in use.
+        const QString name = timetableNamesFromSettings(m_settings.values()).chooser.value(index);
+        if (applyTimetable(loadTimetable(m_programDir, name), Engine::TableSource::Load)) {
+            emit notice(timetableReloadedText(0));
+        }
+    }
+    return written;
+}
+
+WriteResult Station::chooseTemporaryWeekday(int weekdayIndex)
+{
+    const WriteResult written = m_settings.setTempPlayWeekday(weekdayIndex);
+    if (written.ok()) {
+        m_engine.setTemporaryWeekday(weekdayIndex);
+        emit temporaryWeekdayChosen(weekdayIndex);
+    }
+    return written;
+}
+
+WriteResult Station::clearTimetable()
+{
+    if (const auto path = TimetablePath(m_programDir, m_engine.tableName())) {
+        if (const WriteResult cleared = TimetableFile(*path).ClearTimetable(); !cleared.ok()) {
+            return cleared; // the file still holds the tasks, so the bells go on
+        }
+        if (m_watcher) {
+            m_watcher->rememberTimetable(*path);
+        }
+    }
+    m_engine.clearTimetable();
+    return {};
+}
+
+void Station::settingsWrittenByProgram()
+{
+    if (m_watcher) {
+        m_watcher->rememberSettings();
+    }
+}
+
+void Station::recordPlayedByHand(const QStringList& items)
+{
+    if (m_recorder) {
+        m_recorder->recordPlayedByHand(items);
+    }
+}
+
+void Station::recordSettingChanged(const QString& what)
+{
+    if (m_recorder) {
+        m_recorder->recordSettingChanged(what);
+    }
+}
+
+QStringList Station::timetableNames() const
+{
+    return timetableNamesFromSettings(m_settings.values()).chooser;
+}
+
+int Station::activeTimetable() const
+{
+    return timetableNamesFromSettings(m_settings.values()).chooserIndex;
+}
+
+QString Station::activateTimetable(int index)
+{
+    return chooseTimetable(index).error;
+}
+
+QString Station::setTemporaryWeekday(int weekdayIndex)
+{
+    return chooseTemporaryWeekday(weekdayIndex).error;
+}
+
+} // namespace quorlin
