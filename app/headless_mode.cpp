@@ -100,10 +100,11 @@ void showOnConsole(Station& station, ConsolePanel& panel, const Clock& clock)
                          }
                      });
     QObject::connect(&engine, &Engine::taskSkipped, &station,
-                     [show, &engine](int task, int second, const QString& why) {
-                         if (isToldSkip(why) && task >= 1 && task <= engine.table().size()) {
+                     [show, &engine](int task, int second, const SkipReason& why) {
+                         if (why.toldAsItHappens() && task >= 1 &&
+                             task <= engine.table().size()) {
                              show(QStringLiteral("已跳过:") + FormatClock(second) + u' ' +
-                                  taskCaption(engine.table().task(task)) + u' ' + why);
+                                  taskCaption(engine.table().task(task)) + u' ' + why.text());
                          }
                      });
     // A day's summary is printed once, when the clock moves on past it; a clock set back across

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "skip_reason.h"
+
 namespace quorlin {
 
 // The engine's other edges, each small enough for a test to fake.
@@ -41,7 +43,7 @@ public:
     // Bells that were due and will not ring, in time order; they are never rung late.
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
     // A task due at this second that does not play, and why.
-    virtual void onSkipped(int task, int secondOfDay, const QString& reason) = 0;
+    virtual void onSkipped(int task, int secondOfDay, const SkipReason& reason) = 0;
     // The task now playing reached its play limit: it is to be stopped.
     virtual void onPlayLimitReached() = 0;
     // The first tick of a new date, before anything of that day happens.

@@ -363,11 +363,11 @@ void Engine::onBellsMissed(const QList<MissedBell>& bells)
     emit bellsMissed(bells);
 }
 
-void Engine::onSkipped(int task, int secondOfDay, const QString& reason)
+void Engine::onSkipped(int task, int secondOfDay, const SkipReason& reason)
 {
     qCInfo(logSchedule, "Task %d \"%s\" of %s skipped: %s", task,
            qUtf8Printable(m_table.task(task).name), qUtf8Printable(FormatClock(secondOfDay)),
-           qUtf8Printable(reason));
+           qUtf8Printable(reason.text()));
     emit taskSkipped(task, secondOfDay, reason);
 }
 

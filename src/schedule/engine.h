@@ -131,7 +131,7 @@ signals:
     // Bells of today that were due while the program could not ring them.
     void bellsMissed(const QList<MissedBell>& bells);
     // A task due now that does not play, and why.
-    void taskSkipped(int task, int secondOfDay, const QString& reason);
+    void taskSkipped(int task, int secondOfDay, const SkipReason& reason);
     // A task played by hand, outside the timetable.
     void playedNow(int task);
     // The next bell is ready in the player for this second; an invalid time when none is.
@@ -148,7 +148,7 @@ private:
     void onRunImage(int image) override;
     void onTemporaryPlayEnded() override;
     void onBellsMissed(const QList<MissedBell>& bells) override;
-    void onSkipped(int task, int secondOfDay, const QString& reason) override;
+    void onSkipped(int task, int secondOfDay, const SkipReason& reason) override;
     void onPlayLimitReached() override;
     void onDayBegan(const QDate& date) override;
     void onPlayFailed(RequestId request, const QString& item, const QString& reason);

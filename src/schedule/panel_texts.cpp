@@ -34,25 +34,6 @@ QString timetableReloadedText(int tasksLost)
     return tasksLost > 0 ? reloaded + QStringLiteral("：少了 %1 个任务").arg(tasksLost) : reloaded;
 }
 
-namespace {
-const QString kStalled = QStringLiteral("（程序停顿）");
-} // namespace
-
-QString overtakenReason(int secondOfDay)
-{
-    return QStringLiteral("被 %1 的任务取代").arg(FormatClock(secondOfDay)) + kStalled;
-}
-
-bool isOvertakenReason(const QString& reason)
-{
-    return reason.endsWith(kStalled);
-}
-
-bool isToldSkip(const QString& reason)
-{
-    return isOvertakenReason(reason) || reason.startsWith(silentReason(QString()));
-}
-
 QString missedBellText(const MissedBell& bell, const QDate& today)
 {
     const QString time = FormatClock(bell.secondOfDay) + u' ' + bell.caption;
@@ -70,11 +51,6 @@ QString missedWhileNotRunningText(const QList<MissedBell>& bells)
     }
     return QStringLiteral("程序未运行时错过 %1 个铃声：").arg(bells.size()) +
            texts.join(QStringLiteral("、")) + (bells.size() > kListed ? QStringLiteral("等") : QString());
-}
-
-QString silentReason(const QString& silence)
-{
-    return QStringLiteral("静音时段：") + silence;
 }
 
 QString outputLostText(const QString& output)

@@ -18,13 +18,6 @@ QString playingText(const QString& name);
 // "作息表已重新载入", and how many tasks went when some did ("作息表已重新载入：少了 3 个任务").
 QString timetableReloadedText(int tasksLost);
 
-// Why a bell due in a stall did not ring: a later one, due in the same stall, took its place
-// ("被 08:00:02 的任务取代（程序停顿）").
-QString overtakenReason(int secondOfDay);
-bool isOvertakenReason(const QString& reason);
-// A skip the caretaker is shown as it happens: an overtaken bell, or one of silent hours.
-bool isToldSkip(const QString& reason);
-
 // A missed bell as the panel lists it: "08:00:00 上课铃声", with its date ("12-14 08:00:00 …")
 // when it was due on another day than `today`.
 QString missedBellText(const MissedBell& bell, const QDate& today);
@@ -32,9 +25,6 @@ QString missedBellText(const MissedBell& bell, const QDate& today);
 // "程序未运行时错过 2 个铃声：08:00:00 上课铃声、08:45:00 下课铃声"; past ten bells, the first ten
 // and "等".
 QString missedWhileNotRunningText(const QList<MissedBell>& bells);
-
-// Why a bell of silent hours did not ring: "静音时段：高考".
-QString silentReason(const QString& silence);
 
 // "声音输出“X”不可用，已改用默认输出".
 QString outputLostText(const QString& output);

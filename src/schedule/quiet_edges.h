@@ -23,7 +23,7 @@ public:
     void onRunImage(int) override {}
     void onTemporaryPlayEnded() override {}
     void onBellsMissed(const QList<MissedBell>&) override {}
-    void onSkipped(int, int, const QString&) override {}
+    void onSkipped(int, int, const SkipReason&) override {}
     void onPlayLimitReached() override {}
     void onDayBegan(const QDate&) override {}
 

@@ -17,7 +17,6 @@ namespace {
 
 // Seconds a stall may skip and still have its bells rung late rather than never.
 constexpr qint64 kCatchUpSeconds = 5;
-const QString kNoRainList = QStringLiteral("天气不宜，没有雨天的替代");
 // Dates whose rung seconds are remembered: the ones rung in last.
 constexpr std::size_t kRangDatesKept = 8;
 
@@ -178,7 +177,8 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
             // Silent hours (an exam) ring nothing: the bell is recorded as skipped, and why.
             if (const QString silence = m_calendar.silenceAt(date, secs); !silence.isEmpty()) {
                 markRang(date, secs);
-                m_edges.events.onSkipped(tasks.front(), secs, silentReason(silence));
+                m_edges.events.onSkipped(tasks.front(), secs,
+                                         {SkipReason::Kind::SilentHours, silence, 0});
                 continue;
             }
             due.push_back({date, secs, std::move(tasks)});
@@ -186,9 +186,9 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
     }
     const auto skipTheRest = [this](const Due& d) {
         for (std::size_t k = 1; k < d.tasks.size(); ++k) {
-            m_edges.events.onSkipped(
-                d.tasks[k], d.secs,
-                QStringLiteral("与任务“%1”在同一秒").arg(taskCaption(m_table.task(d.tasks.front()))));
+            m_edges.events.onSkipped(d.tasks[k], d.secs,
+                                     {SkipReason::Kind::SameSecond,
+                                      taskCaption(m_table.task(d.tasks.front())), 0});
         }
     };
     if (due.empty()) {
@@ -209,7 +209,9 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
         }
         markRang(due[k].date, due[k].secs);
         m_edges.events.onSkipped(due[k].tasks.front(), due[k].secs,
-                                 k < plays ? overtakenReason(due[plays].secs) : kNoRainList);
+                                 k < plays ? SkipReason{SkipReason::Kind::Overtaken, {},
+                                                        due[plays].secs}
+                                           : SkipReason{SkipReason::Kind::NoRainList, {}, 0});
         skipTheRest(due[k]);
     }
     fire(due[plays].tasks.front(), due[plays].date, due[plays].secs);
@@ -279,7 +281,7 @@ void Scheduler::fire(int taskIndex, const QDate& date, int secs)
         m_edges.status.setLine(noAlternative ? StatusModel::Line::WeatherSkip
                                               : StatusModel::Line::None);
         if (noAlternative) {
-            m_edges.events.onSkipped(taskIndex, secs, kNoRainList);
+            m_edges.events.onSkipped(taskIndex, secs, {SkipReason::Kind::NoRainList, {}, 0});
         }
         m_edges.starter.PlayTask(taskIndex, true);
     } else {

@@ -102,9 +102,9 @@ public:
         }
         say("missed " + texts.join(", "));
     }
-    void onSkipped(int task, int, const QString& reason) override
+    void onSkipped(int task, int, const SkipReason& reason) override
     {
-        say(QStringLiteral("skipped %1 %2").arg(task).arg(reason));
+        say(QStringLiteral("skipped %1 %2").arg(task).arg(reason.text()));
     }
     void onPlayLimitReached() override { say("limit reached"); }
     void onDayBegan(const QDate& date) override { say("day " + date.toString(Qt::ISODate)); }

@@ -314,7 +314,7 @@ TEST(HistoryStoreDeathTest, WithoutTheSqliteDriverWritingAndReadingSaySo)
 TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)
 {
     HistoryEvent overtaken = event("2026-12-14 08:00:00.000", HistoryKind::Skipped);
-    overtaken.reason = overtakenReason(8 * 3600 + 2);
+    overtaken.reason = SkipReason{SkipReason::Kind::Overtaken, {}, 8 * 3600 + 2}.text();
     HistoryEvent sameSecond = event("2026-12-14 08:00:02.000", HistoryKind::Skipped);
     sameSecond.reason = QStringLiteral("与任务“上课铃声”在同一秒");
     HistoryEvent rang = event("2026-12-14 08:00:02.000", HistoryKind::Rang);

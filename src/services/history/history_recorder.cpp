@@ -54,9 +54,10 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
                m_clock.now(), task, name(task), QString(), -1, stoppedBy);
     });
-    connect(&engine, &Engine::taskSkipped, this, [=, this](int task, int second, const QString& why) {
-        record(HistoryKind::Skipped, secondOfToday(m_clock.now(), second), task, name(task),
-               QString(), -1, why);
+    connect(&engine, &Engine::taskSkipped, this,
+            [=, this](int task, int second, const SkipReason& why) {
+                record(HistoryKind::Skipped, secondOfToday(m_clock.now(), second), task,
+                       name(task), QString(), -1, why.text());
     });
     connect(&engine, &Engine::bellsMissed, this, [=, this](const QList<MissedBell>& bells) {
         for (const MissedBell& bell : bells) {

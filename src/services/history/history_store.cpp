@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 #include "history_writer.h"
-#include "schedule/panel_texts.h"
+#include "schedule/skip_reason.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

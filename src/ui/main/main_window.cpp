@@ -272,13 +272,15 @@ void MainWindow::connectEngine()
         showBalloon(QStringLiteral("已错过 %1 个铃声：").arg(bells.size()) +
                     texts.join(QStringLiteral("、")));
     });
-    connect(&m_engine, &Engine::taskSkipped, this, [this](int task, int second, const QString& why) {
-        if (isToldSkip(why) && task >= 1 && task <= m_engine.table().size()) {
-            showBalloon(QStringLiteral("已跳过 %1 %2：").arg(FormatClock(second),
-                                                          taskCaption(m_engine.table().task(task))) +
-                        why);
-        }
-    });
+    connect(&m_engine, &Engine::taskSkipped, this,
+            [this](int task, int second, const SkipReason& why) {
+                if (why.toldAsItHappens() && task >= 1 && task <= m_engine.table().size()) {
+                    showBalloon(QStringLiteral("已跳过 %1 %2：")
+                                    .arg(FormatClock(second),
+                                         taskCaption(m_engine.table().task(task))) +
+                                why.text());
+                }
+            });
     connect(&m_engine, &Engine::runImageChanged, m_toolbar, &MainToolbar::setRunImage);
     connect(&m_engine, &Engine::runningChanged, this, [this](bool running) {
         m_toolbar->button(MainToolbar::Run)->setChecked(running);
