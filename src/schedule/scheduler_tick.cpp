@@ -68,8 +68,15 @@ void Scheduler::SchedulerTick()
             }
         } else if (m_lastTickSecond >= 0 && (gap > kCatchUpSeconds + 1 || gap < 0)) {
             if (gap > 0) {
+                // However long the jump, a bell due in its last few seconds still rings, late;
+                // only the ones before are listed as missed.
                 const qint64 todayStarts = now.date().startOfDay().toSecsSinceEpoch();
-                reportMissed(std::max(m_lastTickSecond, todayStarts - 1), now);
+                const qint64 recent = std::max(second - kCatchUpSeconds, todayStarts);
+                reportMissed(std::max(m_lastTickSecond, todayStarts - 1),
+                             QDateTime::fromSecsSinceEpoch(recent));
+                for (qint64 s = std::max(recent, m_lastTickSecond + 1); s < second; ++s) {
+                    seconds.push_back(QDateTime::fromSecsSinceEpoch(s));
+                }
             }
             if (!newDay) { // a new day has just found its next task
                 m_state.refreshPending = true; // the clock moved: another task is next now

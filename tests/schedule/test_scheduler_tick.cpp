@@ -329,9 +329,9 @@ TEST_F(SchedulerTest, ShortStallStillRingsTheSkippedBell)
     tickAt(at(kMonday, "08:00:03.200")); // blocked for four seconds
     EXPECT_EQ(fired(), QStringList{"08:00:03 fire 1 primary"});
 
-    // A larger jump (the clock set forward, a resume) rings nothing retroactively.
+    // A larger jump (the clock set forward, a resume) rings nothing long overdue.
     run(at(kMonday, "08:59:50.000"), at(kMonday, "08:59:53.000"));
-    tickAt(at(kMonday, "09:00:01.000"));
+    tickAt(at(kMonday, "09:00:30.000"));
     EXPECT_EQ(fired().size(), 1);
 }
 
@@ -473,6 +473,35 @@ TEST_F(SchedulerTest, NoToneAtMidnightWhenTheDayIsDone)
         state.signalLeadSeconds = lead;
         run(at(kMonday, "23:59:00.000"), at(kMonday.addDays(1), "00:01:00.000"));
         EXPECT_TRUE(edges.log.filter("beep").isEmpty()) << lead;
+    }
+}
+
+// A stall longer than the catch-up (a stopped process, a frozen machine) still rings a bell due
+// in its last few seconds, late; a bell due before that is listed as missed, never rung.
+TEST_F(SchedulerTest, ALongStallRingsOnlyTheBellsOfItsLastSeconds)
+{
+    struct Case
+    {
+        const char* wakes; // the first tick after a stall from 07:59:55.0
+        QStringList fired;
+        QStringList missed;
+    };
+    const Case cases[] = {
+        {"08:00:03.000", {"08:00:03 fire 1 primary"}, {}},
+        {"08:00:05.400", {"08:00:05 fire 1 primary"}, {}},
+        {"08:00:06.000", {}, {"08:00:06 missed 08:00:00 上课铃声"}},
+        {"08:00:20.000", {}, {"08:00:20 missed 08:00:00 上课铃声"}},
+    };
+    for (int n = 0; n < 4; ++n) {
+        const Case& c = cases[n];
+        edges.log.clear();
+        load({{.name = "上课铃声", .times = "08:00:00;"}});
+        const QDate day = kMonday.addDays(n);
+        run(at(day, "07:59:50.000"), at(day, "07:59:55.500"));
+        tickAt(at(day, c.wakes));
+        run(at(day, c.wakes).addMSecs(500), at(day, "08:00:30.000"));
+        EXPECT_EQ(fired(), c.fired) << c.wakes;
+        EXPECT_EQ(edges.log.filter("missed"), c.missed) << c.wakes;
     }
 }
 
