@@ -115,6 +115,9 @@ void Engine::setRunningState(bool running)
         emit runningChanged(running);
     }
     m_status.setRunning(running);
+    if (!running) {
+        m_status.clearDay(); // no bell to count down to; found again when it runs
+    }
 }
 
 void Engine::setCalendar(DayCalendar calendar)

@@ -353,8 +353,12 @@ void Scheduler::refreshNextTask(int secs, const QDate& date)
     }
     if (m_state.nextTaskTime < 1) {
         m_edges.status.showDayDone();
+    } else if (!m_state.running) {
+        m_edges.status.clearDay(); // stopped, nothing counts down: a time shown would go stale
     } else {
+        // With its countdown at once, never the last bell's 00:00:00 beside the next one.
         m_edges.status.setNextBell(m_state.nextTaskTime, m_state.nextTaskContent);
+        m_edges.status.setCountdown(m_state.nextTaskTime - secs);
     }
 }
 

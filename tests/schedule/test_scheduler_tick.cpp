@@ -235,6 +235,9 @@ TEST_F(SchedulerTest, NextTaskAndAllDone)
     EXPECT_EQ(edges.log.filter("next"), QStringList{"07:00:01 next 08:00:00 上课.mp3"});
     run(at(kMonday, "07:59:59.000"), at(kMonday, "08:00:02.000"));
     EXPECT_EQ(edges.log.filter("next").last(), "08:00:01 next 12:00:00 午间");
+    // Its countdown comes with it, not a second later beside the last bell's 00:00:00.
+    EXPECT_EQ(edges.log.indexOf("08:00:01 countdown 03:59:59"),
+              edges.log.indexOf("08:00:01 next 12:00:00 午间") + 1);
     run(at(kMonday, "11:59:59.000"), at(kMonday, "12:00:02.000"));
     EXPECT_EQ(edges.log.filter("alldone"), QStringList{"12:00:01 alldone"});
     EXPECT_EQ(edges.log.filter("countdown").mid(edges.log.filter("countdown").size() - 2),

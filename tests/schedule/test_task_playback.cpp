@@ -293,7 +293,7 @@ TEST_F(EngineTest, CommandsChangeTheStateTheTickReads)
     edges.log.clear();
     engine.setRunning(false);
     engine.setTemporaryPlay(false);
-    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0", "stop", "holiday"}));
+    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0", "clearline", "stop", "holiday"}));
 }
 
 TEST_F(EngineTest, StartingAgainAfterABellPassedShowsTheNextOne)
@@ -456,4 +456,37 @@ TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
     tickUntil(QTime(9, 1, 1));
     EXPECT_TRUE(said("prepare|play").isEmpty()) << edges.log.join('\n').toStdString();
     EXPECT_EQ(armed, QStringList({"09:00:00", "none", "09:00:30", "none", "09:00:40", "none"}));
+}
+
+// Stopped, nothing counts down: the status shows no next bell or countdown, even after a reload
+// finds one, so nothing it shows goes stale; running again shows them at once.
+TEST_F(EngineTest, StoppedTheStatusShowsNoNextBell)
+{
+    const auto tickFor = [this](int halfSeconds) {
+        for (int i = 0; i < halfSeconds; ++i) {
+            clock.time = clock.time.addMSecs(500);
+            engine.tick();
+        }
+    };
+    const StatusModel& status = engine.status();
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 0));
+    engine.applyTimetable(loaded(true, {{.times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;"}}));
+    tickFor(6);
+    EXPECT_EQ(status.nextBellTime(), 9 * 3600);
+    EXPECT_GT(status.countdown(), 3500);
+
+    engine.setRunning(false);
+    EXPECT_EQ(status.nextBellTime(), 0);
+    EXPECT_EQ(status.countdown(), -1);
+    engine.applyTimetable(loaded(true, {{.times = "09:30:00;", .weekdays = "1;1;1;1;1;1;1;"}}),
+                          Engine::TableSource::OutsideEdit);
+    tickFor(6);
+    EXPECT_FALSE(engine.state().running);
+    EXPECT_EQ(status.nextBellTime(), 0);
+    EXPECT_EQ(status.countdown(), -1);
+
+    engine.setRunning(true);
+    tickFor(6);
+    EXPECT_EQ(status.nextBellTime(), 9 * 3600 + 1800);
+    EXPECT_GT(status.countdown(), 5000);
 }
