@@ -26,6 +26,7 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
     SoundRouter& sound = m_edges.sound;
     connect(&sound, &SoundRouter::sounded, this, &Engine::onSounded);
     connect(&sound, &SoundRouter::ended, this, &Engine::endRing);
+    connect(&sound, &SoundRouter::ended, this, [this] { m_playback.onRequestEnded(); });
     connect(&sound, &SoundRouter::playStateChanged, this, [this](RequestId, int state) {
         m_playback.OnPlayStateChange(state);
         emit playStateChanged(state);

@@ -119,19 +119,21 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
     return m_edges.sound.play({source, list.items, list.passes, due});
 }
 
+// Told when a request ends, not at each item's end: a looped bell between its passes plays on.
+void TaskPlayback::onRequestEnded()
+{
+    // While the next task is still being found (after a reload, say) the day is not done.
+    m_edges.status.setLine(m_state.nextTaskTime > 0 || m_state.refreshPending
+                               ? StatusModel::Line::PlayEnded
+                               : StatusModel::Line::DayDone);
+}
+
 void TaskPlayback::OnPlayStateChange(int newState)
 {
     StatusModel& status = m_edges.status;
     switch (newState) {
     case kPaused:
         status.setLine(StatusModel::Line::Paused);
-        break;
-    case kStopped:
-    case kMediaEnded:
-        // While the next task is still being found (after a reload, say) the day is not done.
-        status.setLine(m_state.nextTaskTime > 0 || m_state.refreshPending
-                           ? StatusModel::Line::PlayEnded
-                           : StatusModel::Line::DayDone);
         break;
     case kPlaying:
         status.setLine(StatusModel::Line::Playing, m_edges.sound.currentMediaName());

@@ -43,7 +43,10 @@ public:
     // task and list then plays exactly that playlist. Arming another task replaces it.
     void arm(int taskIndex, bool useRainList);
     void disarm();
+    // The player paused or plays an item: the status line says so.
     void OnPlayStateChange(int newState);
+    // Whatever played ended (played through, stopped, failed).
+    void onRequestEnded();
 
     // The files a path list plays, ordered items first, then the shuffled ones.
     QStringList buildQueue(const QString& pathList);

@@ -119,6 +119,7 @@ TEST_F(PlaybackTest, MissingFilesAreReportedAndStillQueued)
 
 TEST_F(PlaybackTest, PlayStateTexts)
 {
+    constexpr int kRequestEnded = -1; // not a player state: the router told the end
     struct Case
     {
         int state;
@@ -128,20 +129,26 @@ TEST_F(PlaybackTest, PlayStateTexts)
     };
     const Case cases[] = {
         {2, 0, "", "播放暂停"},
-        {1, 100, "", "播放结束"},
-        {8, 100, "", "播放结束"},
-        {8, 0, "", "今天任务已全部完成"},
+        {kRequestEnded, 100, "", "播放结束"},
+        {kRequestEnded, 0, "", "今天任务已全部完成"},
         {3, 0, "上课.mp3", "正在播放:上课.mp3"},
         {3, 0, "一二三四五六七八九十", "正在播放:一二三四五六七八九十"}, // 20 bytes
         {3, 0, "0123456789一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
         {3, 0, "0123456789a一二三四五六七八九十", "正在播放:...一二三四五六七八九十"},
         {3, 0, "012345678一二三四五六七八九十a", "正在播放:...一二三四五六七八九十a"}, // 21 bytes
-        {5, 0, "", "正在播放:...一二三四五六七八九十a"}, // another state leaves the line
+        // An item's end (a looped bell between its passes) and other states leave the line.
+        {8, 0, "", "正在播放:...一二三四五六七八九十a"},
+        {1, 0, "", "正在播放:...一二三四五六七八九十a"},
+        {5, 0, "", "正在播放:...一二三四五六七八九十a"},
     };
     for (const Case& c : cases) {
         state.nextTaskTime = c.nextTaskTime;
         edges.mediaName = QString::fromUtf8(c.name);
-        playback.OnPlayStateChange(c.state);
+        if (c.state == kRequestEnded) {
+            playback.onRequestEnded();
+        } else {
+            playback.OnPlayStateChange(c.state);
+        }
         EXPECT_EQ(edges.status.lineText(), QString::fromUtf8(c.text)) << c.name;
     }
 }
@@ -293,7 +300,8 @@ TEST_F(EngineTest, CommandsChangeTheStateTheTickReads)
     edges.log.clear();
     engine.setRunning(false);
     engine.setTemporaryPlay(false);
-    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0", "clearline", "stop", "holiday"}));
+    EXPECT_EQ(edges.log, QStringList({"running 0", "runstate 0", "clearline", "playstate 播放结束", "stop",
+                                     "holiday"}));
 }
 
 TEST_F(EngineTest, StartingAgainAfterABellPassedShowsTheNextOne)
