@@ -230,6 +230,10 @@ TEST_F(MainWindowTest, CloseAndExitRules)
     child<QCheckBox>("选择框_到托盘")->setChecked(true);
     window->close();
     EXPECT_EQ(quit.count(), 0); // hidden (or minimised without a tray), still running
+    window->showNormal();
+    child<MainToolbar>("工具条2")->button(MainToolbar::Exit)->trigger();
+    EXPECT_EQ(quit.count(), 0);
+    EXPECT_TRUE(window->isVisible()); // no tray here to come back from: only minimised
 
     child<QCheckBox>("选择框_到托盘")->setChecked(false);
     window->show();

@@ -520,7 +520,7 @@ void MainWindow::toggleRunning()
 void MainWindow::exitFromToolbar()
 {
     if (hidesInsteadOfClosing()) {
-        hide();
+        hideToTray(); // as the close box does: without a tray host it only minimises
         return;
     }
     if (confirmExit()) {
