@@ -221,8 +221,12 @@ WriteResult Station::chooseTimetable(int index)
         emit timetableChosen(index);
         // An index that selects no name (the window's emptied list) leaves no timetable in use.
         const QString name = timetableNamesFromSettings(m_settings.values()).chooser.value(index);
-        if (applyTimetable(loadTimetable(m_programDir, name), Engine::TableSource::Load)) {
-            emit notice(timetableReloadedText(0));
+        LoadedTimetable loaded = loadTimetable(m_programDir, name);
+        const bool exists = loaded.fileExists;
+        if (applyTimetable(std::move(loaded), Engine::TableSource::Load)) {
+            // A name without a file is a timetable nobody wrote yet: today rings nothing.
+            emit notice(exists ? timetableReloadedText(0)
+                               : QStringLiteral("作息表“%1”还没有文件，不会打铃").arg(name));
         }
     }
     return written;

@@ -101,6 +101,13 @@ const Edit kEdits[] = {
      },
      kTimetableReloaded, true, "夏季作息表", "beijingshi/110100", 0,
      {HistoryKind::SettingsChanged, HistoryKind::TimetableLoaded, HistoryKind::SchedulingStarted}},
+    {"a timetable that has no file yet chosen on the office page", Before::Running,
+     [](School&, Station& station) {
+         WebHost& page = station;
+         EXPECT_EQ(page.activateTimetable(2), QString());
+     },
+     QStringLiteral("作息表“秋季作息表”还没有文件，不会打铃"), true, "秋季作息表",
+     "beijingshi/110100", 0, {HistoryKind::SettingsChanged, HistoryKind::TimetableLoaded}},
     {"another weather site written into the settings file", Before::Running,
      [](School& s, Station&) { s.writeSettings(s.otherSite, 0); }, kSettingsReloaded, true,
      "春季作息表", "beijingshi/110100", 2, {HistoryKind::SettingsChanged}},
