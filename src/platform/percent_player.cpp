@@ -17,9 +17,26 @@ PercentPlayer::PercentPlayer(const QString& audioDevice, const QString& extraOpt
     m_mpv.drainEventsOn(this, [this] { drainEvents(); });
 }
 
+void PercentPlayer::setGate(std::function<bool()> mayStart, std::function<void()> ended)
+{
+    m_mayStart = std::move(mayStart);
+    m_ended = std::move(ended);
+}
+
+void PercentPlayer::tellEnded()
+{
+    if (m_ended) {
+        m_ended();
+    }
+}
+
 void PercentPlayer::play(const QString& path, int percent)
 {
     if (!isValid()) {
+        return;
+    }
+    if (m_mayStart && !m_mayStart()) {
+        emit refused();
         return;
     }
     m_lastPercent = -1;
@@ -40,6 +57,7 @@ void PercentPlayer::stop()
     if (isValid()) {
         m_mpv.command({"stop"});
     }
+    tellEnded();
 }
 
 void PercentPlayer::drainEvents()
@@ -48,6 +66,14 @@ void PercentPlayer::drainEvents()
         const mpv_event* event = mpvLibrary().wait_event(m_mpv.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) {
             return;
+        }
+        if (event->event_id == MPV_EVENT_END_FILE) {
+            // Played to its end or failed: a file replaced by the next play is no end.
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_EOF || end->reason == MPV_END_FILE_REASON_ERROR) {
+                tellEnded();
+            }
+            continue;
         }
         if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto* change = static_cast<const mpv_event_property*>(event->data);

@@ -3,11 +3,12 @@
 namespace quorlin {
 
 // A new bell stops what plays, and so does anything played by hand; the pre-bell signal yields
-// to whatever plays.
+// to whatever plays, and an audition never cuts a bell: the school would hear it.
 Preemption preemption(SoundSource playing, SoundSource incoming)
 {
-    Q_UNUSED(playing);
-    return incoming == SoundSource::Signal ? Preemption::Refuse : Preemption::Replace;
+    const bool yields = incoming == SoundSource::Signal ||
+                        (incoming == SoundSource::Preview && playing == SoundSource::Bell);
+    return yields ? Preemption::Refuse : Preemption::Replace;
 }
 
 QString replacedBy(SoundSource source)
@@ -22,6 +23,8 @@ QString replacedBy(SoundSource source)
         return QStringLiteral("网页播放");
     case SoundSource::SongDesk:
         return QStringLiteral("手动停止或点播");
+    case SoundSource::Preview:
+        return QStringLiteral("试听");
     }
     return {};
 }

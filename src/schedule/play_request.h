@@ -13,6 +13,7 @@ enum class SoundSource {
     PlayNow,  // a task played by hand from the window
     Web,      // a task played from the office page
     SongDesk, // the song desk
+    Preview,  // the tools' audition (the MP3 cutter, the speech test), an output's try-out
 };
 
 // One sound asked of the sound router.

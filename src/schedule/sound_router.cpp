@@ -37,26 +37,49 @@ SoundRouter::~SoundRouter()
     m_player.setOutputLostHandler({});
 }
 
+bool SoundRouter::mayPlay(SoundSource source) const
+{
+    // The player can still sound after its request ended (a stopped bell's tail): the signal
+    // asks the player itself.
+    const bool busy = m_current.id != 0 || (source == SoundSource::Signal && m_player.isPlaying());
+    const SoundSource playing = m_current.id != 0 ? m_current.source : SoundSource::SongDesk;
+    return !busy || preemption(playing, source) == Preemption::Replace;
+}
+
 RequestId SoundRouter::play(const PlayRequest& request)
 {
-    const bool busy = request.source == SoundSource::Signal ? m_player.isPlaying()
-                                                            : m_current.id != 0;
-    if (busy && preemption(m_current.source, request.source) == Preemption::Refuse) {
+    if (!mayPlay(request.source)) {
         return 0;
     }
     if (request.source == SoundSource::Signal) {
         m_signal.beep(); // its own voice, beside the player
         return ++m_lastId;
     }
-    endCurrent({PlayEnd::How::Stopped, replacedBy(request.source)});
-    m_player.stop();
+    stopCurrent(replacedBy(request.source));
     if (request.items.isEmpty()) {
         return 0;
     }
-    m_current = {++m_lastId, request.source, false};
+    m_current = {++m_lastId, request.source, false, {}};
     m_player.setPlaylist(request.items, request.passes);
     m_player.play();
     return m_current.id;
+}
+
+RequestId SoundRouter::playBeside(SoundSource source, std::function<void()> stop)
+{
+    if (!mayPlay(source)) {
+        return 0;
+    }
+    stopCurrent(replacedBy(source));
+    m_current = {++m_lastId, source, true, std::move(stop)};
+    return m_current.id;
+}
+
+void SoundRouter::besideEnded(RequestId id)
+{
+    if (id != 0 && id == m_current.id) {
+        endCurrent({PlayEnd::How::Finished, {}});
+    }
 }
 
 void SoundRouter::prepare(const QStringList& items, int passes)
@@ -73,7 +96,16 @@ void SoundRouter::stop(RequestId id, const QString& by)
 
 void SoundRouter::stopAll(const QString& by)
 {
+    stopCurrent(by);
+}
+
+void SoundRouter::stopCurrent(const QString& by)
+{
+    const std::function<void()> stopBeside = m_current.stopBeside;
     endCurrent({PlayEnd::How::Stopped, by});
+    if (stopBeside) {
+        stopBeside();
+    }
     m_player.stop();
 }
 

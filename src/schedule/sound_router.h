@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace quorlin {
 
 class Beeper;
@@ -28,6 +30,12 @@ public:
     // Gets a bell's items ready ahead of its second; a play() of the same items and passes then
     // only has to start them. An empty list drops what was prepared.
     void prepare(const QStringList& items, int passes);
+    // A sound on a player of its own (an audition in the tools window, an output's try-out):
+    // the table decides as for any request, and while it is what plays, whatever replaces it
+    // stops it with `stop`. Returns 0 when it may not play now.
+    RequestId playBeside(SoundSource source, std::function<void()> stop);
+    // That player stopped, or played to its end, by itself.
+    void besideEnded(RequestId id);
     // Stops the request if it still plays; `by` is who stopped it.
     void stop(RequestId id, const QString& by);
     // Stops whatever plays (a stop button, the program's end).
@@ -54,12 +62,17 @@ signals:
 
 private:
     void endCurrent(PlayEnd end);
+    // Whatever plays stops, told as stopped `by`: the player, and a sound played beside it.
+    void stopCurrent(const QString& by);
+    // Whether the table lets `source` play now.
+    bool mayPlay(SoundSource source) const;
 
     struct Current
     {
         RequestId id = 0;
         SoundSource source = SoundSource::Bell;
         bool sounded = false;
+        std::function<void()> stopBeside; // set for a sound on a player of its own
     };
 
     MediaPlayer& m_player;

@@ -16,6 +16,7 @@ QString sourceName(SoundSource source)
     case SoundSource::PlayNow: return QStringLiteral("play-now");
     case SoundSource::Web: return QStringLiteral("web");
     case SoundSource::SongDesk: return QStringLiteral("song desk");
+    case SoundSource::Preview: return QStringLiteral("audition");
     }
     return {};
 }
@@ -44,39 +45,62 @@ struct Told
 } // namespace
 
 // Every pair of (what plays, what is asked): today a new sound replaces what plays, told as
-// stopped by it, and the pre-bell signal yields to anything that plays.
+// stopped by it; the pre-bell signal yields to anything that plays, and an audition (played on
+// a player of its own) to a bell.
 TEST(SoundRouter, PreemptionTable)
 {
-    const SoundSource sources[] = {SoundSource::Bell, SoundSource::PlayNow, SoundSource::Web,
-                                   SoundSource::SongDesk};
-    for (const SoundSource playing : sources) {
-        for (const SoundSource incoming :
-             {SoundSource::Bell, SoundSource::Signal, SoundSource::PlayNow, SoundSource::Web,
-              SoundSource::SongDesk}) {
+    const SoundSource all[] = {SoundSource::Bell, SoundSource::Signal, SoundSource::PlayNow,
+                               SoundSource::Web, SoundSource::SongDesk, SoundSource::Preview};
+    for (const SoundSource playing : all) {
+        if (playing == SoundSource::Signal) {
+            continue; // it has its own voice and is never what plays
+        }
+        for (const SoundSource incoming : all) {
             const QString pair = sourceName(playing) + " → " + sourceName(incoming);
             RecordingEdges player;
             Told told(player.sound);
-            const RequestId first = player.sound.play({playing, {"a.mp3"}, 1, {}});
-            player.playing = true;
+            const auto ask = [&](SoundSource source, const char* item) {
+                return source == SoundSource::Preview
+                           ? player.sound.playBeside(source, [&player, item] {
+                                 player.say(QStringLiteral("audition stopped ") + item);
+                             })
+                           : player.sound.play({source, {item}, 1, {}});
+            };
+            const RequestId first = ask(playing, "a.mp3");
+            player.playing = playing != SoundSource::Preview;
             player.log.clear();
-            const RequestId second = player.sound.play({incoming, {"b.mp3"}, 1, {}});
-            if (incoming == SoundSource::Signal) {
+            const RequestId second = ask(incoming, "b.mp3");
+            const bool refused =
+                incoming == SoundSource::Signal ||
+                (incoming == SoundSource::Preview && playing == SoundSource::Bell);
+            if (refused) {
                 EXPECT_EQ(second, 0u) << pair.toStdString();
                 EXPECT_EQ(player.sound.current(), first) << pair.toStdString();
                 EXPECT_TRUE(player.log.isEmpty()) << pair.toStdString(); // no beep, no stop
                 EXPECT_TRUE(told.lines.isEmpty()) << pair.toStdString();
-            } else {
-                EXPECT_NE(second, 0u) << pair.toStdString();
-                EXPECT_EQ(player.sound.current(), second) << pair.toStdString();
-                EXPECT_EQ(player.log, QStringList({"stop", "play b.mp3"})) << pair.toStdString();
-                EXPECT_EQ(told.lines, QStringList{QStringLiteral("ended %1 stopped ").arg(first) +
-                                                  replacedBy(incoming)})
-                    << pair.toStdString();
+                continue;
             }
+            EXPECT_NE(second, 0u) << pair.toStdString();
+            EXPECT_EQ(player.sound.current(), second) << pair.toStdString();
+            QStringList stops{"stop"};
+            if (playing == SoundSource::Preview) {
+                stops.prepend("audition stopped a.mp3");
+            }
+            if (incoming != SoundSource::Preview) {
+                stops.append("play b.mp3");
+            }
+            EXPECT_EQ(player.log, stops) << pair.toStdString();
+            EXPECT_EQ(told.lines, QStringList{QStringLiteral("ended %1 stopped ").arg(first) +
+                                              replacedBy(incoming)})
+                << pair.toStdString();
         }
     }
-    // With nothing playing the signal sounds in its own voice.
+    // With nothing playing the signal sounds in its own voice; an audition that ended by itself
+    // leaves room for it.
     RecordingEdges idle;
+    const RequestId audition = idle.sound.playBeside(SoundSource::Preview, [] {});
+    idle.sound.besideEnded(audition);
+    idle.log.clear();
     EXPECT_NE(idle.sound.play({SoundSource::Signal, {}, 1, {}}), 0u);
     EXPECT_EQ(idle.log, QStringList{"beep"});
     EXPECT_EQ(idle.sound.current(), 0u);

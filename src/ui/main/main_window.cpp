@@ -488,7 +488,8 @@ void MainWindow::onToolbarButton(int index)
             m_tools = new ToolsWindow(
                 this, {m_programDir, m_settings.speechAppId(), m_settings.speechServer(),
                        m_settings.audioDevice(),
-                       m_services.mpvOptions, *m_speech, m_picker, m_dialogs, m_cutterMarks});
+                       m_services.mpvOptions, *m_speech, m_picker, m_dialogs, m_cutterMarks,
+                       m_station.sound()});
         }
         bringToFront(m_tools);
         break;

@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "platform/percent_player.h"
 #include "platform/speech_engine.h"
+#include "schedule/sound_router.h"
 #include "speech_page.h"
 #include "ui/common/child_window.h"
 #include "ui/common/widget_placing.h"
@@ -12,6 +13,26 @@
 #include <QTabWidget>
 
 namespace quorlin {
+namespace {
+
+// An audition through the school's speakers is a request like any other: a bell stops it, and
+// it does not start over a bell.
+void playThrough(SoundRouter& sound, PercentPlayer& player, QStatusBar* status)
+{
+    auto request = std::make_shared<RequestId>(0);
+    player.setGate(
+        [&sound, &player, request] {
+            *request = sound.playBeside(SoundSource::Preview, [&player] { player.stop(); });
+            return *request != 0;
+        },
+        [&sound, request] { sound.besideEnded(*request); });
+    QObject::connect(&player, &PercentPlayer::refused, status, [status] {
+        status->showMessage(QStringLiteral(" 正在打铃，铃声结束后再试听"));
+    });
+}
+
+} // namespace
+
 ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     : QFrame(parent),
       m_cutterPlayer(std::make_unique<PercentPlayer>(context.audioDevice, context.mpvOptions)),
@@ -33,6 +54,8 @@ ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
     m_status->setSizeGripEnabled(false);
 
     m_convert = new ConvertPage(convert, *m_converter, context.picker, context.dialogs);
+    playThrough(context.sound, *m_cutterPlayer, m_status);
+    playThrough(context.sound, *m_speechPlayer, m_status);
     m_cutter =
         new CutterPage(cutter, *m_cutterPlayer, context.picker, context.dialogs, context.marks);
     m_speech = new SpeechPage(speech, {context.programDir, context.speechAppId,
@@ -48,6 +71,7 @@ ToolsWindow::ToolsWindow(QWidget* parent, const Context& context)
 
 ToolsWindow::~ToolsWindow()
 {
+    // Stopped, they end their requests: the router keeps no way to stop a player that is gone.
     m_cutterPlayer->stop();
     m_speechPlayer->stop();
 }

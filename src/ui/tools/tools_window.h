@@ -15,6 +15,7 @@ class Converter;
 class MediaPicker;
 class PercentPlayer;
 class SpeechEngine;
+class SoundRouter;
 class SpeechPage;
 class UserDialogs;
 
@@ -36,6 +37,7 @@ public:
         MediaPicker& picker;
         UserDialogs& dialogs;
         CutterPage::Marks& marks;
+        SoundRouter& sound; // the auditions play as its requests: a bell cuts them
     };
 
     ToolsWindow(QWidget* parent, const Context& context);
