@@ -91,4 +91,14 @@ void MpvAudioOutputs::tryOut(const QString& name, const QString& file,
     trial.play();
 }
 
+void MpvAudioOutputs::stopTrial()
+{
+    if (m_trial) {
+        m_trial->setProgressHandler({});
+        m_trial->setErrorHandler({});
+        m_trial->setOutputLostHandler({});
+        m_trial->stop();
+    }
+}
+
 } // namespace quorlin

@@ -46,6 +46,8 @@ public:
     // Plays `file` once through `name`, whatever the bells use now, and tells how it went.
     virtual void tryOut(const QString& name, const QString& file,
                         std::function<void(const TrialReport&)> told) = 0;
+    // Stops a try-out that still plays; nothing more is told of it.
+    virtual void stopTrial() = 0;
 };
 
 // The outputs mpv knows, switched in the running player and beeper without a restart.
@@ -59,6 +61,7 @@ public:
     void use(const QString& name) override;
     void tryOut(const QString& name, const QString& file,
                 std::function<void(const TrialReport&)> told) override;
+    void stopTrial() override;
 
 private:
     MpvPlayer& m_player;

@@ -104,6 +104,7 @@ public:
         calls.append("try " + name + ' ' + QFileInfo(file).fileName() +
                      (QFileInfo(file).size() > 0 ? "" : " (no file)"));
     }
+    void stopTrial() override { calls.append("stop trial"); }
 };
 
 class FakePicker : public MediaPicker

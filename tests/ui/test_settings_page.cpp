@@ -394,6 +394,17 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     press("按钮_试听");
     audio.told({TrialReport::Failed, "audio output initialization failed"});
     EXPECT_EQ(trial(), u"无法试听：audio output initialization failed");
+    // A try-out goes through the school's speakers: a bell cuts it, and it waits for a bell.
+    press("按钮_试听");
+    audio.told({TrialReport::Sounding, "alsa/hw:1,0"});
+    SoundRouter& sound = station->sound();
+    sound.play({SoundSource::Bell, {"上课.mp3"}, 1, {}});
+    EXPECT_EQ(audio.calls.last(), u"stop trial");
+    EXPECT_EQ(trial(), u"试听被铃声打断");
+    press("按钮_试听");
+    EXPECT_EQ(audio.calls.last(), u"stop trial"); // not tried
+    EXPECT_EQ(trial(), u"正在打铃，铃声结束后再试听");
+    sound.stopAll("停止按钮");
     // The list is read afresh when it opens; two cards of one description are told apart.
     audio.list.append(AudioDevice{"alsa/hw:2,0", "USB 扩音机声卡"});
     outputs->showPopup();

@@ -5,6 +5,7 @@
 #include "core/site_address.h"
 #include "platform/audio_outputs.h"
 #include "schedule/panel_texts.h"
+#include "schedule/sound_router.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCheckBox>
@@ -200,8 +201,19 @@ void NetworkSoundGroup::tryOut()
     if (!QFile::exists(bell)) {
         QFile::copy(QStringLiteral(":/sounds/上课.mp3"), bell);
     }
-    m_trialState->setText(QStringLiteral("正在打开声音输出…"));
     QPointer<NetworkSoundGroup> self(this);
+    AudioOutputs* audio = m_edges.audio;
+    m_trial = m_edges.sound.playBeside(SoundSource::Preview, [self, audio] {
+        audio->stopTrial();
+        if (self) {
+            self->m_trialState->setText(QStringLiteral("试听被铃声打断"));
+        }
+    });
+    if (m_trial == 0) {
+        m_trialState->setText(QStringLiteral("正在打铃，铃声结束后再试听"));
+        return;
+    }
+    m_trialState->setText(QStringLiteral("正在打开声音输出…"));
     m_edges.audio->tryOut(m_output->currentData().toString(), bell,
                           [self](const TrialReport& report) {
                               if (self) {
@@ -225,8 +237,10 @@ void NetworkSoundGroup::showTrial(const TrialReport& report)
         break;
     case TrialReport::Failed:
         m_trialState->setText(QStringLiteral("无法试听：") + report.detail);
+        m_edges.sound.besideEnded(m_trial);
         break;
     case TrialReport::Done:
+        m_edges.sound.besideEnded(m_trial);
         if (!m_trialState->text().contains(u"不可用")) {
             m_trialState->setText(QStringLiteral("试听完毕"));
         }

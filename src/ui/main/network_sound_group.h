@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/play_request.h"
+
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -15,6 +17,7 @@ namespace quorlin {
 
 class AudioOutputs;
 class SettingsModel;
+class SoundRouter;
 struct TrialReport;
 class UserDialogs;
 struct WriteResult;
@@ -33,6 +36,7 @@ public:
         SettingsModel& settings;
         AudioOutputs* audio; // null: the output list holds only "自动"
         UserDialogs& dialogs;
+        SoundRouter& sound; // a try-out is a request: a bell stops it
     };
 
     NetworkSoundGroup(QWidget* page, Edges edges);
@@ -65,6 +69,7 @@ private:
     QComboBox* m_output = nullptr;
     QCheckBox* m_allOutputs = nullptr;
     QLabel* m_trialState = nullptr;
+    RequestId m_trial = 0;
     QString m_usedOutput; // the output the bells go to now
     QTemporaryDir m_bellDir; // the demo bell, copied out for the player to open
 };
