@@ -466,7 +466,7 @@ TEST(HeadlessProgram, ATimetableEditedWhileRunningRingsItsNewBellAndSighupReload
         GTEST_SKIP() << "too close to midnight";
     }
     EXPECT_TRUE(headless.waitFor("作息表已重新载入"));
-    EXPECT_TRUE(headless.waitFor("正在播放:上课.mp3"));
+    EXPECT_TRUE(headless.waitFor("正在播放:上课.mp3")) << headless.out().toStdString();
 
     ::kill(pid_t(headless.pid()), SIGHUP);
     EXPECT_TRUE(headless.waitFor("设置已重新载入", 5000));
