@@ -284,7 +284,7 @@ void Engine::playTask(int task, bool useRainList, SoundSource source, const QDat
 {
     const RequestId request = m_playback.play(task, useRainList, source, due);
     // Nothing to play (a weather skip without a rain list): nothing to follow.
-    m_ring = request == 0 ? Ring{} : Ring{request, task, due, useRainList, false};
+    m_ring = request == 0 ? Ring{} : Ring{request, task, due, useRainList};
     m_status.setRingingTask(m_ring.task);
 }
 
@@ -309,7 +309,8 @@ void Engine::endRing(RequestId request, const PlayEnd& end)
 
 void Engine::onSounded(RequestId request)
 {
-    if (request == 0 || request != m_ring.request || std::exchange(m_ring.sounded, true)) {
+    // The router tells a request's first sound once.
+    if (request == 0 || request != m_ring.request) {
         return;
     }
     if (m_ring.due.isValid()) {

@@ -191,7 +191,6 @@ private:
         int task = 0; // 0 = none
         QDateTime due;
         bool rainList = false;
-        bool sounded = false;
     };
     Ring m_ring;
     QDateTime m_firedDue;
