@@ -10,6 +10,7 @@
 #include "core/timetable_file.h"
 #include "headless_mode.h"
 #include "program_home.h"
+#include "core/zones.h"
 #include "schedule/day_plan.h"
 #include "services/history/history_store.h"
 
@@ -134,7 +135,8 @@ int planDayOutput(const QString& programDir, const QDate& date, bool badWeather)
     QTextStream out(stdout);
     for (const auto& firing : planDayOf(programDir, date, badWeather)) {
         out << FormatClock(firing.secondsOfDay) << '\t' << firing.task << '\t'
-            << listName(firing.list) << '\t' << oneField(firing.name) << '\n';
+            << listName(firing.list) << '\t' << oneField(firing.name) << '\t'
+            << oneField(zonesCaption(firing.zones)) << '\n';
     }
     return 0;
 }

@@ -113,6 +113,13 @@ int runDesktop(const QString& programDir)
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
+    // A zone's player is made on its first sound, as the main one can be.
+    if (const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
+            return std::make_unique<MpvPlayer>(output, mpvOptions);
+        });
+        !zones.isEmpty()) {
+        qCInfo(logPlayer).noquote() << zones;
+    }
     MainWindow window(station, {player, autostart, shutdownBlock, clockSetter, nullptr,
                                 nullptr, nullptr, mpvOptions, &outputs});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);

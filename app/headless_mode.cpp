@@ -143,9 +143,20 @@ int runHeadless(const QString& programDir)
     ConsolePanel panel(clock, stdout);
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
     showOnConsole(station, panel, clock);
+    const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
+        auto zonePlayer = std::make_unique<MpvPlayer>(output, mpvOptions);
+        if (!zonePlayer->open()) {
+            qCWarning(logPlayer).noquote() << "zone player on" << output
+                                           << "cannot start:" << zonePlayer->error();
+        }
+        return zonePlayer;
+    });
 
     station.start();
     tell(panel, chosenOutputNote(player, audioDevice));
+    if (!zones.isEmpty()) {
+        tell(panel, {zones});
+    }
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminate, qApp, &QCoreApplication::quit);
     // A burst of SIGHUPs is one reload.

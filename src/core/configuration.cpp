@@ -4,6 +4,7 @@
 #include "clock_text.h"
 #include "log.h"
 #include "settings_file.h"
+#include "task_zones.h"
 #include "timetable_file.h"
 #include "timetable_parser.h"
 
@@ -26,6 +27,7 @@ LoadedTimetable loadTimetable(const QString& programDir, const QString& name)
     const DecodedText text = file.readText();
     loaded.hadInvalidBytes = text.hadInvalidBytes;
     loaded.table.records = ParseTimetable(text.text);
+    readTaskZones(*path, loaded.table);
     return loaded;
 }
 

@@ -7,8 +7,6 @@
 namespace quorlin {
 namespace {
 
-constexpr QStringView kSection = u"SYSTEM";
-
 QString decodeLine(const QByteArray& line)
 {
     return decodeStored(line).text.trimmed();
@@ -48,12 +46,12 @@ QString valueOf(const QString& line)
 
 struct Location
 {
-    qsizetype sectionLine = -1; // index of the "[SYSTEM]" line
+    qsizetype sectionLine = -1; // index of the section's "[name]" line
     qsizetype keyLine = -1;     // index of the key's line inside it
     qsizetype lastEntry = -1;   // last non-blank line of the section
 };
 
-Location locate(const QByteArrayList& lines, QStringView key)
+Location locate(const QByteArrayList& lines, QStringView section, QStringView key)
 {
     Location at;
     bool inSection = false;
@@ -61,9 +59,9 @@ Location locate(const QByteArrayList& lines, QStringView key)
         const QString line = decodeLine(lines[i]);
         if (auto name = sectionName(line)) {
             if (at.sectionLine >= 0 && inSection) {
-                break; // only the first SYSTEM section counts
+                break; // only the first section of the name counts
             }
-            inSection = sameName(*name, kSection);
+            inSection = sameName(*name, section);
             if (inSection) {
                 at.sectionLine = at.lastEntry = i;
             }
@@ -94,7 +92,8 @@ QByteArrayList splitLines(const QByteArray& bytes)
 
 } // namespace
 
-SettingsFile::SettingsFile(const QString& programDir) : m_path(SettingsPath(programDir))
+SettingsFile::SettingsFile(const QString& programDir, QString section)
+    : m_path(SettingsPath(programDir)), m_section(std::move(section))
 {
 }
 
@@ -110,7 +109,7 @@ QString SettingsFile::read(QStringView key) const
         return {};
     }
     const QByteArrayList lines = splitLines(*bytes);
-    const Location at = locate(lines, key);
+    const Location at = locate(lines, m_section, key);
     return at.keyLine < 0 ? QString() : valueOf(decodeLine(lines[at.keyLine]));
 }
 
@@ -128,13 +127,13 @@ WriteResult SettingsFile::write(std::initializer_list<Entry> entries) const
     for (const Entry& e : entries) {
         const QByteArray entry =
             encodeStored(e.key) + '=' + encodeStored(e.value) + (crlf ? "\r" : "");
-        const Location at = locate(lines, e.key);
+        const Location at = locate(lines, m_section, e.key);
         if (at.keyLine >= 0) {
             lines[at.keyLine] = entry;
         } else if (at.sectionLine >= 0) {
             lines.insert(at.lastEntry + 1, entry);
         } else {
-            lines.append(QByteArray("[SYSTEM]") + (crlf ? "\r" : ""));
+            lines.append('[' + encodeStored(m_section) + ']' + (crlf ? "\r" : ""));
             lines.append(entry);
         }
     }

@@ -8,13 +8,14 @@
 
 namespace quorlin {
 
-// The settings file: INI syntax, one section "SYSTEM", read and written key by key with the
-// semantics of the Windows private-profile functions. There is no cache: every read goes to the
-// file and every write is made at once.
+// The settings file: INI syntax, read and written key by key in one of its sections ("SYSTEM"
+// for the settings, "ZONES" for the school's zones) with the semantics of the Windows
+// private-profile functions. There is no cache: every read goes to the file and every write is
+// made at once.
 class SettingsFile
 {
 public:
-    explicit SettingsFile(const QString& programDir);
+    explicit SettingsFile(const QString& programDir, QString section = QStringLiteral("SYSTEM"));
 
     static QString SettingsPath(const QString& programDir);
     const QString& path() const { return m_path; }
@@ -33,6 +34,7 @@ public:
 
 private:
     QString m_path;
+    QString m_section;
 };
 
 } // namespace quorlin

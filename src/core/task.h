@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -20,6 +21,9 @@ struct Task
     QList<int> times;  // seconds of day, in stored order
     QString paths;     // primary path list text
     QString rainPaths; // bad-weather path list text; may be empty
+    // The zones it plays in, by name; empty = every zone. Kept beside the timetable, not in
+    // its record.
+    QStringList zones;
     bool operator==(const Task&) const = default;
 };
 

@@ -31,9 +31,11 @@ QString digest(const Task& task)
 
 QString taskIdentity(const TaskTable& table, int k)
 {
-    const Task& task = table.task(k);
+    // The zones are kept by identity, so they are not part of it.
+    Task task = table.task(k);
     int same = 1;
     for (int j = 1; j < k; ++j) {
+        task.zones = table.task(j).zones;
         same += table.task(j) == task ? 1 : 0;
     }
     const QString id = digest(task);

@@ -52,17 +52,15 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
             !calendar.silenceAt(date, secs).isEmpty()) {
             continue; // silent hours ring nothing
         }
-        const std::vector<int> due = dueTasksOf(table, tasks, weekday, tempWeekday);
-        if (due.empty()) {
-            continue;
+        for (const int k : ringingOf(table, dueTasksOf(table, tasks, weekday, tempWeekday)).rings) {
+            const Task& task = table.task(k);
+            PlannedFiring::List list = PlannedFiring::List::Primary;
+            if (task.weatherRule == 1 && badWeather) {
+                list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
+                                                    : PlannedFiring::List::None;
+            }
+            firings.push_back({secs, k, list, task.name, taskIdentity(table, k), task.zones});
         }
-        const Task& task = table.task(due.front());
-        PlannedFiring::List list = PlannedFiring::List::Primary;
-        if (task.weatherRule == 1 && badWeather) {
-            list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
-                                                : PlannedFiring::List::None;
-        }
-        firings.push_back({secs, due.front(), list, task.name, taskIdentity(table, due.front())});
     }
     return firings;
 }

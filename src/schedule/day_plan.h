@@ -19,10 +19,11 @@ struct PlannedFiring
     List list = List::Primary;
     QString name;
     QString taskId; // the task's identity (core/task_identity.h)
+    QStringList zones; // empty = every zone
 };
 
 // The firings of a whole local day with scheduling running from before it began, by the tick's
-// own rule for a second (the first due task of a second rings), found from the tasks' times
+// own rule for a second (the first due task of each zone rings), found from the tasks' times
 // directly. Nothing plays. badWeather makes weather-rule tasks take their rain list. The calendar
 // decides which weekday's tasks ring; the table is already the one of that date. With
 // temporary play on, tempWeekday (1 = Sunday … 7) rings as well.

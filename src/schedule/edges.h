@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "play_request.h"
 #include "skip_reason.h"
 
 namespace quorlin {
@@ -44,8 +45,8 @@ public:
     virtual void onBellsMissed(const QList<MissedBell>& bells) = 0;
     // A task due at this second that does not play, and why.
     virtual void onSkipped(int task, int secondOfDay, const SkipReason& reason) = 0;
-    // The task now playing reached its play limit: it is to be stopped.
-    virtual void onPlayLimitReached() = 0;
+    // The request of a task reached the task's play limit: it is to be stopped.
+    virtual void onPlayLimitReached(RequestId request) = 0;
     // The first tick of a new date, before anything of that day happens.
     virtual void onDayBegan(const QDate& date) = 0;
 };

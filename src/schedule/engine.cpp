@@ -27,8 +27,8 @@ Engine::Engine(QString programDir, Edges edges, const bool& weatherPermitsPlay,
     connect(&sound, &SoundRouter::sounded, this, &Engine::onSounded);
     connect(&sound, &SoundRouter::ended, this, &Engine::endRing);
     connect(&sound, &SoundRouter::ended, this, [this] { m_playback.onRequestEnded(); });
-    connect(&sound, &SoundRouter::playStateChanged, this, [this](RequestId, int state) {
-        m_playback.OnPlayStateChange(state);
+    connect(&sound, &SoundRouter::playStateChanged, this, [this](RequestId request, int state) {
+        m_playback.OnPlayStateChange(request, state);
         emit playStateChanged(state);
     });
     connect(&sound, &SoundRouter::itemFailed, this, &Engine::onPlayFailed);
@@ -76,25 +76,24 @@ bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
     if (sameFile && today.name == m_tableName && today.table.records == m_table.records) {
         return false; // the same tasks: nothing stops, nothing is drawn or armed again
     }
-    // The task playing now plays on when the new table holds it as it was.
-    int keep = 0;
-    if (m_ring.task >= 1 && m_ring.task <= m_table.size()) {
-        const Task& playing = m_table.task(m_ring.task);
+    // A task playing now plays on when the new table holds it as it was, its request the same,
+    // under its new number.
+    for (Ring& ring : std::vector<Ring>(m_rings)) {
+        const Task& playing = m_table.task(ring.task);
         const auto found =
             std::find_if(today.table.records.begin(), today.table.records.end(),
                          [&playing](const TimetableRecord& r) { return r.task == playing; });
-        if (found != today.table.records.end()) {
-            keep = int(found - today.table.records.begin()) + 1;
+        if (found == today.table.records.end()) {
+            m_edges.sound.stop(ring.request, QStringLiteral("作息表重新载入"));
+        } else {
+            for (Ring& kept : m_rings) {
+                kept.task = kept.request == ring.request ? int(found - today.table.records.begin()) + 1
+                                                         : kept.task;
+            }
         }
     }
-    if (keep == 0) {
-        stopRing(QStringLiteral("作息表重新载入"));
-    }
     m_table.records = std::move(today.table.records);
-    if (keep != 0) { // the bell playing on, its request the same, under its new number
-        m_ring.task = keep;
-        m_status.setRingingTask(keep);
-    }
+    m_status.setRingingTask(ringingTask());
     m_tableName = today.name;
     tableReplaced();
     m_state.nextTaskTime = 0;
@@ -153,7 +152,7 @@ void Engine::useDayTimetable(const QDate& date)
 
 void Engine::clearTimetable()
 {
-    stopRing(QStringLiteral("作息表被清空"));
+    stopRings(QStringLiteral("作息表被清空"));
     m_table.records.clear();
     tableReplaced();
     m_state.nextTaskTime = 0;
@@ -181,7 +180,7 @@ void Engine::setTemporaryPlay(bool on)
     }
     // Back to the normal rule on a day off: whatever temporary play started stops.
     if (m_table.isDayOff(m_calendar.ringWeekday(now.date()))) {
-        stopRing(QStringLiteral("临时播放结束"));
+        stopRings(QStringLiteral("临时播放结束"));
         m_state.nextTaskTime = 0;
         m_status.showDayOff(m_calendar.dayOffName(now.date()));
     }
@@ -244,7 +243,7 @@ void Engine::armNextBell(const QDateTime& now)
         return;
     }
     m_armedFor = bell;
-    const std::vector<int> due = bell ? m_scheduler.dueTasks(bell->first, bell->second)
+    const std::vector<int> due = bell ? ringingTasks(bell->first, bell->second)
                                       : std::vector<int>();
     if (due.empty()) {
         m_playback.disarm();
@@ -283,23 +282,38 @@ void Engine::PlayTask(int taskIndex, bool useRainList)
 void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due)
 {
     const RequestId request = m_playback.play(task, useRainList, source, due);
-    // Nothing to play (a weather skip without a rain list): nothing to follow.
-    m_ring = request == 0 ? Ring{} : Ring{request, task, due, useRainList};
-    m_status.setRingingTask(m_ring.task);
+    // Nothing to play (a weather skip without a rain list): nothing to follow. A request that
+    // failed at once has ended already.
+    if (m_edges.sound.plays(request)) {
+        m_rings.push_back({request, task, due, useRainList});
+    }
+    m_status.setRingingTask(ringingTask());
 }
 
-void Engine::stopRing(const QString& why)
+void Engine::stopRings(const QString& why)
 {
-    m_edges.sound.stop(m_ring.request, why);
+    for (const Ring& ring : std::vector<Ring>(m_rings)) {
+        m_edges.sound.stop(ring.request, why);
+    }
+}
+
+const Engine::Ring* Engine::ringOf(RequestId request) const
+{
+    const auto found = std::find_if(m_rings.begin(), m_rings.end(),
+                                    [request](const Ring& r) { return r.request == request; });
+    return request == 0 || found == m_rings.end() ? nullptr : &*found;
 }
 
 void Engine::endRing(RequestId request, const PlayEnd& end)
 {
-    if (request == 0 || request != m_ring.request) {
+    std::erase_if(m_session.limits, [request](const auto& limit) { return limit.request == request; });
+    const Ring* ended = ringOf(request);
+    if (!ended) {
         return; // the song desk's playing
     }
-    const Ring ring = std::exchange(m_ring, Ring{});
-    m_status.setRingingTask(0);
+    const Ring ring = *ended;
+    std::erase_if(m_rings, [request](const Ring& r) { return r.request == request; });
+    m_status.setRingingTask(ringingTask());
     // A playlist that never sounded has told its failures already; it did not "finish".
     if (end.how == PlayEnd::How::Failed) {
         return;
@@ -310,14 +324,11 @@ void Engine::endRing(RequestId request, const PlayEnd& end)
 void Engine::onSounded(RequestId request)
 {
     // The router tells a request's first sound once.
-    if (request == 0 || request != m_ring.request) {
-        return;
-    }
-    if (m_ring.due.isValid()) {
-        const int lateness = int(m_ring.due.msecsTo(m_edges.clock.now()));
-        qCInfo(logSchedule, "Task %d sounded %d ms after its second", m_ring.task, lateness);
-        emit bellRang(m_ring.task, m_ring.due, lateness, m_ring.rainList,
-                      m_edges.sound.lostOutput());
+    const Ring* ring = ringOf(request);
+    if (ring && ring->due.isValid()) {
+        const int lateness = int(ring->due.msecsTo(m_edges.clock.now()));
+        qCInfo(logSchedule, "Task %d sounded %d ms after its second", ring->task, lateness);
+        emit bellRang(ring->task, ring->due, lateness, ring->rainList, m_edges.sound.lostOutput());
     }
 }
 
@@ -376,9 +387,9 @@ void Engine::onSkipped(int task, int secondOfDay, const SkipReason& reason)
     emit taskSkipped(task, secondOfDay, reason);
 }
 
-void Engine::onPlayLimitReached()
+void Engine::onPlayLimitReached(RequestId request)
 {
-    stopRing(QStringLiteral("播放时长已到"));
+    m_edges.sound.stop(request, QStringLiteral("播放时长已到"));
 }
 
 void Engine::onDayBegan(const QDate& date)
@@ -391,7 +402,8 @@ void Engine::onDayBegan(const QDate& date)
 // the user reads the player's reason.
 void Engine::onPlayFailed(RequestId request, const QString& item, const QString& reason)
 {
-    const int task = request != 0 && request == m_ring.request ? m_ring.task : 0;
+    const Ring* ring = ringOf(request);
+    const int task = ring ? ring->task : 0;
     if (task != 0) {
         emit taskFilesMissing(task);
     }

@@ -8,6 +8,7 @@
 #include "scheduler_tick.h"
 #include "status_model.h"
 #include "task_playback.h"
+#include "task_seconds.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -76,24 +77,25 @@ public:
     void tick();
     // Something is counted in half seconds (a play limit, the wait before the next task is
     // found); while nothing is, a tick at each whole second does all there is to do.
-    bool countsHalfSeconds() const { return m_session.limitActive || m_state.refreshPending; }
+    bool countsHalfSeconds() const { return !m_session.limits.empty() || m_state.refreshPending; }
 
     const SchedulerState& state() const { return m_state; }
     // The local time the last tick read; invalid before the first.
     const QDateTime& lastTick() const { return m_scheduler.lastTick(); }
     const TaskTable& table() const { return m_table; }
-    // The tasks due at this second of that date by the calendar's rule, in table order: only the
-    // first rings.
-    std::vector<int> dueTasks(const QDate& date, int secs) const
+    // The tasks that ring at this second of that date by the calendar's rule: the first due task
+    // of each zone, in table order.
+    std::vector<int> ringingTasks(const QDate& date, int secs) const
     {
-        return m_scheduler.dueTasks(date, secs);
+        return ringingOf(m_table, m_scheduler.dueTasks(date, secs)).rings;
     }
     // The name of the timetable in use today, which the grid shows and task edits change.
     const QString& tableName() const { return m_tableName; }
     const DayCalendar& calendar() const { return m_calendar; }
     const QString& programDir() const { return m_programDir; }
-    // The task whose playing is followed now (fired or played by hand); 0 when none.
-    int ringingTask() const { return m_ring.task; }
+    // The task started last of those whose playing is followed now (fired or played by hand);
+    // 0 when none.
+    int ringingTask() const { return m_rings.empty() ? 0 : m_rings.back().task; }
     // What the panel, the console and the office page show.
     const StatusModel& status() const { return m_status; }
     // False while weather-rule tasks take their rain list.
@@ -149,7 +151,7 @@ private:
     void onTemporaryPlayEnded() override;
     void onBellsMissed(const QList<MissedBell>& bells) override;
     void onSkipped(int task, int secondOfDay, const SkipReason& reason) override;
-    void onPlayLimitReached() override;
+    void onPlayLimitReached(RequestId request) override;
     void onDayBegan(const QDate& date) override;
     void onPlayFailed(RequestId request, const QString& item, const QString& reason);
     void onOutputLost(const QString& output);
@@ -160,9 +162,12 @@ private:
     // Plays a task and follows its request until its first sound and its end; due is its
     // scheduled moment, invalid when played by hand.
     void playTask(int task, bool useRainList, SoundSource source, const QDateTime& due);
-    // Stops the task the engine follows, if any: the engine's own reasons (a reload, the end of
+    // Stops the tasks the engine follows, if any: the engine's own reasons (a reload, the end of
     // temporary play) stop its bells, never the song desk.
-    void stopRing(const QString& why);
+    void stopRings(const QString& why);
+    // The followed task of the request; nullptr when it is not one.
+    struct Ring;
+    const Ring* ringOf(RequestId request) const;
     void endRing(RequestId request, const PlayEnd& end);
     void armNextBell(const QDateTime& now);
     void tableReplaced();
@@ -184,15 +189,16 @@ private:
     TaskPlayback m_playback;
     Scheduler m_scheduler;
 
-    // The task whose request is followed, from its start to its first sound and its end.
+    // A task whose request is followed, from its start to its first sound and its end; several
+    // play at once in different zones.
     struct Ring
     {
         RequestId request = 0;
-        int task = 0; // 0 = none
+        int task = 0;
         QDateTime due;
         bool rainList = false;
     };
-    Ring m_ring;
+    std::vector<Ring> m_rings; // in the order they started
     QDateTime m_firedDue;
     // The bell whose playlist the player holds ready, by date and second.
     std::optional<std::pair<QDate, int>> m_armedFor;

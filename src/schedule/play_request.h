@@ -23,6 +23,7 @@ struct PlayRequest
     QStringList items;
     int passes = 1; // the whole list this many times; 0 = until stopped
     QDateTime due;  // the second a bell was due; invalid for a sound played by hand
+    QStringList zones; // the zones it plays in, by name; empty = every zone
 };
 
 using RequestId = quint64; // 0 = no request

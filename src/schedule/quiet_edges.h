@@ -24,7 +24,7 @@ public:
     void onTemporaryPlayEnded() override {}
     void onBellsMissed(const QList<MissedBell>&) override {}
     void onSkipped(int, int, const SkipReason&) override {}
-    void onPlayLimitReached() override {}
+    void onPlayLimitReached(RequestId) override {}
     void onDayBegan(const QDate&) override {}
 
     void stopNow() override {}

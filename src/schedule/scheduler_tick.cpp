@@ -170,7 +170,7 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
     {
         QDate date;
         int secs;
-        std::vector<int> tasks;
+        SecondRing tasks;
     };
     std::vector<Due> due;
     for (const QDateTime& at : seconds) {
@@ -188,24 +188,29 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
                                          {SkipReason::Kind::SilentHours, silence, 0});
                 continue;
             }
-            due.push_back({date, secs, std::move(tasks)});
+            due.push_back({date, secs, ringingOf(m_table, tasks)});
         }
     }
+    // One task per zone rings; the others of that second were held by it.
     const auto skipTheRest = [this](const Due& d) {
-        for (std::size_t k = 1; k < d.tasks.size(); ++k) {
-            m_edges.events.onSkipped(d.tasks[k], d.secs,
+        for (const SecondRing::Skip& skip : d.tasks.skipped) {
+            m_edges.events.onSkipped(skip.task, d.secs,
                                      {SkipReason::Kind::SameSecond,
-                                      taskCaption(m_table.task(d.tasks.front())), 0});
+                                      taskCaption(m_table.task(skip.heldBy)), 0});
         }
     };
     if (due.empty()) {
         return;
     }
-    // The bell that plays is the last one that has something to play: a weather-rule task with
+    // The second that plays is the last one that has something to play: a weather-rule task with
     // no rain list on a bad day overtakes nothing.
+    const auto playsSomething = [this](const Due& d) {
+        return std::any_of(d.tasks.rings.begin(), d.tasks.rings.end(),
+                           [this](int task) { return !playsNothing(task); });
+    };
     std::size_t plays = due.size() - 1;
     for (std::size_t k = due.size(); k-- > 0;) {
-        if (!playsNothing(due[k].tasks.front())) {
+        if (playsSomething(due[k])) {
             plays = k;
             break;
         }
@@ -215,13 +220,17 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
             continue;
         }
         markRang(due[k].date, due[k].secs);
-        m_edges.events.onSkipped(due[k].tasks.front(), due[k].secs,
-                                 k < plays ? SkipReason{SkipReason::Kind::Overtaken, {},
-                                                        due[plays].secs}
-                                           : SkipReason{SkipReason::Kind::NoRainList, {}, 0});
+        for (const int task : due[k].tasks.rings) {
+            m_edges.events.onSkipped(task, due[k].secs,
+                                     k < plays ? SkipReason{SkipReason::Kind::Overtaken, {},
+                                                            due[plays].secs}
+                                               : SkipReason{SkipReason::Kind::NoRainList, {}, 0});
+        }
         skipTheRest(due[k]);
     }
-    fire(due[plays].tasks.front(), due[plays].date, due[plays].secs);
+    for (const int task : due[plays].tasks.rings) {
+        fire(task, due[plays].date, due[plays].secs);
+    }
     skipTheRest(due[plays]);
 }
 
@@ -245,8 +254,8 @@ void Scheduler::reportMissed(qint64 afterSecond, const QDateTime& until)
                 !m_calendar.silenceAt(date, secs).isEmpty()) {
                 continue; // a bell of silent hours was never going to ring
             }
-            if (const std::vector<int> due = dueTasks(date, secs); !due.empty()) {
-                missed.append({date, secs, due.front(), taskCaption(m_table.task(due.front()))});
+            for (const int task : ringingOf(m_table, dueTasks(date, secs)).rings) {
+                missed.append({date, secs, task, taskCaption(m_table.task(task))});
             }
         }
     }
@@ -364,14 +373,16 @@ void Scheduler::refreshNextTask(int secs, const QDate& date)
 
 void Scheduler::countDownLimit()
 {
-    if (!m_session.limitActive) {
-        return;
-    }
-    if (++m_session.limitTicks >= m_session.limitTotalTicks) {
-        m_edges.events.onPlayLimitReached();
-        m_session.limitActive = false;
-        m_session.limitTicks = 0;
-        m_session.limitTotalTicks = 0;
+    std::vector<RequestId> reached;
+    std::erase_if(m_session.limits, [&reached](PlaybackSession::Limit& limit) {
+        if (++limit.ticks < limit.totalTicks) {
+            return false;
+        }
+        reached.push_back(limit.request);
+        return true;
+    });
+    for (const RequestId request : reached) {
+        m_edges.events.onPlayLimitReached(request);
     }
 }
 

@@ -3,132 +3,278 @@
 #include "edges.h"
 #include "media_player.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorlin {
 
 SoundRouter::SoundRouter(MediaPlayer& player, Beeper& signal, QObject* parent)
-    : QObject(parent), m_player(player), m_signal(signal)
+    : QObject(parent), m_main(player), m_signal(signal)
 {
-    // The player tells only of the playback it holds now, which is the current request's.
-    m_player.setProgressHandler([this](PlaybackProgress progress) {
-        if (m_current.id == 0) {
-            return;
-        }
-        if (progress == PlaybackProgress::PlayedThrough) {
-            endCurrent({m_current.sounded ? PlayEnd::How::Finished : PlayEnd::How::Failed, {}});
-        } else if (!std::exchange(m_current.sounded, true)) {
-            emit sounded(m_current.id);
-        }
-    });
-    m_player.setPlayStateHandler(
-        [this](int state) { emit playStateChanged(m_current.id, state); });
-    m_player.setErrorHandler([this](const QString& item, const QString& reason) {
-        emit itemFailed(m_current.id, item, reason);
-    });
-    m_player.setOutputLostHandler([this](const QString& output) { emit outputLost(output); });
+    setZones({});
 }
 
 SoundRouter::~SoundRouter()
 {
-    m_player.setProgressHandler({});
-    m_player.setPlayStateHandler({});
-    m_player.setErrorHandler({});
-    m_player.setOutputLostHandler({});
+    unlisten();
 }
 
-bool SoundRouter::mayPlay(SoundSource source) const
+void SoundRouter::setZones(const std::vector<ZonePlayer>& zones)
 {
-    // The player can still sound after its request ended (a stopped bell's tail): the signal
-    // asks the player itself.
-    const bool busy = m_current.id != 0 || (source == SoundSource::Signal && m_player.isPlaying());
-    const SoundSource playing = m_current.id != 0 ? m_current.source : SoundSource::SongDesk;
-    return !busy || preemption(playing, source) == Preemption::Replace;
+    stopAll(QStringLiteral("分区改变"));
+    unlisten();
+    m_lanes.clear();
+    for (const ZonePlayer& zone : zones) {
+        m_lanes.push_back({zone.zone, zone.player});
+    }
+    if (m_lanes.empty()) {
+        m_lanes.push_back({QString(), &m_main});
+    }
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        listen(k);
+    }
+}
+
+// A player tells only of the playback it holds now, which is its lane's request's.
+void SoundRouter::listen(std::size_t k)
+{
+    MediaPlayer& player = *m_lanes[k].player;
+    player.setProgressHandler([this, k](PlaybackProgress progress) {
+        Lane& lane = m_lanes[k];
+        const auto found = m_requests.find(lane.request);
+        if (found == m_requests.end()) {
+            return;
+        }
+        if (progress == PlaybackProgress::PlayedThrough) {
+            leaveLane(k, {lane.sounded ? PlayEnd::How::Finished : PlayEnd::How::Failed, {}});
+            return;
+        }
+        lane.sounded = true;
+        if (!std::exchange(found->second.sounded, true)) {
+            emit sounded(found->first);
+        }
+    });
+    player.setPlayStateHandler([this, k](int state) {
+        emit playStateChanged(m_lanes[k].request, state);
+    });
+    player.setErrorHandler([this, k](const QString& item, const QString& reason) {
+        emit itemFailed(m_lanes[k].request, item, reason);
+    });
+    player.setOutputLostHandler([this](const QString& output) { emit outputLost(output); });
+}
+
+void SoundRouter::unlisten()
+{
+    for (Lane& lane : m_lanes) {
+        lane.player->setProgressHandler({});
+        lane.player->setPlayStateHandler({});
+        lane.player->setErrorHandler({});
+        lane.player->setOutputLostHandler({});
+    }
+}
+
+std::vector<std::size_t> SoundRouter::lanesOf(const QStringList& zones) const
+{
+    // A school without zones plays every request on its one player, whatever a task chose.
+    const bool everyZone = zones.isEmpty() || m_lanes.front().zone.isEmpty();
+    std::vector<std::size_t> lanes;
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        if (everyZone || zones.contains(m_lanes[k].zone)) {
+            lanes.push_back(k);
+        }
+    }
+    return lanes;
+}
+
+bool SoundRouter::mayPlay(SoundSource source, const std::vector<std::size_t>& lanes) const
+{
+    for (const std::size_t k : lanes) {
+        const Lane& lane = m_lanes[k];
+        // A player can still sound after its request ended (a stopped bell's tail): the signal
+        // asks the player itself.
+        const auto found = m_requests.find(lane.request);
+        const bool busy = found != m_requests.end() ||
+                          (source == SoundSource::Signal && lane.player->isPlaying());
+        const SoundSource playing =
+            found != m_requests.end() ? found->second.source : SoundSource::SongDesk;
+        if (busy && preemption(playing, source) == Preemption::Refuse) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RequestId SoundRouter::start(SoundSource source, std::function<void()> stopBeside)
+{
+    const RequestId id = ++m_lastId;
+    m_requests[id] = {source, false, 0, {}, std::move(stopBeside)};
+    return id;
 }
 
 RequestId SoundRouter::play(const PlayRequest& request)
 {
-    if (!mayPlay(request.source)) {
+    const std::vector<std::size_t> lanes = lanesOf(request.zones);
+    if (!mayPlay(request.source, lanes)) {
         return 0;
     }
     if (request.source == SoundSource::Signal) {
-        m_signal.beep(); // its own voice, beside the player
+        m_signal.beep(); // its own voice, beside the players
         return ++m_lastId;
     }
-    stopCurrent(replacedBy(request.source));
+    for (const std::size_t k : lanes) {
+        stopLane(k, replacedBy(request.source));
+    }
     if (request.items.isEmpty()) {
         return 0;
     }
-    m_current = {++m_lastId, request.source, false, {}};
-    m_player.setPlaylist(request.items, request.passes);
-    m_player.play();
-    return m_current.id;
+    const RequestId id = start(request.source, {});
+    if (lanes.empty()) {
+        emit itemFailed(id, QString(),
+                        QStringLiteral("分区“%1”不存在").arg(request.zones.join(u'、')));
+        m_requests.erase(id);
+        emit ended(id, {PlayEnd::How::Failed, {}});
+        return id;
+    }
+    m_requests[id].lanes = int(lanes.size());
+    for (const std::size_t k : lanes) {
+        Lane& lane = m_lanes[k];
+        lane.request = id;
+        lane.sounded = false;
+        lane.player->setPlaylist(request.items, request.passes);
+        lane.player->play();
+    }
+    return id;
 }
 
 RequestId SoundRouter::playBeside(SoundSource source, std::function<void()> stop)
 {
-    if (!mayPlay(source)) {
+    const std::vector<std::size_t> lanes = lanesOf({});
+    if (!mayPlay(source, lanes)) {
         return 0;
     }
-    stopCurrent(replacedBy(source));
-    m_current = {++m_lastId, source, true, std::move(stop)};
-    return m_current.id;
+    for (const std::size_t k : lanes) {
+        stopLane(k, replacedBy(source));
+    }
+    const RequestId id = start(source, std::move(stop));
+    Request& request = m_requests[id];
+    request.sounded = true;
+    request.lanes = int(lanes.size());
+    for (const std::size_t k : lanes) {
+        m_lanes[k].request = id;
+        m_lanes[k].sounded = true;
+    }
+    return id;
 }
 
 void SoundRouter::besideEnded(RequestId id)
 {
-    if (id != 0 && id == m_current.id) {
-        endCurrent({PlayEnd::How::Finished, {}});
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        if (id != 0 && m_lanes[k].request == id) {
+            leaveLane(k, {PlayEnd::How::Finished, {}});
+        }
     }
 }
 
-void SoundRouter::prepare(const QStringList& items, int passes)
+void SoundRouter::prepare(const QStringList& items, int passes, const QStringList& zones)
 {
-    m_player.prepare(items, passes);
+    const std::vector<std::size_t> lanes = lanesOf(zones);
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        const bool target = std::find(lanes.begin(), lanes.end(), k) != lanes.end();
+        m_lanes[k].player->prepare(target ? items : QStringList(), target ? passes : 0);
+    }
 }
 
 void SoundRouter::stop(RequestId id, const QString& by)
 {
-    if (id != 0 && id == m_current.id) {
-        stopAll(by);
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        if (id != 0 && m_lanes[k].request == id) {
+            stopLane(k, by);
+        }
     }
 }
 
 void SoundRouter::stopAll(const QString& by)
 {
-    stopCurrent(by);
+    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+        stopLane(k, by);
+    }
 }
 
-void SoundRouter::stopCurrent(const QString& by)
+void SoundRouter::stopLane(std::size_t k, const QString& by)
 {
-    const std::function<void()> stopBeside = m_current.stopBeside;
-    endCurrent({PlayEnd::How::Stopped, by});
-    if (stopBeside) {
+    const auto found = m_requests.find(m_lanes[k].request);
+    if (found != m_requests.end() && found->second.stopBeside) {
+        // A player of its own holds every zone: it stops everywhere at once.
+        const std::function<void()> stopBeside = std::exchange(found->second.stopBeside, {});
+        const RequestId id = found->first;
+        for (std::size_t j = 0; j < m_lanes.size(); ++j) {
+            if (m_lanes[j].request == id) {
+                leaveLane(j, {PlayEnd::How::Stopped, by});
+            }
+        }
         stopBeside();
+    } else {
+        leaveLane(k, {PlayEnd::How::Stopped, by});
     }
-    m_player.stop();
+    m_lanes[k].player->stop();
 }
 
-void SoundRouter::endCurrent(PlayEnd end)
+void SoundRouter::leaveLane(std::size_t k, PlayEnd end)
 {
-    if (const RequestId id = std::exchange(m_current, {}).id; id != 0) {
-        emit ended(id, end);
+    const RequestId id = std::exchange(m_lanes[k].request, 0);
+    const auto found = m_requests.find(id);
+    if (found == m_requests.end()) {
+        return;
     }
+    Request& request = found->second;
+    // A request ends as its last zone ended, failed only when it never sounded anywhere.
+    request.end = end;
+    if (--request.lanes > 0) {
+        return;
+    }
+    if (request.end.how == PlayEnd::How::Failed && request.sounded) {
+        request.end = {PlayEnd::How::Finished, {}};
+    }
+    const PlayEnd told = request.end;
+    m_requests.erase(found);
+    emit ended(id, told);
+}
+
+RequestId SoundRouter::current() const
+{
+    return m_requests.empty() ? 0 : m_requests.rbegin()->first;
 }
 
 bool SoundRouter::isPlaying() const
 {
-    return m_player.isPlaying();
+    for (const Lane& lane : m_lanes) {
+        if (lane.player->isPlaying()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-QString SoundRouter::currentMediaName() const
+QString SoundRouter::mediaName(RequestId id) const
 {
-    return m_player.currentMediaName();
+    for (const Lane& lane : m_lanes) {
+        if (lane.request == id) {
+            return lane.player->currentMediaName();
+        }
+    }
+    return {};
 }
 
 QString SoundRouter::lostOutput() const
 {
-    return m_player.lostOutput();
+    QStringList lost;
+    for (const Lane& lane : m_lanes) {
+        if (const QString output = lane.player->lostOutput();
+            !output.isEmpty() && !lost.contains(output)) {
+            lost.append(output);
+        }
+    }
+    return lost.join(u'、');
 }
 
 } // namespace quorlin

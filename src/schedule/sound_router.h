@@ -5,17 +5,27 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace quorlin {
 
 class Beeper;
 class MediaPlayer;
 
+// A zone's name and the player on its output.
+struct ZonePlayer
+{
+    QString zone;
+    MediaPlayer* player = nullptr;
+};
+
 // Every sound of the program is a request to the router, which alone commands the players: it
-// decides by the pre-emption table whether a request plays, stops what it replaces and tells,
-// by request id, its first sound, its failed items, its play states and its end. One output
-// today: the media player with its armed second deck, and the pre-bell signal's own voice.
-// UI thread only.
+// decides by the pre-emption table, zone by zone, whether a request plays, stops what it
+// replaces there and tells, by request id, its first sound, its failed items, its play states
+// and its end. Each zone has a player of its own, so requests for different zones play at once;
+// a school without zones has one player that every request plays on. The pre-bell signal has its
+// own voice. UI thread only.
 class SoundRouter : public QObject
 {
     Q_OBJECT
@@ -24,60 +34,84 @@ public:
     SoundRouter(MediaPlayer& player, Beeper& signal, QObject* parent = nullptr);
     ~SoundRouter() override;
 
-    // Plays the request and returns its id; 0 when the table refuses it, or when it has nothing
-    // to play (what played is stopped all the same, as a new choice of nothing to play).
+    // Plays on the zones' players from now on (what plays is stopped); none = the one player.
+    void setZones(const std::vector<ZonePlayer>& zones);
+
+    // Plays the request and returns its id; 0 when the table refuses it in one of its zones, or
+    // when it has nothing to play (what played there is stopped all the same, as a new choice
+    // of nothing to play). A request for zones the school does not have fails, and says so.
     RequestId play(const PlayRequest& request);
-    // Gets a bell's items ready ahead of its second; a play() of the same items and passes then
-    // only has to start them. An empty list drops what was prepared.
-    void prepare(const QStringList& items, int passes);
-    // A sound on a player of its own (an audition in the tools window, an output's try-out):
-    // the table decides as for any request, and while it is what plays, whatever replaces it
-    // stops it with `stop`. Returns 0 when it may not play now.
+    // Gets a bell's items ready in its zones ahead of its second; a play() of the same items and
+    // passes then only has to start them. An empty list drops what was prepared.
+    void prepare(const QStringList& items, int passes, const QStringList& zones);
+    // A sound on a player of its own (an audition in the tools window, an output's try-out): it
+    // holds every zone; the table decides as for any request, and while it is what plays,
+    // whatever replaces it stops it with `stop`. Returns 0 when it may not play now.
     RequestId playBeside(SoundSource source, std::function<void()> stop);
     // That player stopped, or played to its end, by itself.
     void besideEnded(RequestId id);
-    // Stops the request if it still plays; `by` is who stopped it.
+    // Stops the request in every zone where it still plays; `by` is who stopped it.
     void stop(RequestId id, const QString& by);
     // Stops whatever plays (a stop button, the program's end).
     void stopAll(const QString& by);
 
-    // The request the player holds; 0 when none.
-    RequestId current() const { return m_current.id; }
+    // The request started last of those that play; 0 when none.
+    RequestId current() const;
+    // Whether the request still plays in one of its zones.
+    bool plays(RequestId id) const { return m_requests.contains(id); }
     bool isPlaying() const;
-    // Display name of the item now playing.
-    QString currentMediaName() const;
-    // The chosen output the player stands in for with the default one; "" when none.
+    // Display name of the item the request plays now (in the first of its zones).
+    QString mediaName(RequestId id) const;
+    // The chosen outputs players stand in for with the default one; "" when none.
     QString lostOutput() const;
 
 signals:
-    // The request's first item began to sound.
+    // The request's first item began to sound (in the first of its zones to sound).
     void sounded(RequestId id);
+    // The request ended in every zone it played in.
     void ended(RequestId id, const PlayEnd& end);
     // An item of the request could not be played; the player goes on with the next one.
     void itemFailed(RequestId id, const QString& item, const QString& reason);
-    // The player's state (the values of PlayState) while it holds the request.
+    // A player's state (the values of PlayState) while it holds the request.
     void playStateChanged(RequestId id, int state);
     // The chosen output could not be opened; the default one plays instead.
     void outputLost(const QString& output);
 
 private:
-    void endCurrent(PlayEnd end);
-    // Whatever plays stops, told as stopped `by`: the player, and a sound played beside it.
-    void stopCurrent(const QString& by);
-    // Whether the table lets `source` play now.
-    bool mayPlay(SoundSource source) const;
-
-    struct Current
+    // A zone's player and the request it holds.
+    struct Lane
     {
-        RequestId id = 0;
+        QString zone;
+        MediaPlayer* player = nullptr;
+        RequestId request = 0;
+        bool sounded = false;
+    };
+    struct Request
+    {
         SoundSource source = SoundSource::Bell;
         bool sounded = false;
+        int lanes = 0; // the zones it still plays in
+        PlayEnd end;   // how its last zone ended so far
         std::function<void()> stopBeside; // set for a sound on a player of its own
     };
 
-    MediaPlayer& m_player;
+    void listen(std::size_t lane);
+    void unlisten();
+    // The lanes of the zones named; every lane for none.
+    std::vector<std::size_t> lanesOf(const QStringList& zones) const;
+    // Whether the table lets `source` play now in these lanes.
+    bool mayPlay(SoundSource source, const std::vector<std::size_t>& lanes) const;
+    // The lane's request stops there (told as stopped `by` once it has no zone left), and so does
+    // the lane's player.
+    void stopLane(std::size_t lane, const QString& by);
+    // The lane's request ended there as `end`.
+    void leaveLane(std::size_t lane, PlayEnd end);
+    RequestId start(SoundSource source, std::function<void()> stopBeside);
+
+    MediaPlayer& m_main;
     Beeper& m_signal;
-    Current m_current;
+    std::vector<Lane> m_lanes;
+    std::map<RequestId, Request> m_requests;
     RequestId m_lastId = 0;
 };
 

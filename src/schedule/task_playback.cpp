@@ -80,14 +80,14 @@ TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
 void TaskPlayback::arm(int taskIndex, bool useRainList)
 {
     m_armed = playlistOf(taskIndex, useRainList);
-    m_edges.sound.prepare(m_armed.items, m_armed.passes);
+    m_edges.sound.prepare(m_armed.items, m_armed.passes, m_table.task(taskIndex).zones);
 }
 
 void TaskPlayback::disarm()
 {
     if (m_armed.task != 0) {
         m_armed = {};
-        m_edges.sound.prepare({}, 0);
+        m_edges.sound.prepare({}, 0, {});
     }
 }
 
@@ -99,11 +99,6 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
                               ? std::exchange(m_armed, {})
                               : playlistOf(taskIndex, useRainList);
     const Task& task = m_table.task(taskIndex);
-    const bool limited = task.playLimitSeconds > 0;
-    m_session.limitActive = limited;
-    m_session.limitTicks = 0;
-    m_session.limitTotalTicks = limited ? task.playLimitSeconds * 2 : 0;
-
     QString missing;
     for (const QString& entry : std::as_const(list.queue)) {
         if (!QFileInfo(entry).isFile()) {
@@ -116,7 +111,12 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
         m_edges.events.onTaskFilesMissing(taskIndex);
     }
     // Nothing to play (a weather skip without a rain list) still stops what played.
-    return m_edges.sound.play({source, list.items, list.passes, due});
+    const RequestId request =
+        m_edges.sound.play({source, list.items, list.passes, due, task.zones});
+    if (request != 0 && task.playLimitSeconds > 0) {
+        m_session.limits.push_back({request, 0, task.playLimitSeconds * 2});
+    }
+    return request;
 }
 
 // Told when a request ends, not at each item's end: a looped bell between its passes plays on.
@@ -128,7 +128,7 @@ void TaskPlayback::onRequestEnded()
                                : StatusModel::Line::DayDone);
 }
 
-void TaskPlayback::OnPlayStateChange(int newState)
+void TaskPlayback::OnPlayStateChange(RequestId request, int newState)
 {
     StatusModel& status = m_edges.status;
     switch (newState) {
@@ -136,7 +136,7 @@ void TaskPlayback::OnPlayStateChange(int newState)
         status.setLine(StatusModel::Line::Paused);
         break;
     case kPlaying:
-        status.setLine(StatusModel::Line::Playing, m_edges.sound.currentMediaName());
+        status.setLine(StatusModel::Line::Playing, m_edges.sound.mediaName(request));
         break;
     default:
         break;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class QRandomGenerator;
 
 namespace quorlin {
@@ -14,12 +16,16 @@ class StatusModel;
 struct SchedulerState;
 struct TaskTable;
 
-// How long the task played last may still play.
+// How long the tasks playing may still play: a count for each request of a task with a limit.
 struct PlaybackSession
 {
-    bool limitActive = false;
-    int limitTicks = 0;
-    int limitTotalTicks = 0; // the task's limit in seconds × 2
+    struct Limit
+    {
+        RequestId request = 0;
+        int ticks = 0;
+        int totalTicks = 0; // the task's limit in seconds × 2
+    };
+    std::vector<Limit> limits;
 };
 
 // Turns one task into a play request and tells the player's state to the status.
@@ -43,8 +49,8 @@ public:
     // task and list then plays exactly that playlist. Arming another task replaces it.
     void arm(int taskIndex, bool useRainList);
     void disarm();
-    // The player paused or plays an item: the status line says so.
-    void OnPlayStateChange(int newState);
+    // A player of the request paused or plays an item: the status line says so.
+    void OnPlayStateChange(RequestId request, int newState);
     // Whatever played ended (played through, stopped, failed).
     void onRequestEnded();
 

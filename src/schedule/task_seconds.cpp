@@ -1,6 +1,9 @@
 #include "task_seconds.h"
 
 #include "core/task.h"
+#include "core/zones.h"
+
+#include <algorithm>
 
 namespace quorlin {
 
@@ -15,6 +18,23 @@ void TaskSeconds::build(const TaskTable& table)
             }
         }
     }
+}
+
+SecondRing ringingOf(const TaskTable& table, const std::vector<int>& due)
+{
+    SecondRing second;
+    for (const int task : due) {
+        const auto holder = std::find_if(
+            second.rings.begin(), second.rings.end(), [&table, task](int ringing) {
+                return zonesOverlap(table.task(ringing).zones, table.task(task).zones);
+            });
+        if (holder == second.rings.end()) {
+            second.rings.push_back(task);
+        } else {
+            second.skipped.push_back({task, *holder});
+        }
+    }
+    return second;
 }
 
 const std::vector<int>* TaskSeconds::at(int secs) const

@@ -4,6 +4,7 @@
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
+#include "core/zones.h"
 #include "schedule/clock.h"
 #include "schedule/panel_texts.h"
 #include "services/history/history_recorder.h"
@@ -46,6 +47,21 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
 }
 
 Station::~Station() = default;
+
+QString Station::setUpZones(const PlayerMaker& makePlayer)
+{
+    std::vector<ZonePlayer> players;
+    QStringList told;
+    for (const Zone& zone : readZones(m_programDir)) {
+        m_zonePlayers.push_back(makePlayer(zone.output));
+        players.push_back({zone.name, m_zonePlayers.back().get()});
+        told.append(QStringLiteral("%1（%2）")
+                        .arg(zone.name, zone.output.isEmpty() ? QStringLiteral("系统默认输出")
+                                                              : zone.output));
+    }
+    m_sound.setZones(players);
+    return told.isEmpty() ? QString() : QStringLiteral("分区：") + told.join(u'、');
+}
 
 void Station::start()
 {

@@ -5,6 +5,7 @@
 #include "holiday_watch.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
+#include "schedule/media_player.h"
 #include "schedule/sound_router.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
@@ -13,8 +14,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorlin {
 
@@ -43,6 +46,13 @@ public:
     Station(const QString& programDir, const Clock& clock, MediaPlayer& player, Power& power,
             Beeper& beeper, Mode mode, QObject* parent = nullptr);
     ~Station() override;
+
+    // Makes a player on a sound output ("" = the default one).
+    using PlayerMaker = std::function<std::unique_ptr<MediaPlayer>(const QString& output)>;
+    // Each of the school's zones gets a player of its own on its output, so that requests for
+    // different zones play at once; without zones the one player plays everything. Returns what
+    // the caretaker is told: the zones and their outputs, "" when there are none.
+    QString setUpZones(const PlayerMaker& makePlayer);
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
     // web page and the tick.
@@ -135,6 +145,7 @@ private:
     SettingsModel m_settings;
     std::optional<WeatherPlace> m_weatherPlace; // none before the first load
     WeatherService m_weather;
+    std::vector<std::unique_ptr<MediaPlayer>> m_zonePlayers; // outlive the router that uses them
     SoundRouter m_sound;
     Engine m_engine;
     HolidayWatch m_holidays;

@@ -107,7 +107,7 @@ TEST(CommandLine, ANameHoldingALineBreakStaysOnItsLine)
     file.close();
     const Outcome plan = runQuorlin({"--home", home.path(), "--plan", "2026-12-14"});
     ASSERT_EQ(plan.lines.size(), 1) << plan.lines.join('|').toStdString();
-    EXPECT_EQ(plan.lines[0], u"08:00:00\t1\tprimary\t上课铃声  "); // tab and control as blanks
+    EXPECT_EQ(plan.lines[0], u"08:00:00\t1\tprimary\t上课铃声  \t全部分区"); // tab and control as blanks
     EXPECT_EQ(runQuorlin({"--home", home.path(), "--list"}).lines.size(), 2);
 }
 
@@ -128,9 +128,9 @@ TEST(CommandLine, PlansADay)
     Outcome run = runQuorlin({"--home", kDemo, "--plan", "2026-12-14"}); // a Monday
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 18);
-    EXPECT_EQ(run.lines[0], u"07:55:00\t1\tprimary\t预备铃");
+    EXPECT_EQ(run.lines[0], u"07:55:00\t1\tprimary\t预备铃\t全部分区");
     // The demo fetches no weather, so its weather-rule task plays its rain list, as the engine does.
-    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操\t全部分区"));
 
     // With a weather site the plan cannot know the weather: fair, unless told otherwise.
     QTemporaryDir withSite;
@@ -143,9 +143,9 @@ TEST(CommandLine, PlansADay)
         settings.write("WeatherSite=http://127.0.0.1:9/\r\n");
     }
     run = runQuorlin({"--home", withSite.path(), "--plan", "2026-12-14"});
-    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操"));
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\tprimary\t课间操\t全部分区"));
     run = runQuorlin({"--home", withSite.path(), "--plan", "2026-12-14", "--bad-weather"});
-    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操"));
+    EXPECT_TRUE(run.lines.contains(u"09:45:00\t4\train\t课间操\t全部分区"));
 
     run = runQuorlin({"--home", kDemo, "--plan", "2026-12-13"}); // a Sunday
     EXPECT_EQ(run.status, 0);
@@ -206,7 +206,7 @@ TEST(CommandLine, PlansFollowTheCalendar)
         EXPECT_EQ(plan.lines.size(), c.bells) << c.why;
     }
     EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-11-10"}).lines.value(0),
-              u"08:30:00\t1\tprimary\t考试");
+              u"08:30:00\t1\tprimary\t考试\t全部分区");
     EXPECT_EQ(runQuorlin({"--home", home.path(), "--plan", "2025-11-15"}).err.trimmed(),
               u"2025-11-15 用作息表“期中考试作息表”，它在星期六没有铃声");
 

@@ -1,4 +1,5 @@
 #include "core/gbk_text.h"
+#include "core/zones.h"
 #include "core/password_hash.h"
 #include "headless_process.h"
 #include "web_client.h"
@@ -245,10 +246,14 @@ TEST_F(WebApi, StatusPlanTasksAndTimetablesAsTheCommandLineShowsThem)
     ASSERT_EQ(plan.status, 200);
     QStringList lines;
     for (const QJsonValue f : plan.json()["firings"].toArray()) {
-        lines.append(QStringLiteral("%1\t%2\t%3\t%4")
+        QStringList zones;
+        for (const QJsonValue zone : f["zones"].toArray()) {
+            zones.append(zone.toString());
+        }
+        lines.append(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                          .arg(f["time"].toString())
                          .arg(f["task"].toInt())
-                         .arg(f["list"].toString(), f["name"].toString()));
+                         .arg(f["list"].toString(), f["name"].toString(), quorlin::zonesCaption(zones)));
         EXPECT_EQ(f["rung"], false);
     }
     QProcess planned;

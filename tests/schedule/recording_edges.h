@@ -106,7 +106,10 @@ public:
     {
         say(QStringLiteral("skipped %1 %2").arg(task).arg(reason.text()));
     }
-    void onPlayLimitReached() override { say("limit reached"); }
+    void onPlayLimitReached(RequestId request) override
+    {
+        say(QStringLiteral("limit reached %1").arg(request));
+    }
     void onDayBegan(const QDate& date) override { say("day " + date.toString(Qt::ISODate)); }
 
     void stopNow() override { say("stop"); }
@@ -156,6 +159,7 @@ struct RecordFields
     int loops = 1;
     int limit = 0;
     int weather = 0;
+    QStringList zones; // kept beside the record, not in it
 };
 
 inline QString recordText(int n, const RecordFields& r)
@@ -175,7 +179,11 @@ inline TaskTable tableOf(const QList<RecordFields>& records)
     for (int i = 0; i < records.size(); ++i) {
         text += recordText(i + 1, records[i]);
     }
-    return TaskTable{ParseTimetable(text)};
+    TaskTable table{ParseTimetable(text)};
+    for (int i = 0; i < records.size(); ++i) {
+        table.records[std::size_t(i)].task.zones = records[i].zones;
+    }
+    return table;
 }
 
 } // namespace quorlin::test

@@ -86,6 +86,25 @@ TEST_F(SchedulerTest, TieBreaksAndRepeatedTimes)
                                                         "09:00:00 skipped 2 与任务“甲”在同一秒"}));
 }
 
+// One task per zone and second: tasks for different zones ring together; one that shares a
+// zone with a task listed before it is skipped, naming the task that holds the zone.
+TEST_F(SchedulerTest, EachZoneRingsTheFirstTaskOfItsSecond)
+{
+    load({{.name = "高一听力", .times = "08:00:00;", .zones = {"高一"}},
+          {.name = "高二听力", .times = "08:00:00;", .zones = {"高二"}},
+          {.name = "全校", .times = "08:00:00;09:00:00;"},
+          {.name = "高一二", .times = "08:00:00;09:00:00;", .zones = {"高二", "高一"}},
+          {.name = "操场", .times = "09:00:00;", .zones = {"操场"}}});
+    run(at(kMonday, "07:59:58.000"), at(kMonday, "09:00:02.000"));
+    EXPECT_EQ(fired(), QStringList({"08:00:00 fire 1 primary", "08:00:00 fire 2 primary",
+                                    "09:00:00 fire 3 primary"}));
+    EXPECT_EQ(edges.log.filter("skipped"),
+              QStringList({"08:00:00 skipped 3 与任务“高一听力”在同一秒",
+                           "08:00:00 skipped 4 与任务“高一听力”在同一秒",
+                           "09:00:00 skipped 4 与任务“全校”在同一秒",
+                           "09:00:00 skipped 5 与任务“全校”在同一秒"}));
+}
+
 TEST_F(SchedulerTest, WeekdaysAndTemporaryPlay)
 {
     load({{.name = "周一", .times = "08:00:00;", .weekdays = "0;1;0;0;0;0;0;"},
@@ -305,13 +324,13 @@ TEST_F(SchedulerTest, WeatherRequestsFollowThePeriodOncePerSecond)
 TEST_F(SchedulerTest, PlayTimeLimitStopsAfterItsSeconds)
 {
     load({{.times = "08:00:00;"}});
-    session.limitActive = true;
-    session.limitTotalTicks = 180; // 90 s
+    // Two requests playing at once in different zones, each with its own limit.
+    session.limits = {{7, 0, 180}, {8, 0, 20}}; // 90 s, 10 s
     edges.log.clear();
     run(at(kMonday, "08:00:00.000"), at(kMonday, "08:01:31.000"));
-    EXPECT_EQ(edges.log.filter("limit"), QStringList{"08:01:29 limit reached"});
-    EXPECT_FALSE(session.limitActive);
-    EXPECT_EQ(session.limitTotalTicks, 0);
+    EXPECT_EQ(edges.log.filter("limit"),
+              QStringList({"08:00:09 limit reached 8", "08:01:29 limit reached 7"}));
+    EXPECT_TRUE(session.limits.empty());
 }
 
 TEST_F(SchedulerTest, RunButtonAnimation)

@@ -136,3 +136,94 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
                                        QStringLiteral("ended %1 failed").arg(broken),
                                        QStringLiteral("ended %1 stopped 手动停止或点播").arg(desk)}));
 }
+
+namespace {
+
+// A zone's player: what it was told, under the zone's name.
+class ZoneSpeaker : public MediaPlayer
+{
+public:
+    ZoneSpeaker(QString zone, QStringList& log) : m_zone(std::move(zone)), m_log(log) {}
+    void setPlaylist(const QStringList& items, int) override { m_items = items; }
+    void prepare(const QStringList& items, int) override
+    {
+        m_log.append(m_zone + (items.isEmpty() ? " drop" : " prepare " + items.join(',')));
+    }
+    QString currentMediaName() const override { return m_items.value(0); }
+    bool isPlaying() const override { return false; }
+    void sound() { reportProgress(PlaybackProgress::FirstSound); }
+    void playThrough() { reportProgress(PlaybackProgress::PlayedThrough); }
+
+protected:
+    void stopNow() override { m_log.append(m_zone + " stop"); }
+    void startPlaylist() override { m_log.append(m_zone + " play " + m_items.join(',')); }
+
+private:
+    QString m_zone;
+    QStringList& m_log;
+    QStringList m_items;
+};
+
+} // namespace
+
+// Requests for different zones play at once, each on its zone's player; a new sound replaces
+// what plays only in its own zones, and a request ends when its last zone is done.
+TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
+{
+    RecordingEdges unused;
+    SoundRouter& router = unused.sound;
+    Told told(router);
+    QStringList log;
+    ZoneSpeaker first("高一", log), second("高二", log), yard("操场", log);
+    router.setZones({{"高一", &first}, {"高二", &second}, {"操场", &yard}});
+    log.clear();
+
+    const RequestId listening1 = router.play({SoundSource::Bell, {"听力一.mp3"}, 1, {}, {"高一"}});
+    const RequestId listening2 = router.play({SoundSource::Bell, {"听力二.mp3"}, 1, {}, {"高二"}});
+    EXPECT_EQ(log, QStringList({"高一 stop", "高一 play 听力一.mp3", "高二 stop",
+                                "高二 play 听力二.mp3"}));
+    EXPECT_EQ(router.mediaName(listening2), "听力二.mp3");
+    first.sound();
+    second.sound();
+
+    // The playground's bell and the desk's music in every zone: the desk replaces both
+    // listening tests, zone by zone.
+    const RequestId yardBell = router.play({SoundSource::Bell, {"操场.mp3"}, 1, {}, {"操场"}});
+    EXPECT_TRUE(router.plays(listening1) && router.plays(listening2) && router.plays(yardBell));
+    log.clear();
+    const RequestId desk = router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}, {}});
+    EXPECT_EQ(log, QStringList({"高一 stop", "高二 stop", "操场 stop", "高一 play 歌.mp3",
+                                "高二 play 歌.mp3", "操场 play 歌.mp3"}));
+
+    // A bell for two zones takes them from the desk, which plays on in the third; the desk ends
+    // when its last zone has played it through.
+    const RequestId both = router.play({SoundSource::Bell, {"下课.mp3"}, 1, {}, {"高一", "高二"}});
+    EXPECT_TRUE(router.plays(desk));
+    first.sound();
+    first.playThrough();
+    EXPECT_TRUE(router.plays(both));
+    second.playThrough(); // never sounded there, but it did in 高一
+    yard.sound();
+    yard.playThrough();
+
+    // A zone the school does not have fails at once and says why.
+    const RequestId nowhere = router.play({SoundSource::Bell, {"x.mp3"}, 1, {}, {"礼堂"}});
+
+    EXPECT_EQ(told.lines,
+              QStringList({QStringLiteral("sounded %1").arg(listening1),
+                           QStringLiteral("sounded %1").arg(listening2),
+                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening1),
+                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening2),
+                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(yardBell),
+                           QStringLiteral("sounded %1").arg(both),
+                           QStringLiteral("ended %1 finished").arg(both),
+                           QStringLiteral("sounded %1").arg(desk),
+                           QStringLiteral("ended %1 finished").arg(desk),
+                           QStringLiteral("item failed %1 ").arg(nowhere),
+                           QStringLiteral("ended %1 failed").arg(nowhere)}));
+
+    // A bell is got ready only on the players of its zones.
+    log.clear();
+    router.prepare({"上课.mp3"}, 1, {"操场"});
+    EXPECT_EQ(log, QStringList({"高一 drop", "高二 drop", "操场 prepare 上课.mp3"}));
+}

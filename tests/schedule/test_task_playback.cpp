@@ -87,17 +87,16 @@ TEST_F(PlaybackTest, PassesLimitAndEmptyLists)
     const QString a = path("A.mp3");
     const QString b = path("B.mp3");
     EXPECT_EQ(edges.playlist, QStringList({a, b, a, b, a, b}));
-    EXPECT_FALSE(session.limitActive);
+    EXPECT_TRUE(session.limits.empty());
 
-    playback.play(2, false, SoundSource::Bell, {});
+    const RequestId limited = playback.play(2, false, SoundSource::Bell, {});
     EXPECT_TRUE(edges.untilStopped);
     EXPECT_EQ(edges.playlist, QStringList({a, b}));
-    EXPECT_TRUE(session.limitActive);
-    EXPECT_EQ(session.limitTotalTicks, 1200);
+    ASSERT_EQ(session.limits.size(), 1u);
+    EXPECT_EQ(session.limits.front().request, limited);
+    EXPECT_EQ(session.limits.front().totalTicks, 1200);
 
-    // A limited task followed by an unlimited one: the limit no longer applies.
     EXPECT_EQ(playback.play(3, false, SoundSource::Bell, {}), 0u); // loop count 0 plays nothing
-    EXPECT_FALSE(session.limitActive);
 
     // No rain list: the player stops and nothing plays, silently.
     edges.log.clear();
@@ -141,13 +140,15 @@ TEST_F(PlaybackTest, PlayStateTexts)
         {1, 0, "", "正在播放:...一二三四五六七八九十a"},
         {5, 0, "", "正在播放:...一二三四五六七八九十a"},
     };
+    table = tableOf({{.paths = item("\\A.mp3")}});
+    const RequestId request = playback.play(1, false, SoundSource::Bell, {});
     for (const Case& c : cases) {
         state.nextTaskTime = c.nextTaskTime;
         edges.mediaName = QString::fromUtf8(c.name);
         if (c.state == kRequestEnded) {
             playback.onRequestEnded();
         } else {
-            playback.OnPlayStateChange(c.state);
+            playback.OnPlayStateChange(request, c.state);
         }
         EXPECT_EQ(edges.status.lineText(), QString::fromUtf8(c.text)) << c.name;
     }

@@ -123,9 +123,9 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
         if (due <= from || due.secsTo(m_startedAt) <= 0) {
             continue;
         }
-        // The day's rule as the scheduler applies it: calendar, weekdays, one bell a second.
-        if (const std::vector<int> tasks = m_engine.dueTasks(today, second); !tasks.empty()) {
-            const int k = tasks.front();
+        // The day's rule as the scheduler applies it: calendar, weekdays, one bell a second in
+        // each zone.
+        for (const int k : m_engine.ringingTasks(today, second)) {
             m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
                             m_engine.tableName(), -1, QStringLiteral("程序未运行"),
                             taskIdentity(table, k)});

@@ -210,6 +210,7 @@ ApiReply WebApi::plan(const QUrlQuery& query) const
                                 {"id", f.taskId},
                                 {"list", listName(f.list)},
                                 {"name", f.name},
+                                {"zones", QJsonArray::fromStringList(f.zones)},
                                 {"rung", rung.contains({f.taskId, f.secondsOfDay})}});
     }
     return apiOk({{"date", date->toString(Qt::ISODate)}, {"firings", list}});
