@@ -38,8 +38,11 @@ WriteResult prepareUserHome(const QString& dir)
         return {QStringLiteral("无法创建程序目录 %1").arg(dir)};
     }
     if (!QFileInfo::exists(SettingsFile::SettingsPath(dir))) {
-        // Closing the window then leaves the program in the tray: the day's bells go on.
-        if (WriteResult written = SettingsFile(dir).write(keys::ToTray, u"1"); !written.ok()) {
+        // Closing the window then leaves the program in the tray: the day's bells go on. No
+        // pre-bell signal until one is chosen (an absent lead would read as a signal at 0 s).
+        if (WriteResult written =
+                SettingsFile(dir).write({{keys::ToTray, u"1"}, {keys::SignalTime, u"0"}});
+            !written.ok()) {
             return written;
         }
     }

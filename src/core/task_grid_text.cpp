@@ -2,6 +2,7 @@
 
 #include "clock_text.h"
 #include "media_path.h"
+#include "zones.h"
 
 namespace quorlin {
 namespace {
@@ -22,6 +23,7 @@ QStringList taskGridHeaders()
     for (int j = 1; j <= kShownTimes; ++j) {
         headers.append(QStringLiteral("时间%1").arg(j));
     }
+    headers.append(QStringLiteral("分区"));
     return headers;
 }
 
@@ -29,6 +31,7 @@ QList<int> taskGridWidths()
 {
     QList<int> widths = {45, 100, 300, 30, 30, 30, 30, 30, 30, 30, 45, 45, 0, 90};
     widths.append(QList<int>(kShownTimes, 90));
+    widths.append(110);
     return widths;
 }
 
@@ -66,6 +69,7 @@ QStringList taskGridRow(int k, const TimetableRecord& record)
             cells[kFirstTimeColumn - 1 + time.position] = FormatClock(time.seconds);
         }
     }
+    cells[kZonesColumn] = zonesCaption(task.zones);
     return cells;
 }
 

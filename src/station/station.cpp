@@ -4,7 +4,6 @@
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
-#include "core/zones.h"
 #include "schedule/clock.h"
 #include "schedule/panel_texts.h"
 #include "services/history/history_recorder.h"
@@ -52,7 +51,8 @@ QString Station::setUpZones(const PlayerMaker& makePlayer)
 {
     std::vector<ZonePlayer> players;
     QStringList told;
-    for (const Zone& zone : readZones(m_programDir)) {
+    m_zones = readZones(m_programDir);
+    for (const Zone& zone : m_zones) {
         m_zonePlayers.push_back(makePlayer(zone.output));
         players.push_back({zone.name, m_zonePlayers.back().get()});
         told.append(QStringLiteral("%1（%2）")

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/settings_model.h"
+#include "core/zones.h"
 #include "holiday_watch.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
@@ -53,6 +54,8 @@ public:
     // different zones play at once; without zones the one player plays everything. Returns what
     // the caretaker is told: the zones and their outputs, "" when there are none.
     QString setUpZones(const PlayerMaker& makePlayer);
+    // The zones set up; none for a school with the one output.
+    const std::vector<Zone>& zones() const { return m_zones; }
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
     // web page and the tick.
@@ -145,6 +148,7 @@ private:
     SettingsModel m_settings;
     std::optional<WeatherPlace> m_weatherPlace; // none before the first load
     WeatherService m_weather;
+    std::vector<Zone> m_zones;
     std::vector<std::unique_ptr<MediaPlayer>> m_zonePlayers; // outlive the router that uses them
     SoundRouter m_sound;
     Engine m_engine;

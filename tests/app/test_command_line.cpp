@@ -75,9 +75,13 @@ TEST(CommandLine, ListsTheDemoTimetable)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 6);
     const QStringList header = run.lines[0].split('\t');
-    EXPECT_EQ(header.size(), 49); // column 12 left out
+    EXPECT_EQ(header.size(), 50); // column 12 left out
     EXPECT_EQ(header[12], u"播放时长");
-    EXPECT_EQ(run.lines[2].split('\t'),
+    EXPECT_EQ(header.back(), u"分区");
+    const QStringList row = run.lines[2].split('\t');
+    ASSERT_EQ(row.size(), 50);
+    EXPECT_EQ(row.back(), u"全部分区");
+    EXPECT_EQ(row.mid(0, 20),
               QStringList({"2",        "上课铃声", "上课.mp3", "",         "√",
                            "√",        "√",        "√",        "√",        "",
                            "1",        "",         "0",        "08:00:00", "08:55:00",

@@ -49,6 +49,7 @@ TEST(ProgramHome, AFirstStartFillsTheUsersFolderWithNothingToRing)
     EXPECT_EQ(QDir(home).entryList(QDir::Files), QStringList({"SystemConfiguration.DLL", "春季作息表.INI"}));
     EXPECT_EQ(QFileInfo(home + "/春季作息表.INI").size(), 0);
     EXPECT_EQ(SettingsFile(home).read(keys::ToTray), u"1"); // the window's X keeps the bells
+    EXPECT_EQ(SettingsFile(home).read(keys::SignalTime), u"0"); // no pre-bell signal at 0 s
 
     // Later starts keep what the school has written.
     QFile timetable(home + "/春季作息表.INI");

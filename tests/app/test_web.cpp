@@ -265,7 +265,7 @@ TEST_F(WebApi, StatusPlanTasksAndTimetablesAsTheCommandLineShowsThem)
     EXPECT_TRUE(browser.get("/api/plan?date=2026-12-13").json()["firings"].toArray().isEmpty());
 
     const QJsonObject tasks = browser.get("/api/tasks").json();
-    EXPECT_EQ(tasks["header"].toArray().size(), 49); // the hidden column left out
+    EXPECT_EQ(tasks["header"].toArray().size(), 50); // the hidden column left out
     ASSERT_EQ(tasks["rows"].toArray().size(), 5);
     EXPECT_EQ(tasks["rows"][1][1], "上课铃声");
     EXPECT_EQ(tasks["rows"][1][2], "上课.mp3");

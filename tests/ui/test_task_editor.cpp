@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -528,11 +530,25 @@ TEST_F(TaskEditorTest, KeyboardUse)
     times->setFocus();
     QTest::keyClick(times, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), times);
-    // Tab goes round the editor's own controls, never into the main window behind it.
-    for (int press = 0; press < 60; ++press) {
+    // Tab goes round the editor's own controls in reading order (the media column, the times,
+    // the settings, the buttons) and comes back, never into the main window behind it nor onto
+    // the caption's close box.
+    box->setFocus();
+    QStringList visited;
+    for (int press = 0; press < 60 && (visited.isEmpty() || QApplication::focusWidget() != box);
+         ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_TRUE(editor()->isAncestorOf(QApplication::focusWidget())) << press;
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(editor()->isAncestorOf(focused)) << press;
+        visited.append(focused->objectName());
     }
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    const auto before = [&visited](const char* a, const char* b) {
+        return visited.indexOf(QString::fromUtf8(a)) < visited.indexOf(QString::fromUtf8(b));
+    };
+    EXPECT_TRUE(before("按钮5", "组合框_名称") && before("组合框_名称", "按钮2") &&
+                before("按钮2", "按钮_添加音乐") && before("按钮_添加音乐", "高级表格_音乐"))
+        << visited.join(' ').toStdString();
 
     // A shorter name than a listed one stays as typed.
     auto* name = in<QComboBox>("组合框_名称")->lineEdit();
@@ -547,4 +563,53 @@ TEST_F(TaskEditorTest, KeyboardUse)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(editorClosed());
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""})); // nothing saved
+}
+
+// A school with zones chooses where each task plays; the choice is kept beside the timetable,
+// comes back when the task is opened again, and the same-second warning names the zones shared.
+TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
+{
+    newTask();
+    ASSERT_NE(in<QToolButton>("按钮_分区"), nullptr);
+    EXPECT_TRUE(in<QToolButton>("按钮_分区")->isHidden()); // no zones: nothing to choose
+    editor()->close();
+    ASSERT_TRUE(editorClosed());
+    QFile settings(home.filePath("SystemConfiguration.DLL"));
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write(encodeStored(u"\r\n[ZONES]\r\nZone1=高一\r\nZone2=高二\r\nZone3=操场\r\n"));
+    settings.close();
+
+    newTask();
+    auto* chooser = in<QToolButton>("按钮_分区");
+    ASSERT_FALSE(chooser->isHidden());
+    EXPECT_EQ(chooser->text(), u"分区：全部分区");
+    for (const char* zone : {"分区_操场", "分区_高一"}) {
+        chooser->menu()->findChild<QAction*>(QString::fromUtf8(zone))->trigger();
+    }
+    EXPECT_EQ(chooser->text(), u"分区：高一、操场"); // in the school's order
+    typeTime("9:00"); // 乙 rings at 09:00:00 in every zone
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐");
+    answers.questions.clear();
+    press("按钮2");
+    EXPECT_EQ(answers.questions,
+              QStringList{"09:00:00 与任务“乙”在同一秒（分区：高一、操场），只会播放排在前面的任务"});
+    ASSERT_TRUE(editorClosed());
+
+    const QByteArray kept = readBytes(home.filePath("春季作息表.分区"));
+    EXPECT_TRUE(decodeStored(kept).text.endsWith(u"=高一;操场\r\n")) << kept.toStdString();
+    selectRow(3);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高一、操场");
+
+    // Renamed in modify mode: the task is another one by identity, and keeps its zones.
+    in<QComboBox>("组合框_名称")->setEditText(QStringLiteral("听力"));
+    press("按钮2");
+    ASSERT_TRUE(editorClosed());
+    load();
+    selectRow(3);
+    command("修改");
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高一、操场");
 }

@@ -1,19 +1,23 @@
 #include "task_editor_window.h"
 
 #include "core/clock_text.h"
+#include "core/log.h"
 #include "core/media_path.h"
 #include "core/same_second.h"
 #include "core/save_task.h"
+#include "core/task_zones.h"
 #include "core/timetable_file.h"
 #include "core/timetable_parser.h"
 #include "editor_list.h"
 #include "media_list.h"
 #include "task_wizard.h"
 #include "time_list.h"
+#include "zone_chooser.h"
 #include "ui/common/child_window.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/widget_placing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -135,6 +139,8 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_weatherChoice->addItems({QStringLiteral("不播放"), QStringLiteral("转播放第二条")});
     auto* wizardButton =
         place<QPushButton>(settings, "按钮13", {127, 64, 55, 128}, QStringLiteral("新增向导"));
+    m_zones = new ZoneChooser(settings, readZones(m_context.programDir));
+    m_zones->setGeometry(5, 190, 178, 24);
     place<QLabel>(settings, "标签23", {5, 162, 51, 24}, QStringLiteral("循环次数"));
     m_full.loopCount =
         placeDigits(settings, "编辑框_次数", {57, 162, 32, 24}, QStringLiteral("1"), 100);
@@ -150,6 +156,16 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_closeAfterSave = place<QCheckBox>(page, "选择框_关闭", {602, 354, 117, 15},
                                         QStringLiteral("保存后关闭本窗口"));
     m_closeAfterSave->setChecked(true);
+    m_tabStops = {addMedia,         m_fileRadio,       m_folderRadio,     locate,
+                  mediaList,        m_timeBox,         m_addTime,         autoClear,
+                  autoIncrease,     minutes,           shared[0],         shared[1],
+                  shared[2],        shared[3],         timeList,          m_full.name};
+    for (QCheckBox* day : m_full.weekdays) {
+        m_tabStops.append(day);
+    }
+    m_tabStops += {m_full.weather, m_weatherChoice, wizardButton, m_full.loopCount, m_zones,
+                   m_full.limit,   m_full.limitMinutes, m_full.limitSeconds, cancel, saveButton,
+                   m_closeAfterSave};
 
     m_full.times = new TimeList({m_timeBox, m_addTime, autoClear, autoIncrease, minutes, timeList},
                                 m_session, m_addTime, m_context.now, this);
@@ -287,6 +303,29 @@ void TaskEditorWindow::showPage(int page)
     first->setFocus();
 }
 
+bool TaskEditorWindow::focusNextPrevChild(bool next)
+{
+    // Qt would hand Tab on to the main window around the editor; on the full page it goes round
+    // the page's controls in reading order instead.
+    QList<QWidget*> stops;
+    for (QWidget* stop : std::as_const(m_tabStops)) {
+        if (stop->isVisible() && stop->isEnabled()) {
+            stops.append(stop);
+        }
+    }
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [focused](QWidget* stop) {
+        return stop == focused || stop->isAncestorOf(focused);
+    });
+    if (page() != 0 || stops.isEmpty() || at == stops.end()) {
+        return QFrame::focusNextPrevChild(next);
+    }
+    const qsizetype from = at - stops.begin();
+    const qsizetype to = (from + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 int TaskEditorWindow::page() const
 {
     return m_pages->currentIndex();
@@ -333,6 +372,7 @@ void TaskEditorWindow::loadTask(const TimetableRecord& record)
         m_full.weather->setChecked(true);
     }
     m_full.name->setEditText(task.name);
+    m_zones->setChoice(task.zones);
     for (int t : task.times) {
         m_full.times->appendTime(twoDigits(t / 3600) + u':' + twoDigits(t % 3600 / 60) + u':' +
                                  twoDigits(t % 60));
@@ -357,6 +397,32 @@ void TaskEditorWindow::clearFocusedList()
     m_full.limit->setChecked(false);
     m_full.loopCount->setText(QStringLiteral("1"));
     m_full.limitMinutes->setText(QStringLiteral("5"));
+}
+
+bool TaskEditorWindow::saveZones(const QString& timetable, SaveMode mode, const QString& header)
+{
+    TaskTable table{ParseTimetable(TimetableFile(timetable).readText().text)};
+    readTaskZones(timetable, table); // the other tasks keep theirs
+    // The saved record: appended last, or in place of the occurrence it replaced.
+    int occurrence = mode == SaveMode::NewTask ? -1 : m_session.recordOccurrence;
+    int row = 0;
+    for (int k = table.size(); k >= 1 && row == 0; --k) {
+        if (table.records[std::size_t(k - 1)].header.compare(header, Qt::CaseInsensitive) == 0 &&
+            (occurrence < 0 || recordOccurrence(table, k) == occurrence)) {
+            row = k;
+        }
+    }
+    if (row == 0) {
+        return true;
+    }
+    table.records[std::size_t(row - 1)].task.zones = m_zones->choice();
+    if (const WriteResult written = writeTaskZones(timetable, table); !written.ok()) {
+        qCWarning(logCore).noquote() << "task zones not saved:" << written.error;
+        m_context.dialogs.showError(kPrompt, QStringLiteral("任务已保存，但它的分区没有保存：") +
+                                                 written.error);
+        return false;
+    }
+    return true;
 }
 
 void TaskEditorWindow::save()
@@ -403,12 +469,18 @@ void TaskEditorWindow::save()
         return;
     }
     m_session.mode = EditorMode::Add;
+    const bool zonesSaved = saveZones(path, mode, std::get<QString>(saved));
     m_context.reloadTimetable();
-    if (const QStringList clashes =
-            sameSecondClashes(state.times, state.weekdays, ParseTimetable(file.readText().text),
-                              std::get<QString>(saved));
+    TaskTable table{ParseTimetable(file.readText().text)};
+    readTaskZones(path, table);
+    if (const QStringList clashes = sameSecondClashes(state.times, state.weekdays,
+                                                      m_zones->choice(), table.records,
+                                                      std::get<QString>(saved));
         !clashes.isEmpty()) {
         m_context.dialogs.inform(kPrompt, clashes.join(QStringLiteral("\r\n")));
+    }
+    if (!zonesSaved) {
+        return; // the editor stays open with the choice, to be saved again
     }
     if (m_closeAfterSave->isChecked()) {
         close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/save_task.h"
 #include "core/task.h"
 #include "editor_session.h"
 
@@ -17,6 +18,8 @@ class QRadioButton;
 class QTabWidget;
 
 namespace quorlin {
+
+class ZoneChooser;
 
 class EditorList;
 class MediaList;
@@ -70,8 +73,13 @@ public:
 
     const FullPageControls& fullPage() const { return m_full; }
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void buildFullPage(QWidget* page);
+    // Keeps the saved task's zones beside the timetable; false when that could not be written.
+    bool saveZones(const QString& timetable, SaveMode mode, const QString& header);
     void attachTooltips();
     void loadTask(const TimetableRecord& record);
     void applyRainColumnRule();
@@ -87,6 +95,9 @@ private:
     QLineEdit* m_timeBox = nullptr;
     QPushButton* m_addTime = nullptr;
     QCheckBox* m_closeAfterSave = nullptr;
+    ZoneChooser* m_zones = nullptr;
+    // The full page's controls in reading order: Tab goes round them and stays in the window.
+    QList<QWidget*> m_tabStops;
     QRadioButton* m_fileRadio = nullptr;
     QRadioButton* m_folderRadio = nullptr;
     TaskWizard* m_wizard = nullptr;

@@ -158,6 +158,7 @@ void MainWindow::buildWidgets()
     m_pages->insertTab(kSettingsPage, settingsScroll, QStringLiteral("设置"));
     m_tasks = new TaskTableModel(m_engine.table(), this);
     m_grid = new TaskGridWidget(m_tasks);
+    m_grid->showZones(!m_station.zones().empty());
     // The grid fills its page but for a 10-pixel strip at the bottom.
     auto* gridLayout = new QVBoxLayout(m_pages->widget(kMainPage));
     gridLayout->setContentsMargins(0, 0, 0, 10);

@@ -36,7 +36,16 @@ void TaskGridWidget::setUpColumns()
         setColumnWidth(c, widths[c]);
     }
     setColumnHidden(kHeaderColumn, true);
+    setColumnHidden(kZonesColumn, !m_zonesShown);
     placeEmptyHint();
+}
+
+void TaskGridWidget::showZones(bool shown)
+{
+    m_zonesShown = shown;
+    // Beside the media, where it is read with the task, not behind the 36 times.
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(kZonesColumn), 3);
+    setColumnHidden(kZonesColumn, !shown);
 }
 
 void TaskGridWidget::resizeEvent(QResizeEvent* event)

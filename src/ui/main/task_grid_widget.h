@@ -24,6 +24,8 @@ public:
     int currentRow() const;
     // Rows 1 … (rows − 2): neither the header nor the trailing empty row.
     bool isTaskRow(int row) const;
+    // The zones column shows for a school that has zones.
+    void showZones(bool shown);
 
 signals:
     void rowDoubleClicked();
@@ -37,6 +39,7 @@ private:
     void placeEmptyHint();
 
     QLabel* m_emptyHint; // how to begin, while the timetable has no task
+    bool m_zonesShown = false;
 };
 
 } // namespace quorlin
