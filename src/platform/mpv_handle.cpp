@@ -133,6 +133,12 @@ QString MpvHandle::command(std::initializer_list<const char*> args)
     return checked(mpvLibrary().command(m_mpv, argv.data()), *args.begin());
 }
 
+QString MpvHandle::stopSoon()
+{
+    const char* argv[] = {"stop", nullptr};
+    return checked(mpvLibrary().command_async(m_mpv, 0, argv), "stop");
+}
+
 QString MpvHandle::setProperty(const char* name, const QString& value)
 {
     return checked(mpvLibrary().set_property_string(m_mpv, name, value.toUtf8().constData()),

@@ -28,6 +28,10 @@ public:
     // loadfile with named arguments: flags "replace", "append" or "append-play".
     QString loadFile(const QString& url, const char* flags);
     QString command(std::initializer_list<const char*> args);
+    // Stops what plays without waiting for the sound output to be torn down (with PulseAudio
+    // that takes a quarter of a second); a failure is told with the instance's events. A load
+    // that follows it on this instance must wait for it: a command("stop") first.
+    QString stopSoon();
     QString setProperty(const char* name, const QString& value);
     QString property(const char* name) const;
 

@@ -46,6 +46,7 @@ Loaded load()
                     lookUp(handle, "mpv_free", l.free, e) &&
                     lookUp(handle, "mpv_free_node_contents", l.free_node_contents, e) &&
                     lookUp(handle, "mpv_command", l.command, e) &&
+                    lookUp(handle, "mpv_command_async", l.command_async, e) &&
                     lookUp(handle, "mpv_command_node", l.command_node, e) &&
                     lookUp(handle, "mpv_set_property_string", l.set_property_string, e) &&
                     lookUp(handle, "mpv_get_property_string", l.get_property_string, e) &&

@@ -19,6 +19,7 @@ struct MpvLibrary
     decltype(&mpv_free) free;
     decltype(&mpv_free_node_contents) free_node_contents;
     decltype(&mpv_command) command;
+    decltype(&mpv_command_async) command_async;
     decltype(&mpv_command_node) command_node;
     decltype(&mpv_set_property_string) set_property_string;
     decltype(&mpv_get_property_string) get_property_string;

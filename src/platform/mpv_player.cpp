@@ -195,8 +195,8 @@ bool MpvPlayer::playPrepared()
         !ready.started || ready.mpv->property("current-ao").isEmpty()) {
         return false;
     }
-    active().mpv->command({"stop"});
-    active().fileActive = false;
+    Deck& old = active();
+    old.fileActive = false;
     m_active = 1 - m_active;
     m_preparedItems.clear();
     active().fileActive = true;
@@ -216,12 +216,19 @@ bool MpvPlayer::playPrepared()
         Qt::QueuedConnection);
     m_paused = false; // so that the pause change does not report "playing" a second time
     active().mpv->setProperty("pause", QStringLiteral("no"));
+    if (old.mpv) {
+        // After the bell has started, never before it. Whatever loads on that instance next
+        // stops it first and so waits for this stop to be done (see dropPrepared).
+        old.mpv->stopSoon();
+    }
     return true;
 }
 
 void MpvPlayer::dropPrepared()
 {
-    if (!m_preparedItems.isEmpty() && standby().mpv) {
+    // Also when nothing is prepared: the instance may still be stopping the sound it played
+    // before a swap, and a load must not run into that stop.
+    if (standby().mpv && standby().mpv->get()) {
         standby().mpv->command({"stop"});
     }
     m_preparedItems.clear();
@@ -285,6 +292,10 @@ void MpvPlayer::drainEvents()
             const mpv_event* event = mpvLibrary().wait_event(deck.mpv->get(), 0);
             if (event->event_id == MPV_EVENT_NONE) {
                 break;
+            }
+            if (event->event_id == MPV_EVENT_COMMAND_REPLY && event->error < 0) {
+                qCWarning(logPlayer, "mpv could not stop: %s",
+                          mpvLibrary().error_string(event->error));
             }
             // A swap inside a handler makes the other instance the active one from then on.
             if (d == m_active) {

@@ -250,8 +250,11 @@ void Engine::armNextBell(const QDateTime& now)
         emit bellArmed(QDateTime());
         return;
     }
-    const int task = due.front();
-    m_playback.arm(task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay);
+    std::vector<TaskPlayback::Armed> armed;
+    for (const int task : due) {
+        armed.push_back({task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay});
+    }
+    m_playback.arm(armed);
     emit bellArmed(QDateTime(bell->first, QTime(0, 0).addSecs(bell->second)));
 }
 

@@ -121,8 +121,10 @@ RequestId SoundRouter::play(const PlayRequest& request)
         m_signal.beep(); // its own voice, beside the players
         return ++m_lastId;
     }
+    // A player given a new playlist replaces what it plays itself, and as fast as it can; one
+    // given nothing is stopped.
     for (const std::size_t k : lanes) {
-        stopLane(k, replacedBy(request.source));
+        stopLane(k, replacedBy(request.source), request.items.isEmpty());
     }
     if (request.items.isEmpty()) {
         return 0;
@@ -177,10 +179,15 @@ void SoundRouter::besideEnded(RequestId id)
 
 void SoundRouter::prepare(const QStringList& items, int passes, const QStringList& zones)
 {
-    const std::vector<std::size_t> lanes = lanesOf(zones);
-    for (std::size_t k = 0; k < m_lanes.size(); ++k) {
-        const bool target = std::find(lanes.begin(), lanes.end(), k) != lanes.end();
-        m_lanes[k].player->prepare(target ? items : QStringList(), target ? passes : 0);
+    for (const std::size_t k : lanesOf(zones)) {
+        m_lanes[k].player->prepare(items, passes);
+    }
+}
+
+void SoundRouter::dropPrepared()
+{
+    for (Lane& lane : m_lanes) {
+        lane.player->prepare({}, 0);
     }
 }
 
@@ -200,7 +207,7 @@ void SoundRouter::stopAll(const QString& by)
     }
 }
 
-void SoundRouter::stopLane(std::size_t k, const QString& by)
+void SoundRouter::stopLane(std::size_t k, const QString& by, bool stopPlayer)
 {
     const auto found = m_requests.find(m_lanes[k].request);
     if (found != m_requests.end() && found->second.stopBeside) {
@@ -216,7 +223,9 @@ void SoundRouter::stopLane(std::size_t k, const QString& by)
     } else {
         leaveLane(k, {PlayEnd::How::Stopped, by});
     }
-    m_lanes[k].player->stop();
+    if (stopPlayer) {
+        m_lanes[k].player->stop();
+    }
 }
 
 void SoundRouter::leaveLane(std::size_t k, PlayEnd end)

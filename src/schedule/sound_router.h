@@ -42,8 +42,10 @@ public:
     // of nothing to play). A request for zones the school does not have fails, and says so.
     RequestId play(const PlayRequest& request);
     // Gets a bell's items ready in its zones ahead of its second; a play() of the same items and
-    // passes then only has to start them. An empty list drops what was prepared.
+    // passes then only has to start them. The players of other zones keep what they hold.
     void prepare(const QStringList& items, int passes, const QStringList& zones);
+    // Every player drops what it holds ready.
+    void dropPrepared();
     // A sound on a player of its own (an audition in the tools window, an output's try-out): it
     // holds every zone; the table decides as for any request, and while it is what plays,
     // whatever replaces it stops it with `stop`. Returns 0 when it may not play now.
@@ -102,8 +104,8 @@ private:
     // Whether the table lets `source` play now in these lanes.
     bool mayPlay(SoundSource source, const std::vector<std::size_t>& lanes) const;
     // The lane's request stops there (told as stopped `by` once it has no zone left), and so does
-    // the lane's player.
-    void stopLane(std::size_t lane, const QString& by);
+    // the lane's player unless it is about to be given another playlist.
+    void stopLane(std::size_t lane, const QString& by, bool stopPlayer = true);
     // The lane's request ended there as `end`.
     void leaveLane(std::size_t lane, PlayEnd end);
     RequestId start(SoundSource source, std::function<void()> stopBeside);

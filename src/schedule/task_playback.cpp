@@ -77,17 +77,21 @@ TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
     return list;
 }
 
-void TaskPlayback::arm(int taskIndex, bool useRainList)
+void TaskPlayback::arm(const std::vector<Armed>& tasks)
 {
-    m_armed = playlistOf(taskIndex, useRainList);
-    m_edges.sound.prepare(m_armed.items, m_armed.passes, m_table.task(taskIndex).zones);
+    disarm();
+    for (const Armed& task : tasks) {
+        m_armed.push_back(playlistOf(task.task, task.rain));
+        m_edges.sound.prepare(m_armed.back().items, m_armed.back().passes,
+                              m_table.task(task.task).zones);
+    }
 }
 
 void TaskPlayback::disarm()
 {
-    if (m_armed.task != 0) {
-        m_armed = {};
-        m_edges.sound.prepare({}, 0, {});
+    if (!m_armed.empty()) {
+        m_armed.clear();
+        m_edges.sound.dropPrepared();
     }
 }
 
@@ -95,9 +99,16 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
                              const QDateTime& due)
 {
     // The armed playlist is the one to play, shuffled items and all: it is what the player holds.
-    const Playlist list = m_armed.task == taskIndex && m_armed.rain == useRainList
-                              ? std::exchange(m_armed, {})
-                              : playlistOf(taskIndex, useRainList);
+    const auto armed = std::find_if(m_armed.begin(), m_armed.end(), [&](const Playlist& list) {
+        return list.task == taskIndex && list.rain == useRainList;
+    });
+    Playlist list;
+    if (armed == m_armed.end()) {
+        list = playlistOf(taskIndex, useRainList);
+    } else {
+        list = std::move(*armed);
+        m_armed.erase(armed);
+    }
     const Task& task = m_table.task(taskIndex);
     QString missing;
     for (const QString& entry : std::as_const(list.queue)) {

@@ -45,9 +45,15 @@ public:
     // Asks for task taskIndex (from 1) to be played from its primary or its rain list, for
     // `source`; due is a bell's second. Returns the request, 0 when nothing plays.
     RequestId play(int taskIndex, bool useRainList, SoundSource source, const QDateTime& due);
-    // Gets the task's playlist ready in the player ahead of its firing; a play of the same
-    // task and list then plays exactly that playlist. Arming another task replaces it.
-    void arm(int taskIndex, bool useRainList);
+    // Gets the playlists of the tasks ringing at the next bell (one per zone) ready in their
+    // zones' players ahead of their firing; a play of the same task and list then plays exactly
+    // that playlist. Arming again replaces them.
+    struct Armed
+    {
+        int task = 0;
+        bool rain = false;
+    };
+    void arm(const std::vector<Armed>& tasks);
     void disarm();
     // A player of the request paused or plays an item: the status line says so.
     void OnPlayStateChange(RequestId request, int newState);
@@ -75,7 +81,7 @@ private:
     PlaybackSession& m_session;
     Edges m_edges;
     QRandomGenerator& m_random;
-    Playlist m_armed; // task 0 = none
+    std::vector<Playlist> m_armed;
 };
 
 } // namespace quorlin

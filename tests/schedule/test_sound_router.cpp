@@ -82,13 +82,12 @@ TEST(SoundRouter, PreemptionTable)
             }
             EXPECT_NE(second, 0u) << pair.toStdString();
             EXPECT_EQ(player.sound.current(), second) << pair.toStdString();
-            QStringList stops{"stop"};
+            // A player given the new sound replaces the old one itself, at once.
+            QStringList stops;
             if (playing == SoundSource::Preview) {
-                stops.prepend("audition stopped a.mp3");
+                stops.append("audition stopped a.mp3");
             }
-            if (incoming != SoundSource::Preview) {
-                stops.append("play b.mp3");
-            }
+            stops.append(incoming == SoundSource::Preview ? "stop" : "play b.mp3");
             EXPECT_EQ(player.log, stops) << pair.toStdString();
             EXPECT_EQ(told.lines, QStringList{QStringLiteral("ended %1 stopped ").arg(first) +
                                               replacedBy(incoming)})
@@ -180,8 +179,7 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
 
     const RequestId listening1 = router.play({SoundSource::Bell, {"听力一.mp3"}, 1, {}, {"高一"}});
     const RequestId listening2 = router.play({SoundSource::Bell, {"听力二.mp3"}, 1, {}, {"高二"}});
-    EXPECT_EQ(log, QStringList({"高一 stop", "高一 play 听力一.mp3", "高二 stop",
-                                "高二 play 听力二.mp3"}));
+    EXPECT_EQ(log, QStringList({"高一 play 听力一.mp3", "高二 play 听力二.mp3"}));
     EXPECT_EQ(router.mediaName(listening2), "听力二.mp3");
     first.sound();
     second.sound();
@@ -192,8 +190,7 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
     EXPECT_TRUE(router.plays(listening1) && router.plays(listening2) && router.plays(yardBell));
     log.clear();
     const RequestId desk = router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}, {}});
-    EXPECT_EQ(log, QStringList({"高一 stop", "高二 stop", "操场 stop", "高一 play 歌.mp3",
-                                "高二 play 歌.mp3", "操场 play 歌.mp3"}));
+    EXPECT_EQ(log, QStringList({"高一 play 歌.mp3", "高二 play 歌.mp3", "操场 play 歌.mp3"}));
 
     // A bell for two zones takes them from the desk, which plays on in the third; the desk ends
     // when its last zone has played it through.
@@ -222,8 +219,11 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
                            QStringLiteral("item failed %1 ").arg(nowhere),
                            QStringLiteral("ended %1 failed").arg(nowhere)}));
 
-    // A bell is got ready only on the players of its zones.
+    // Bells are got ready only on the players of their zones.
     log.clear();
+    router.dropPrepared();
     router.prepare({"上课.mp3"}, 1, {"操场"});
-    EXPECT_EQ(log, QStringList({"高一 drop", "高二 drop", "操场 prepare 上课.mp3"}));
+    router.prepare({"听力.mp3"}, 1, {"高二"});
+    EXPECT_EQ(log, QStringList({"高一 drop", "高二 drop", "操场 drop", "操场 prepare 上课.mp3",
+                                "高二 prepare 听力.mp3"}));
 }

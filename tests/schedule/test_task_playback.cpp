@@ -113,7 +113,7 @@ TEST_F(PlaybackTest, MissingFilesAreReportedAndStillQueued)
     EXPECT_EQ(
         edges.log,
         QStringList({"balloon 您要播放的文件：\r\nD:\\x.mp3\r\n\r\n不存在，请检查设置",
-                     "grey 1", "stop", "play " + path("A.mp3") + ",D:\\x.mp3"}));
+                     "grey 1", "play " + path("A.mp3") + ",D:\\x.mp3"}));
 }
 
 TEST_F(PlaybackTest, PlayStateTexts)
@@ -447,7 +447,8 @@ TEST_F(EngineTest, TheNextBellIsArmedAheadAndPlaysWhatWasArmed)
     EXPECT_EQ(said("prepare"), QStringList{"prepare /nowhere/a.mp3 x1"});
     edges.log.clear();
     tickUntil(QTime(9, 0, 0, 500));
-    EXPECT_EQ(said("prepare|stop|play"), QStringList({"stop", "play /nowhere/a.mp3"}));
+    // Played at once: the player swaps in what it holds ready, with no stop first to wait for.
+    EXPECT_EQ(said("prepare|stop|play"), QStringList({"play /nowhere/a.mp3"}));
 
     // Edited before the next bell: the new next bell is armed, the old one dropped.
     tickUntil(QTime(9, 0, 28, 500));

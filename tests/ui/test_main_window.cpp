@@ -183,8 +183,7 @@ TEST_F(MainWindowTest, PlayNowPlaysThePrimaryList)
     selectRow(1);
     player.log.clear();
     command("立即播放");
-    ASSERT_FALSE(player.log.isEmpty());
-    EXPECT_EQ(player.log.first(), u"stop");
+    ASSERT_EQ(player.log.size(), 1);
     EXPECT_TRUE(player.log.last().startsWith("play ") && player.log.last().endsWith("a.mp3"));
     // a.mp3 does not exist: the row turns grey and a balloon says so.
     EXPECT_EQ(cell(1, 1, Qt::ForegroundRole).value<QColor>(), QColor(0x80, 0x80, 0x80));
