@@ -301,12 +301,18 @@ void DayCalendar::add(const std::vector<CalendarEntry>& entries, CalendarSource 
     for (const CalendarEntry& e : entries) {
         for (QDate d = e.first; d <= e.last; d = d.addDays(1)) {
             DayRule rule{e.kind, e.weekday, e.timetable, e.name, source};
+            const auto earlier = m_days.constFind(d);
+            const bool hasEarlier = earlier != m_days.constEnd();
             if (e.kind == DayKind::Timetable) {
                 // An exam timetable on a make-up day rings the weekday that day stands for.
-                const auto earlier = m_days.constFind(d);
-                rule.weekday = earlier != m_days.constEnd() && earlier->kind == DayKind::MakeUp
-                                   ? earlier->weekday
-                                   : kOwnWeekday;
+                rule.weekday = hasEarlier && earlier->kind == DayKind::MakeUp ? earlier->weekday
+                                                                              : kOwnWeekday;
+            } else if (e.kind == DayKind::MakeUp && hasEarlier &&
+                       earlier->kind == DayKind::Timetable) {
+                // The same the other way round, whichever of the two the file lists first: the
+                // day keeps its timetable and rings the weekday it stands for.
+                rule = *earlier;
+                rule.weekday = e.weekday;
             }
             m_days.insert(d, rule);
         }

@@ -89,7 +89,8 @@ struct DayRule
 };
 
 // The statutory and the school's calendars together. The school's entries win on a date both
-// name; among the school's own, a later entry wins over an earlier one.
+// name; among the school's own, a later entry wins over an earlier one, but a timetable and a
+// make-up day on one date combine in either order: that timetable, ringing that weekday.
 class DayCalendar
 {
 public:

@@ -72,8 +72,8 @@ WebSettings SettingsModel::web() const
     const QString portText = m_file.read(keys::WebPort).trimmed();
     bool number = false;
     int port = portText.toInt(&number);
-    if (portText.isEmpty()) {
-        port = 0;
+    if (portText.isEmpty() || (number && port == 0)) {
+        port = 0; // 0 is written to turn the page off
     } else if (!number || port < 1 || port > 65535) {
         port = -1;
     }

@@ -184,6 +184,9 @@ void Scheduler::scanSeconds(const std::vector<QDateTime>& seconds)
             // Silent hours (an exam) ring nothing: the bell is recorded as skipped, and why.
             if (const QString silence = m_calendar.silenceAt(date, secs); !silence.isEmpty()) {
                 markRang(date, secs);
+                // As after a bell that rang: the panel looks for the next one again.
+                m_state.refreshPending = true;
+                m_state.refreshDelay = 0;
                 m_edges.events.onSkipped(tasks.front(), secs,
                                          {SkipReason::Kind::SilentHours, silence, 0});
                 continue;
@@ -348,7 +351,8 @@ void Scheduler::refreshNextTask(int secs, const QDate& date)
         }
         for (int t : task.times) {
             const int d = t - secs;
-            if (t > 1 && d >= 0 && d < best) {
+            // A bell of silent hours will not ring: the next one is the first after them.
+            if (t > 1 && d >= 0 && d < best && m_calendar.silenceAt(date, t).isEmpty()) {
                 best = d;
                 m_state.nextTaskTime = t;
                 m_state.nextTaskContent = taskCaption(task);

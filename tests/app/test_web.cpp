@@ -143,14 +143,28 @@ TEST(WebPage, RefusesToStartWithoutAProgramPassword)
     EXPECT_EQ(httpRequest(home.port, "GET", "/").status, 0); // nobody listens
 }
 
+// A port out of range is refused aloud; 0 is how the settings file turns the page off, so it
+// says nothing.
 TEST(WebPage, SaysWhenWebPortIsNoPort)
 {
-    for (const char* port : {"-5", "abc", "70000"}) {
-        const WebHome home(true, QStringLiteral("WebPort=%1\r\n").arg(port));
+    const struct
+    {
+        const char* port;
+        bool refused;
+    } cases[] = {{"-5", true}, {"abc", true}, {"70000", true}, {"0", false}};
+    for (const auto& c : cases) {
+        const WebHome home(true, QStringLiteral("WebPort=%1\r\n").arg(c.port));
         Headless running(home.dir);
-        EXPECT_TRUE(running.waitFor(
-            QStringLiteral("网页遥控未开启：WebPort “%1” 不是 1 到 65535 之间的端口号").arg(port)))
-            << running.out().toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(running.waitFor(
+                QStringLiteral("网页遥控未开启：WebPort “%1” 不是 1 到 65535 之间的端口号")
+                    .arg(c.port)))
+                << running.out().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(running.waitFor("声音输出")) << running.out().toStdString();
+        // The page's start reports from its own thread: a refusal would follow within moments.
+        EXPECT_FALSE(running.waitFor("网页遥控", 2000)) << c.port << running.out().toStdString();
     }
 }
 

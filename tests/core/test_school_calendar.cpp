@@ -115,6 +115,33 @@ TEST(SchoolCalendar, SchoolEntriesWinAndALaterEntryWinsOverAnEarlier)
     EXPECT_EQ(calendar.datesOf(2025).size(), 2u + 51u + 8u);
 }
 
+// An exam on a make-up day: that Saturday rings the exam timetable's Monday tasks, whichever
+// section the file lists first, and over a statutory make-up day too.
+TEST(SchoolCalendar, ATimetableAndAMakeUpDayOnOneDateCombineInEitherOrder)
+{
+    const QString timetable = QStringLiteral("[作息表]\r\n2027-02-20=期末考试作息表;期末考试\r\n");
+    const QString makeUpDay = QStringLiteral("[上课]\r\n2027-02-20=1;补课\r\n");
+    const std::vector<CalendarEntry> statutory{makeUp("2027-02-20", 3, "春节")};
+    const struct
+    {
+        const char* order;
+        QString text;
+        std::vector<CalendarEntry> statutory;
+    } cases[] = {{"make-up first", makeUpDay + timetable, {}},
+                 {"timetable first", timetable + makeUpDay, {}},
+                 {"make-up first, statutory under it", makeUpDay + timetable, statutory},
+                 {"timetable first, statutory under it", timetable + makeUpDay, statutory}};
+    for (const auto& c : cases) {
+        const ParsedCalendar parsed = parseCalendar(c.text);
+        ASSERT_TRUE(parsed.problems.isEmpty()) << c.order;
+        const DayCalendar calendar(c.statutory, parsed.entries);
+        const DayRule expected{DayKind::Timetable, 1, "期末考试作息表", "期末考试",
+                               CalendarSource::School};
+        EXPECT_EQ(calendar.dayRule(d("2027-02-20")), expected) << c.order;
+        EXPECT_EQ(calendar.ringWeekday(d("2027-02-20")), 2) << c.order; // Monday
+    }
+}
+
 class CalendarFilesTest : public quorlin::test::ProgramDirTest
 {
 };

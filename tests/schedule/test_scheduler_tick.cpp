@@ -159,6 +159,32 @@ TEST_F(SchedulerTest, SilentHoursRingNothing)
     EXPECT_EQ(calendar.silenceAt(monday.addDays(1), 9 * 3600), "");
 }
 
+// The panel's next bell is the next one that really rings: never one of silent hours, neither
+// before them nor once one of theirs has been skipped.
+TEST_F(SchedulerTest, TheNextBellShownIsTheFirstAfterSilentHours)
+{
+    const struct
+    {
+        int silenceEnds; // seconds of day; silent hours begin at 08:30
+        int nextBell;    // shown from the 08:00 bell on; 0 = the day is done
+        int countdown;   // at 08:30:02, just after the silent skip; -1 = none
+    } cases[] = {{11 * 3600 + 30 * 60, 11 * 3600 + 31 * 60, 3 * 3600 + 58},
+                 {12 * 3600, 0, -1}};
+    for (const auto& c : cases) {
+        calendar = DayCalendar({}, {}, {},
+                               {{kMonday, kMonday, 8 * 3600 + 30 * 60, c.silenceEnds, "期末考试"}});
+        load({{.name = "上课", .times = "08:00:00;08:30:00;09:00:00;11:31:00;"}});
+        run(at(kMonday, "07:59:50.000"), at(kMonday, "08:00:03.000"));
+        EXPECT_EQ(edges.status.nextBellTime(), c.nextBell) << c.silenceEnds;
+        EXPECT_EQ(edges.status.line() == StatusModel::Line::DayDone, c.nextBell == 0);
+        run(at(kMonday, "08:29:58.000"), at(kMonday, "08:30:03.000"));
+        EXPECT_EQ(edges.log.filter("skipped").size(), 1);
+        EXPECT_EQ(edges.status.nextBellTime(), c.nextBell) << c.silenceEnds;
+        EXPECT_EQ(edges.status.countdown(), c.countdown) << c.silenceEnds; // not 00:00:00
+        edges.log.clear();
+    }
+}
+
 // Monday 2025-09-29 to Sunday 10-05: a holiday from Wednesday, the Sunday before a make-up day.
 TEST_F(SchedulerTest, CalendarDecidesWhichWeekdayRings)
 {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -273,6 +274,38 @@ TEST_F(MainWindowTest, ToolbarPages)
     emit toolbar->pressedRightOfButtons();
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(toolbar->button(MainToolbar::New)->toolTip(), u"新添加定时播放的音乐");
+}
+
+// While the statutory data does not reach the coming year, the panel says so in a row of its
+// own, beside whatever the day's rows show; it goes when the statutory days are turned off.
+TEST_F(MainWindowTest, ThePanelShowsTheStatutoryDataNoticeBesideTheDaysState)
+{
+    ASSERT_TRUE(SettingsFile(home.path()).write(keys::StatutoryHoliday, u"1").ok());
+    open();
+    load();
+    auto* panel = child<StatusPanelWidget>("画板");
+    const auto ticks = [this](int halfSeconds) {
+        for (int tick = 0; tick < halfSeconds; ++tick) {
+            clock.time = clock.time.addMSecs(500);
+            station->engine().tick();
+        }
+    };
+    const auto notice = [panel] {
+        return panel->visibleTexts().filter(QRegularExpression("^法定节假日数据只到 2026 年"));
+    };
+    ticks(8);
+    EXPECT_TRUE(panel->visibleTexts().contains("08:00:00"));
+    EXPECT_EQ(notice().size(), 1) << panel->visibleTexts().join('|').toStdString();
+
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(22, 0)); // every bell is behind
+    ticks(8);
+    EXPECT_TRUE(panel->visibleTexts().contains("今天任务已全部完成"));
+    EXPECT_EQ(notice().size(), 1) << panel->visibleTexts().join('|').toStdString();
+
+    ASSERT_TRUE(station->settings().setStatutoryHoliday(false).ok());
+    ticks(8); // the timetable is loaded again and the day's rows found again
+    EXPECT_TRUE(notice().isEmpty());
+    EXPECT_TRUE(panel->visibleTexts().contains("今天任务已全部完成"));
 }
 
 TEST_F(MainWindowTest, StartsWithWhateverLoads)

@@ -106,6 +106,31 @@ TEST_F(StatusPanelTest, WeatherSkipDrawsInTheColourLeftBefore)
     EXPECT_FALSE(panel.visibleTexts().contains("因天气原因不播放"));
 }
 
+// The notice about the statutory data has a row of its own, cut to the message cell: the message
+// line above it stays, and only a day off, whose large text fills the cell, hides it that day.
+TEST_F(StatusPanelTest, TheCalendarNoticeKeepsARowBelowTheMessageLine)
+{
+    StatusModel model;
+    panel.watch(model);
+    const QString notice = "法定节假日数据只到 2026 年，2027 年的假日已按规定推算，调休尚未公布；"
+                           "请在“校历”中补充调休或更新数据";
+    panel.showCalendarNotice(notice);
+    model.setLine(StatusModel::Line::Playing, "上课.mp3");
+    const QStringList shown = panel.visibleTexts();
+    ASSERT_EQ(shown.size(), 3) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"已停止运行", "正在播放:上课.mp3"}));
+    EXPECT_TRUE(shown[2].startsWith("法定节假日数据只到 2026 年")) << shown[2].toStdString();
+    EXPECT_EQ(brightest(panel.canvas(), {2, 48, 200, 14}), 0xffff00u);
+    EXPECT_EQ(colourIn(panel.canvas(), {268, 40, 120, 25}), QColor(Qt::black)); // within its cell
+
+    model.showDayOff("元旦");
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "今天放假啦!", "元旦"}));
+    model.clearDay();
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", shown[2]}));
+    panel.showCalendarNotice({});
+    EXPECT_EQ(panel.visibleTexts(), QStringList{"已停止运行"});
+}
+
 TEST_F(StatusPanelTest, ClockGoesToItsLabel)
 {
     QLabel label;

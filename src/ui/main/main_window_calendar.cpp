@@ -14,6 +14,8 @@ void MainWindow::connectCalendar()
 {
     connect(&m_station, &Station::calendarNotice, m_settingsPage,
             &SettingsPage::showCalendarNotice);
+    // On the panel too, which the caretaker sees every day, not only in the settings.
+    connect(&m_station, &Station::calendarNotice, m_panel, &StatusPanelWidget::showCalendarNotice);
     connect(m_settingsPage, &SettingsPage::calendarRequested, this, &MainWindow::openCalendar);
 }
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QToolTip>
 
 namespace quorlin {
 namespace {
@@ -18,6 +19,8 @@ const QColor kYellow(0xff, 0xff, 0x00);
 const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kLine(0x80, 0x80, 0x80);
 constexpr QRect kCountdownCell(270, 25, 125, 50);
+// The notice about the statutory data: the bottom of the message cell, below the message line.
+constexpr QRect kNoticeRow(0, 47, 266, 18);
 
 // The panel's layout was made for 宋体 and 黑体 at 96 dpi; other systems take the nearest face.
 QFont panelFont(const QStringList& families, int points)
@@ -124,6 +127,35 @@ void StatusPanelWidget::redrawDay()
     if (model.nextBellTime() > 0) {
         ShowNextTask(model.nextBellTime(), model.nextBellContent());
     }
+    // A day off fills the whole cell with its large text; the notice returns with the next day.
+    if (model.line() != Line::DayOff) {
+        drawCalendarNotice();
+    }
+}
+
+void StatusPanelWidget::showCalendarNotice(const QString& notice)
+{
+    m_calendarNotice = notice;
+    if (m_model) {
+        redrawDay();
+    } else {
+        drawCalendarNotice();
+    }
+}
+
+// Small and cut to the cell; the whole text is its tooltip and on the settings page.
+void StatusPanelWidget::drawCalendarNotice()
+{
+    erase(kNoticeRow.x(), kNoticeRow.y(), kNoticeRow.width(), kNoticeRow.height());
+    if (m_calendarNotice.isEmpty()) {
+        return;
+    }
+    setFont(Face::Song, 9);
+    setColour(kYellow);
+    const int x = 2;
+    text(x, kNoticeRow.y() + 1,
+         QFontMetrics(m_font).elidedText(m_calendarNotice, Qt::ElideRight,
+                                         kNoticeRow.width() - 2 * x));
 }
 
 void StatusPanelWidget::DrawPanelFrame()
@@ -270,6 +302,20 @@ QStringList StatusPanelWidget::visibleTexts() const
         texts.append(p.text);
     }
     return texts;
+}
+
+bool StatusPanelWidget::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (!m_calendarNotice.isEmpty() && kNoticeRow.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), m_calendarNotice, this, kNoticeRow);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 void StatusPanelWidget::mousePressEvent(QMouseEvent* event)

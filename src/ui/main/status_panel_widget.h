@@ -30,6 +30,9 @@ public:
 
     // Shows the model from now on: whatever it holds is drawn at once and at every change.
     void watch(const StatusModel& model);
+    // What the caretaker should know about the statutory holiday data, "" when nothing: a row
+    // of its own under the message line, so that neither hides the other.
+    void showCalendarNotice(const QString& notice);
 
     void DrawPanelFrame();
     void ShowRunState(bool running, bool fromLoad);
@@ -57,6 +60,7 @@ signals:
     void countdownClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event);
     void paintEvent(QPaintEvent* event);
     void resizeEvent(QResizeEvent* event);
@@ -69,6 +73,7 @@ private:
     void text(int x, int y, const QString& text);
     // The rows below the headers: the message line, the countdown and the next bell.
     void redrawDay();
+    void drawCalendarNotice();
 
     struct Painted
     {
@@ -83,6 +88,7 @@ private:
     QList<Painted> m_texts;
     QLabel* m_clockLabel = nullptr;
     const StatusModel* m_model = nullptr;
+    QString m_calendarNotice;
 };
 
 } // namespace quorlin
