@@ -120,7 +120,11 @@ int historyOutput(const QString& programDir, const QDate& day)
         out << e.at.toString(QStringLiteral("HH:mm:ss.zzz")) << '\t' << kindName(e.kind) << '\t'
             << e.task << '\t' << oneField(e.taskName) << '\t'
             << (e.latenessMs >= 0 ? QString::number(e.latenessMs) : QString()) << '\t'
-            << oneField(itemAndReason(e)) << '\n';
+            << oneField(itemAndReason(e));
+        if (!e.zone.isEmpty()) {
+            out << '\t' << oneField(e.zone); // a school without zones reads as it always did
+        }
+        out << '\n';
     }
     return 0;
 }

@@ -115,7 +115,8 @@ int runDesktop(const QString& programDir)
     Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
     // A zone's player is made on its first sound, as the main one can be.
     if (const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
-            return std::make_unique<MpvPlayer>(output, mpvOptions);
+            return std::make_unique<MpvPlayer>(output, mpvOptions,
+                                                         MpvPlayer::OnLostOutput::Fail);
         });
         !zones.isEmpty()) {
         qCInfo(logPlayer).noquote() << zones;

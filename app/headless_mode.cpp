@@ -144,7 +144,8 @@ int runHeadless(const QString& programDir)
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
     showOnConsole(station, panel, clock);
     const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
-        auto zonePlayer = std::make_unique<MpvPlayer>(output, mpvOptions);
+        auto zonePlayer = std::make_unique<MpvPlayer>(output, mpvOptions,
+                                                         MpvPlayer::OnLostOutput::Fail);
         if (!zonePlayer->open()) {
             qCWarning(logPlayer).noquote() << "zone player on" << output
                                            << "cannot start:" << zonePlayer->error();

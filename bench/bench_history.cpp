@@ -66,7 +66,7 @@ void HistoryWrite100k(benchmark::State& state)
             store.record({start.addMSecs(i * 250), HistoryKind::Rang, i % 500 + 1,
                           QStringLiteral("任务"), QStringLiteral("/home/铃声/上课.mp3"),
                           QStringLiteral("春季作息表"), i % 40, QString(),
-                          QStringLiteral("9f3c2a7b1e0d4c58")});
+                          QStringLiteral("9f3c2a7b1e0d4c58"), QString()});
         }
         store.flush();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);

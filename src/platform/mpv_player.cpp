@@ -17,8 +17,9 @@ constexpr uint64_t kIdleReply = 2;
 
 } // namespace
 
-MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions)
-    : m_audioDevice(audioDevice), m_extraOptions(extraOptions)
+MpvPlayer::MpvPlayer(const QString& audioDevice, const QString& extraOptions,
+                     OnLostOutput onLost)
+    : m_audioDevice(audioDevice), m_onLost(onLost), m_extraOptions(extraOptions)
 {
 }
 
@@ -456,11 +457,12 @@ void MpvPlayer::reportFirstSound()
     }
 }
 
-// A chosen output that cannot be opened (unplugged, removed, busy); the default failing as well
-// is an ordinary failure of the item.
+// A chosen output that cannot be opened (unplugged, removed, busy), for a player that then plays
+// on the default one; the default failing as well is an ordinary failure of the item.
 bool MpvPlayer::chosenOutputFailed(const mpv_event& event) const
 {
-    return !m_audioDevice.isEmpty() && !m_onDefaultInstead && isOutputFailure(event);
+    return m_onLost == OnLostOutput::PlayOnDefault && !m_audioDevice.isEmpty() &&
+           !m_onDefaultInstead && isOutputFailure(event);
 }
 
 void MpvPlayer::fallBackToDefaultOutput()

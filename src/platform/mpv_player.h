@@ -23,7 +23,11 @@ class MpvPlayer : public QObject, public MediaPlayer, public PlayerTransport
     Q_OBJECT
 
 public:
-    MpvPlayer(const QString& audioDevice, const QString& extraOptions);
+    // What a chosen output that cannot be opened does: the program's one output plays on the
+    // default one instead; a zone's output fails, since the default output is another zone's.
+    enum class OnLostOutput { PlayOnDefault, Fail };
+    MpvPlayer(const QString& audioDevice, const QString& extraOptions,
+              OnLostOutput onLost = OnLostOutput::PlayOnDefault);
 
     // Makes the mpv instance unless it exists; false when mpv cannot start, error() says why.
     bool open();
@@ -95,6 +99,7 @@ private:
 
     QString m_audioDevice;
     bool m_onDefaultInstead = false; // the chosen device failed to open
+    OnLostOutput m_onLost;
     QHash<QString, QString> m_descriptions; // device name → description, as last listed
     QString m_extraOptions;
     std::array<Deck, 2> m_decks;

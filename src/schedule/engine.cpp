@@ -324,14 +324,16 @@ void Engine::endRing(RequestId request, const PlayEnd& end)
     emit ringEnded(ring.task, end.how == PlayEnd::How::Stopped ? end.by : QString());
 }
 
-void Engine::onSounded(RequestId request)
+void Engine::onSounded(RequestId request, const QString& zone)
 {
-    // The router tells a request's first sound once.
+    // The router tells a request's first sound once in each zone.
     const Ring* ring = ringOf(request);
     if (ring && ring->due.isValid()) {
         const int lateness = int(ring->due.msecsTo(m_edges.clock.now()));
-        qCInfo(logSchedule, "Task %d sounded %d ms after its second", ring->task, lateness);
-        emit bellRang(ring->task, ring->due, lateness, ring->rainList, m_edges.sound.lostOutput());
+        qCInfo(logSchedule, "Task %d sounded %d ms after its second%s", ring->task, lateness,
+               qUtf8Printable(zone.isEmpty() ? QString() : QStringLiteral(" in ") + zone));
+        emit bellRang(ring->task, ring->due, lateness, ring->rainList, m_edges.sound.lostOutput(),
+                      zone);
     }
 }
 
@@ -403,7 +405,8 @@ void Engine::onDayBegan(const QDate& date)
 
 // Told like a missing file: the row goes grey when the item belongs to the task followed, and
 // the user reads the player's reason.
-void Engine::onPlayFailed(RequestId request, const QString& item, const QString& reason)
+void Engine::onPlayFailed(RequestId request, const QString& item, const QString& reason,
+                          const QString& zone)
 {
     const Ring* ring = ringOf(request);
     const int task = ring ? ring->task : 0;
@@ -411,10 +414,14 @@ void Engine::onPlayFailed(RequestId request, const QString& item, const QString&
         emit taskFilesMissing(task);
     }
     // A missing file has been told already, before it was tried.
+    const QString where = zone.isEmpty() ? QString() : QStringLiteral("分区“%1”").arg(zone);
     if (QFileInfo::exists(item)) {
-        emit notice(QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") + reason);
+        emit notice(where + QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") +
+                    reason);
+    } else if (item.isEmpty()) {
+        emit notice(reason); // not about a file: a zone the school does not have
     }
-    emit playFailed(task, item, reason); // the player has logged it
+    emit playFailed(task, item, reason, zone); // the player has logged it
 }
 
 void Engine::onOutputLost(const QString& output)

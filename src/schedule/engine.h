@@ -114,14 +114,15 @@ signals:
     void taskFired(int task, int secondOfDay, const QDateTime& started);
     void taskFilesMissing(int task);
     void playStateChanged(int state);
-    // An item could not be played; the player goes on with the next one. task is the task the
-    // item belongs to, 0 when it was played by hand.
-    void playFailed(int task, const QString& item, const QString& reason);
-    // A fired task's first sound started, latenessMs after its scheduled second.
+    // An item could not be played (in `zone`, "" without zones); the player goes on with the
+    // next one. task is the task the item belongs to, 0 when it was played by hand.
+    void playFailed(int task, const QString& item, const QString& reason, const QString& zone);
+    // A fired task's first sound started in `zone` ("" without zones), latenessMs after its
+    // scheduled second: told once for each zone it sounded in.
     // rainList: the weather rule made it play its bad-weather list.
     // lostOutput: the chosen sound output the bell rang without, on the default one (or "").
     void bellRang(int task, const QDateTime& due, int latenessMs, bool rainList,
-                  const QString& lostOutput);
+                  const QString& lostOutput, const QString& zone);
     // What a task played (fired or played by hand) ended: stoppedBy says who stopped it, empty
     // when it played to its end.
     void ringEnded(int task, const QString& stoppedBy);
@@ -153,9 +154,10 @@ private:
     void onSkipped(int task, int secondOfDay, const SkipReason& reason) override;
     void onPlayLimitReached(RequestId request) override;
     void onDayBegan(const QDate& date) override;
-    void onPlayFailed(RequestId request, const QString& item, const QString& reason);
+    void onPlayFailed(RequestId request, const QString& item, const QString& reason,
+                      const QString& zone);
     void onOutputLost(const QString& output);
-    void onSounded(RequestId request);
+    void onSounded(RequestId request, const QString& zone);
 
     // TaskStarter: a firing plays its task.
     void PlayTask(int taskIndex, bool useRainList) override;

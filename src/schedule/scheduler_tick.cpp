@@ -97,7 +97,7 @@ void Scheduler::SchedulerTick()
             m_calendar.silenceAt(now.date(), secs).isEmpty() &&
             m_calendar.silenceAt(now.date(), m_state.nextTaskTime).isEmpty()) {
             m_state.signalGiven = true;
-            m_edges.sound.play({SoundSource::Signal, {}, 1, {}}); // it yields to what plays
+            m_edges.sound.play({SoundSource::Signal, {}, 1, {}, {}}); // it yields to what plays
         }
         animateRunButton();
         requestWeather(second, secs);

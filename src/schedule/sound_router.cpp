@@ -49,16 +49,16 @@ void SoundRouter::listen(std::size_t k)
             leaveLane(k, {lane.sounded ? PlayEnd::How::Finished : PlayEnd::How::Failed, {}});
             return;
         }
-        lane.sounded = true;
-        if (!std::exchange(found->second.sounded, true)) {
-            emit sounded(found->first);
+        found->second.sounded = true;
+        if (!std::exchange(lane.sounded, true)) {
+            emit sounded(found->first, lane.zone);
         }
     });
     player.setPlayStateHandler([this, k](int state) {
         emit playStateChanged(m_lanes[k].request, state);
     });
     player.setErrorHandler([this, k](const QString& item, const QString& reason) {
-        emit itemFailed(m_lanes[k].request, item, reason);
+        emit itemFailed(m_lanes[k].request, item, reason, m_lanes[k].zone);
     });
     player.setOutputLostHandler([this](const QString& output) { emit outputLost(output); });
 }
@@ -131,8 +131,8 @@ RequestId SoundRouter::play(const PlayRequest& request)
     }
     const RequestId id = start(request.source, {});
     if (lanes.empty()) {
-        emit itemFailed(id, QString(),
-                        QStringLiteral("分区“%1”不存在").arg(request.zones.join(u'、')));
+        const QString zones = request.zones.join(u'、');
+        emit itemFailed(id, QString(), QStringLiteral("分区“%1”不存在").arg(zones), zones);
         m_requests.erase(id);
         emit ended(id, {PlayEnd::How::Failed, {}});
         return id;

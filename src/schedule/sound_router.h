@@ -68,12 +68,13 @@ public:
     QString lostOutput() const;
 
 signals:
-    // The request's first item began to sound (in the first of its zones to sound).
-    void sounded(RequestId id);
+    // The request's first item began to sound in `zone` ("" for the one player of a school
+    // without zones): told once for each of its zones.
+    void sounded(RequestId id, const QString& zone);
     // The request ended in every zone it played in.
     void ended(RequestId id, const PlayEnd& end);
-    // An item of the request could not be played; the player goes on with the next one.
-    void itemFailed(RequestId id, const QString& item, const QString& reason);
+    // An item of the request could not be played in `zone`; the player goes on with the next one.
+    void itemFailed(RequestId id, const QString& item, const QString& reason, const QString& zone);
     // A player's state (the values of PlayState) while it holds the request.
     void playStateChanged(RequestId id, int state);
     // The chosen output could not be opened; the default one plays instead.

@@ -27,8 +27,9 @@ struct Told
     QStringList lines;
     explicit Told(SoundRouter& router)
     {
-        QObject::connect(&router, &SoundRouter::sounded,
-                         [this](RequestId id) { lines.append(QStringLiteral("sounded %1").arg(id)); });
+        QObject::connect(&router, &SoundRouter::sounded, [this](RequestId id, const QString& zone) {
+            lines.append(QStringLiteral("sounded %1 %2").arg(id).arg(zone).trimmed());
+        });
         QObject::connect(&router, &SoundRouter::ended, [this](RequestId id, const PlayEnd& end) {
             const char* how = end.how == PlayEnd::How::Finished  ? "finished"
                               : end.how == PlayEnd::How::Stopped ? "stopped"
@@ -36,8 +37,11 @@ struct Told
             lines.append(QStringLiteral("ended %1 %2 %3").arg(id).arg(how, end.by).trimmed());
         });
         QObject::connect(&router, &SoundRouter::itemFailed,
-                         [this](RequestId id, const QString& item, const QString&) {
-                             lines.append(QStringLiteral("item failed %1 ").arg(id) + item);
+                         [this](RequestId id, const QString& item, const QString&,
+                                const QString& zone) {
+                             lines.append(
+                                 QStringLiteral("item failed %1 %2 %3").arg(id).arg(item, zone)
+                                     .trimmed());
                          });
     }
 };
@@ -64,7 +68,7 @@ TEST(SoundRouter, PreemptionTable)
                            ? player.sound.playBeside(source, [&player, item] {
                                  player.say(QStringLiteral("audition stopped ") + item);
                              })
-                           : player.sound.play({source, {item}, 1, {}});
+                           : player.sound.play({source, {item}, 1, {}, {}});
             };
             const RequestId first = ask(playing, "a.mp3");
             player.playing = playing != SoundSource::Preview;
@@ -100,7 +104,7 @@ TEST(SoundRouter, PreemptionTable)
     const RequestId audition = idle.sound.playBeside(SoundSource::Preview, [] {});
     idle.sound.besideEnded(audition);
     idle.log.clear();
-    EXPECT_NE(idle.sound.play({SoundSource::Signal, {}, 1, {}}), 0u);
+    EXPECT_NE(idle.sound.play({SoundSource::Signal, {}, 1, {}, {}}), 0u);
     EXPECT_EQ(idle.log, QStringList{"beep"});
     EXPECT_EQ(idle.sound.current(), 0u);
 }
@@ -113,20 +117,20 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
     Told told(player.sound);
     SoundRouter& router = player.sound;
 
-    const RequestId bell = router.play({SoundSource::Bell, {"上课.mp3"}, 1, {}});
+    const RequestId bell = router.play({SoundSource::Bell, {"上课.mp3"}, 1, {}, {}});
     player.progress(PlaybackProgress::FirstSound);
     player.progress(PlaybackProgress::FirstSound);
     player.failPlaying("坏.mp3", "broken");
     player.progress(PlaybackProgress::PlayedThrough);
     EXPECT_EQ(router.current(), 0u);
 
-    const RequestId broken = router.play({SoundSource::PlayNow, {"坏.mp3"}, 1, {}});
+    const RequestId broken = router.play({SoundSource::PlayNow, {"坏.mp3"}, 1, {}, {}});
     player.progress(PlaybackProgress::PlayedThrough); // never sounded
 
-    const RequestId desk = router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}});
+    const RequestId desk = router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}, {}});
     router.stop(bell, "停止按钮"); // long over: the desk plays on
     EXPECT_EQ(router.current(), desk);
-    EXPECT_EQ(router.play({SoundSource::SongDesk, {}, 1, {}}), 0u); // nothing chosen: it stops
+    EXPECT_EQ(router.play({SoundSource::SongDesk, {}, 1, {}, {}}), 0u); // nothing chosen: it stops
     router.stopAll("程序退出");                                      // nothing left to tell
 
     EXPECT_EQ(told.lines, QStringList({QStringLiteral("sounded %1").arg(bell),
@@ -207,16 +211,16 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
     const RequestId nowhere = router.play({SoundSource::Bell, {"x.mp3"}, 1, {}, {"礼堂"}});
 
     EXPECT_EQ(told.lines,
-              QStringList({QStringLiteral("sounded %1").arg(listening1),
-                           QStringLiteral("sounded %1").arg(listening2),
+              QStringList({QStringLiteral("sounded %1 高一").arg(listening1),
+                           QStringLiteral("sounded %1 高二").arg(listening2),
                            QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening1),
                            QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening2),
                            QStringLiteral("ended %1 stopped 手动停止或点播").arg(yardBell),
-                           QStringLiteral("sounded %1").arg(both),
+                           QStringLiteral("sounded %1 高一").arg(both), // never in 高二
                            QStringLiteral("ended %1 finished").arg(both),
-                           QStringLiteral("sounded %1").arg(desk),
+                           QStringLiteral("sounded %1 操场").arg(desk),
                            QStringLiteral("ended %1 finished").arg(desk),
-                           QStringLiteral("item failed %1 ").arg(nowhere),
+                           QStringLiteral("item failed %1  礼堂").arg(nowhere),
                            QStringLiteral("ended %1 failed").arg(nowhere)}));
 
     // Bells are got ready only on the players of their zones.

@@ -323,6 +323,34 @@ TEST(HistoryStore, ADaysSummaryCountsABellOvertakenInAStallAsMissed)
               QStringLiteral("今天：响铃 1 次，最晚 1500 毫秒，错过 1，失败 0"));
 }
 
+// A school with zones reads each zone's bells in the summary, and the zone comes back from the
+// history file with each event.
+TEST(HistoryStore, ZonesAreKeptWithTheirEventsAndCountedInTheSummary)
+{
+    QTemporaryDir home;
+    std::vector<HistoryEvent> day;
+    for (const auto& [zone, kind] : {std::pair{"高一", HistoryKind::Rang},
+                                     std::pair{"操场", HistoryKind::Rang},
+                                     std::pair{"高一", HistoryKind::Rang},
+                                     std::pair{"操场", HistoryKind::Failed}}) {
+        day.push_back(event("2026-12-14 09:00:00.000", kind));
+        day.back().zone = QString::fromUtf8(zone);
+    }
+    {
+        HistoryStore store(home.path());
+        for (const HistoryEvent& e : day) {
+            store.record(e);
+        }
+        store.flush();
+    }
+    const std::vector<HistoryEvent> read = readHistoryDay(home.path(), QDate(2026, 12, 14));
+    ASSERT_EQ(read.size(), day.size());
+    EXPECT_EQ(read[3].zone, "操场");
+    EXPECT_EQ(daySummary(QStringLiteral("今天"), read),
+              QStringLiteral("今天：响铃 3 次，最晚 0 毫秒，错过 0，失败 1"
+                             "（高一 响铃 2 次，失败 0；操场 响铃 1 次，失败 1）"));
+}
+
 // A bell whose chosen output was gone rang on the default one: the panel is told at once, and
 // the history's "rang" says on which output it was heard.
 TEST(HistoryRecorder, ABellHeardOnTheDefaultOutputInsteadOfTheChosenOneSaysSo)

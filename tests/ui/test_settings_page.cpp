@@ -398,7 +398,7 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     press("按钮_试听");
     audio.told({TrialReport::Sounding, "alsa/hw:1,0"});
     SoundRouter& sound = station->sound();
-    sound.play({SoundSource::Bell, {"上课.mp3"}, 1, {}});
+    sound.play({SoundSource::Bell, {"上课.mp3"}, 1, {}, {}});
     EXPECT_EQ(audio.calls.last(), u"stop trial");
     EXPECT_EQ(trial(), u"试听被铃声打断");
     press("按钮_试听");

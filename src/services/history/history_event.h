@@ -44,6 +44,7 @@ struct HistoryEvent
     int latenessMs = -1; // from the scheduled second to the first sound; −1 when not measured
     QString reason;
     QString taskId; // the task's identity, which its number is not once other tasks change
+    QString zone;   // the zone a bell rang or failed in; "" for a school without zones
     bool operator==(const HistoryEvent&) const = default;
 };
 

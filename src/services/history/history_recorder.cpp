@@ -33,13 +33,13 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
     };
     const auto record = [this](HistoryKind kind, const QDateTime& at, int task,
                                const QString& taskName, const QString& item, int lateness,
-                               const QString& reason) {
+                               const QString& reason, const QString& zone = QString()) {
         m_store.record({at, kind, task, taskName, item, m_engine.tableName(), lateness, reason,
-                        identity(task)});
+                        identity(task), zone});
     };
     connect(&engine, &Engine::bellRang, this,
             [=](int task, const QDateTime& due, int lateness, bool rainList,
-                const QString& lostOutput) {
+                const QString& lostOutput, const QString& zone) {
                 QStringList how;
                 if (rainList) {
                     how.append(QStringLiteral("雨天列表"));
@@ -48,7 +48,7 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
                     how.append(outputLostText(lostOutput));
                 }
                 record(HistoryKind::Rang, due, task, name(task), QString(), lateness,
-                       how.join(QStringLiteral("；")));
+                       how.join(QStringLiteral("；")), zone);
             });
     connect(&engine, &Engine::ringEnded, this, [=, this](int task, const QString& stoppedBy) {
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
@@ -68,8 +68,9 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         }
     });
     connect(&engine, &Engine::playFailed, this,
-            [=, this](int task, const QString& item, const QString& reason) {
-                record(HistoryKind::Failed, m_clock.now(), task, name(task), item, -1, reason);
+            [=, this](int task, const QString& item, const QString& reason, const QString& zone) {
+                record(HistoryKind::Failed, m_clock.now(), task, name(task), item, -1, reason,
+                       zone);
             });
     connect(&engine, &Engine::playedNow, this, [=, this](int task) {
         record(HistoryKind::PlayedNow, m_clock.now(), task, name(task), QString(), -1, QString());
@@ -128,7 +129,7 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
         for (const int k : m_engine.ringingTasks(today, second)) {
             m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
                             m_engine.tableName(), -1, QStringLiteral("程序未运行"),
-                            taskIdentity(table, k)});
+                            taskIdentity(table, k), table.task(k).zones.join(u'、')});
             missed.append({today, second, k, taskCaption(table.task(k))});
         }
     }
@@ -151,13 +152,13 @@ void HistoryRecorder::recordPlayedByHand(const QStringList& items)
     }
     m_store.record({m_clock.now(), HistoryKind::PlayedNow, 0, QStringLiteral("点歌台"),
                     names.join(QStringLiteral("、")), m_engine.tableName(), -1, QString(),
-                    QString()});
+                    QString(), QString()});
 }
 
 void HistoryRecorder::recordSettingChanged(const QString& what)
 {
     m_store.record({m_clock.now(), HistoryKind::SettingsChanged, 0, QString(), QString(),
-                    m_engine.tableName(), -1, what, QString()});
+                    m_engine.tableName(), -1, what, QString(), QString()});
 }
 
 } // namespace quorlin

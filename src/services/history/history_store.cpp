@@ -4,6 +4,8 @@
 #include "history_writer.h"
 #include "schedule/skip_reason.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -155,17 +157,17 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QSqlQuery query(db);
-        // A history no newer version has written to yet has no task identities.
-        const auto taskId = [&db] {
-            return db.record(QStringLiteral("events")).contains(QStringLiteral("task_id"))
-                       ? QStringLiteral("task_id")
-                       : QStringLiteral("NULL");
+        // A history no newer version has written to yet has no task identities and no zones.
+        const auto column = [&db](const QString& name) {
+            return db.record(QStringLiteral("events")).contains(name) ? name
+                                                                      : QStringLiteral("NULL");
         };
         const bool read =
             db.open() &&
             query.prepare(QStringLiteral("SELECT at, kind, task, task_name, item, timetable, "
-                                         "lateness_ms, reason, %1 FROM events ")
-                              .arg(taskId()) +
+                                         "lateness_ms, reason, %1, %2 FROM events ")
+                              .arg(column(QStringLiteral("task_id")),
+                                   column(QStringLiteral("zone"))) +
                           where) &&
             [&] {
                 for (const QString& value : values) {
@@ -185,7 +187,7 @@ std::vector<HistoryEvent> selectEvents(const QString& programDir, const QString&
                               *kind, query.value(2).toInt(), query.value(3).toString(),
                               query.value(4).toString(), query.value(5).toString(),
                               query.value(6).toInt(), query.value(7).toString(),
-                              query.value(8).toString()});
+                              query.value(8).toString(), query.value(9).toString()});
         }
     }
     QSqlDatabase::removeDatabase(connection);
@@ -215,7 +217,17 @@ std::optional<HistoryEvent> readLastHistoryEvent(const QString& programDir,
 QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& events)
 {
     int rang = 0, latest = 0, missed = 0, failed = 0;
+    // A bell of a school with zones is told for each zone it rang or failed in.
+    std::vector<std::pair<QString, std::pair<int, int>>> byZone; // zone → rang, failed
     for (const HistoryEvent& e : events) {
+        if (!e.zone.isEmpty() && (e.kind == HistoryKind::Rang || e.kind == HistoryKind::Failed)) {
+            auto found = std::find_if(byZone.begin(), byZone.end(),
+                                      [&e](const auto& zone) { return zone.first == e.zone; });
+            if (found == byZone.end()) {
+                found = byZone.insert(byZone.end(), {e.zone, {0, 0}});
+            }
+            (e.kind == HistoryKind::Rang ? found->second.first : found->second.second) += 1;
+        }
         rang += e.kind == HistoryKind::Rang;
         // A bell a stall let a later one overtake did not ring either.
         missed += e.kind == HistoryKind::Missed ||
@@ -225,12 +237,18 @@ QString daySummary(const QString& dayWord, const std::vector<HistoryEvent>& even
             latest = std::max(latest, e.latenessMs);
         }
     }
+    QStringList zones;
+    for (const auto& [zone, counts] : byZone) {
+        zones.append(QStringLiteral("%1 响铃 %2 次，失败 %3").arg(zone).arg(counts.first).arg(
+            counts.second));
+    }
     return QStringLiteral("%1：响铃 %2 次，最晚 %3 毫秒，错过 %4，失败 %5")
-        .arg(dayWord)
-        .arg(rang)
-        .arg(latest)
-        .arg(missed)
-        .arg(failed);
+               .arg(dayWord)
+               .arg(rang)
+               .arg(latest)
+               .arg(missed)
+               .arg(failed) +
+           (zones.isEmpty() ? QString() : QStringLiteral("（%1）").arg(zones.join(u'；')));
 }
 
 } // namespace quorlin

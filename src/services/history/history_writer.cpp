@@ -30,7 +30,7 @@ const char* const kSchema[] = {
 };
 
 // Columns added since the first version, to a history an older version made.
-const char* const kAddedColumns[][2] = {{"task_id", "TEXT"}};
+const char* const kAddedColumns[][2] = {{"task_id", "TEXT"}, {"zone", "TEXT"}};
 
 } // namespace
 
@@ -200,7 +200,7 @@ bool HistoryWriter::writeBatch()
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO events (at, kind, task, task_name, item, timetable, lateness_ms, reason, "
-        "task_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "task_id, zone) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const HistoryEvent& e : batch) {
         insert.addBindValue(e.at.toString(kStoredTimeFormat));
@@ -212,6 +212,7 @@ bool HistoryWriter::writeBatch()
         insert.addBindValue(e.latenessMs);
         insert.addBindValue(e.reason);
         insert.addBindValue(e.taskId);
+        insert.addBindValue(e.zone);
         ok = ok && insert.exec();
     }
     if (ok && db.commit()) {

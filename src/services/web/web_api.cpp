@@ -236,7 +236,8 @@ ApiReply WebApi::history(const QUrlQuery& query) const
                                 {"name", e.taskName},
                                 {"latenessMs", e.latenessMs >= 0 ? QJsonValue(e.latenessMs)
                                                                  : QJsonValue()},
-                                {"reason", itemAndReason(e)}});
+                                {"reason", itemAndReason(e)},
+                                {"zone", e.zone}});
     }
     const QString dayWord =
         *date == QDate::currentDate() ? QStringLiteral("今天") : date->toString(Qt::ISODate);

@@ -287,7 +287,7 @@ void SongDesk::playSelectedAndTicked()
             enqueue(row);
         }
     }
-    m_edges.sound.play({SoundSource::SongDesk, queue, 1, {}}); // none ticked: what plays stops
+    m_edges.sound.play({SoundSource::SongDesk, queue, 1, {}, {}}); // none ticked: what plays stops
     if (!queue.isEmpty()) {
         emit playedByHand(queue);
     }
@@ -313,7 +313,7 @@ void SongDesk::playRow(int row)
         const auto* mode = qobject_cast<QComboBox*>(m_grid->cellWidget(row - 1, kMode));
         // "循环播放" repeats the file 999 times: a count, not an endless loop.
         m_edges.sound.play(
-            {SoundSource::SongDesk, {path}, mode && mode->currentText() == kLoop ? 999 : 1, {}});
+            {SoundSource::SongDesk, {path}, mode && mode->currentText() == kLoop ? 999 : 1, {}, {}});
         emit playedByHand({path});
     }
     m_grid->setCurrentCell(row - 1, 0);
