@@ -59,6 +59,16 @@ protected:
         return editor() == nullptr;
     }
     void newTask() { child<MainToolbar>("工具条2")->button(MainToolbar::New)->trigger(); }
+    // The new task's last time, the bell to play, and "保存"; the questions asked are kept.
+    void saveBellAt(const char* time)
+    {
+        typeTime(time);
+        emit in<QLineEdit>("编辑框_时间")->returnPressed();
+        picker.files = {home.filePath("铃声/上课.mp3")};
+        press("按钮_添加音乐");
+        answers.questions.clear();
+        press("按钮2");
+    }
 };
 
 TEST_F(TaskEditorTest, FirstSaveWritesTheTenLines)
@@ -89,12 +99,7 @@ TEST_F(TaskEditorTest, SavingATaskOnTheSecondOfAnotherSaysWhichOneRings)
     newTask();
     typeTime("9:00"); // 乙 rings at 09:00:00 every day
     emit in<QLineEdit>("编辑框_时间")->returnPressed();
-    typeTime("10:00");
-    emit in<QLineEdit>("编辑框_时间")->returnPressed();
-    picker.files = {home.filePath("铃声/上课.mp3")};
-    press("按钮_添加音乐");
-    answers.questions.clear();
-    press("按钮2");
+    saveBellAt("10:00");
     EXPECT_EQ(answers.questions,
               QStringList{"09:00:00 与任务“乙”在同一秒，只会播放排在前面的任务"});
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", "上课铃声", ""})); // saved all the same
@@ -587,12 +592,7 @@ TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
         chooser->menu()->findChild<QAction*>(QString::fromUtf8(zone))->trigger();
     }
     EXPECT_EQ(chooser->text(), u"分区：高一、操场"); // in the school's order
-    typeTime("9:00"); // 乙 rings at 09:00:00 in every zone
-    emit in<QLineEdit>("编辑框_时间")->returnPressed();
-    picker.files = {home.filePath("铃声/上课.mp3")};
-    press("按钮_添加音乐");
-    answers.questions.clear();
-    press("按钮2");
+    saveBellAt("9:00"); // 乙 rings at 09:00:00 in every zone
     EXPECT_EQ(answers.questions,
               QStringList{"09:00:00 与任务“乙”在同一秒（分区：高一、操场），只会播放排在前面的任务"});
     ASSERT_TRUE(editorClosed());
