@@ -4,6 +4,8 @@
 
 #include <QByteArrayList>
 
+#include <span>
+
 namespace quorlin {
 namespace {
 
@@ -120,11 +122,21 @@ WriteResult SettingsFile::write(QStringView key, QStringView value) const
 
 WriteResult SettingsFile::write(std::initializer_list<Entry> entries) const
 {
+    return write(entries.begin(), entries.end());
+}
+
+WriteResult SettingsFile::write(const std::vector<Entry>& entries) const
+{
+    return write(entries.data(), entries.data() + entries.size());
+}
+
+WriteResult SettingsFile::write(const Entry* first, const Entry* last) const
+{
     const QByteArray old = readWholeFile(m_path).value_or(QByteArray());
     QByteArrayList lines = splitLines(old);
     // Keep the file's own line ends; a new file gets CR LF.
     const bool crlf = old.isEmpty() || old.contains("\r\n");
-    for (const Entry& e : entries) {
+    for (const Entry& e : std::span(first, last)) {
         const QByteArray entry =
             encodeStored(e.key) + '=' + encodeStored(e.value) + (crlf ? "\r" : "");
         const Location at = locate(lines, m_section, e.key);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 namespace quorlin {
 
@@ -31,8 +32,11 @@ public:
         QStringView value;
     };
     WriteResult write(std::initializer_list<Entry> entries) const;
+    WriteResult write(const std::vector<Entry>& entries) const;
 
 private:
+    WriteResult write(const Entry* first, const Entry* last) const;
+
     QString m_path;
     QString m_section;
 };

@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include "core/configuration_watcher.h"
+#include "core/log.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
@@ -47,19 +48,40 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
 
 Station::~Station() = default;
 
-QString Station::setUpZones(const PlayerMaker& makePlayer)
+QString Station::setUpZones(PlayerMaker makePlayer)
 {
+    m_makePlayer = std::move(makePlayer);
+    return applyZones(readZones(m_programDir));
+}
+
+WriteResult Station::changeZones(const std::vector<Zone>& zones)
+{
+    if (WriteResult written = writeZones(m_programDir, zones); !written.ok()) {
+        return written;
+    }
+    const QString told = applyZones(zones);
+    qCInfo(logCore).noquote() << (told.isEmpty() ? QStringLiteral("分区已取消，只用一个声音输出")
+                                                 : told);
+    emit zonesChanged();
+    return {};
+}
+
+QString Station::applyZones(std::vector<Zone> zones)
+{
+    std::vector<std::unique_ptr<MediaPlayer>> made;
     std::vector<ZonePlayer> players;
     QStringList told;
-    m_zones = readZones(m_programDir);
-    for (const Zone& zone : m_zones) {
-        m_zonePlayers.push_back(makePlayer(zone.output));
-        players.push_back({zone.name, m_zonePlayers.back().get()});
+    for (const Zone& zone : zones) {
+        made.push_back(m_makePlayer(zone.output));
+        players.push_back({zone.name, made.back().get()});
         told.append(QStringLiteral("%1（%2）")
                         .arg(zone.name, zone.output.isEmpty() ? QStringLiteral("系统默认输出")
                                                               : zone.output));
     }
     m_sound.setZones(players);
+    // The router has let go of the old players: they can go.
+    m_zonePlayers = std::move(made);
+    m_zones = std::move(zones);
     return told.isEmpty() ? QString() : QStringLiteral("分区：") + told.join(u'、');
 }
 

@@ -53,7 +53,10 @@ public:
     // Each of the school's zones gets a player of its own on its output, so that requests for
     // different zones play at once; without zones the one player plays everything. Returns what
     // the caretaker is told: the zones and their outputs, "" when there are none.
-    QString setUpZones(const PlayerMaker& makePlayer);
+    QString setUpZones(PlayerMaker makePlayer);
+    // Keeps the school's new zones and plays on them from now on (what plays stops); the zones
+    // stay as they were when they cannot be written, and the reason is returned.
+    WriteResult changeZones(const std::vector<Zone>& zones);
     // The zones set up; none for a school with the one output.
     const std::vector<Zone>& zones() const { return m_zones; }
 
@@ -106,6 +109,8 @@ public:
     HistoryStore* history() { return m_history.get(); }
 
 signals:
+    // The school's zones changed (the grid shows or hides their column).
+    void zonesChanged();
     // A line for the caretaker: a balloon in the window, a line on the console.
     void notice(const QString& text);
     // A configuration was applied, at start or after the settings file changed: the views show
@@ -148,6 +153,10 @@ private:
     SettingsModel m_settings;
     std::optional<WeatherPlace> m_weatherPlace; // none before the first load
     WeatherService m_weather;
+    // Gives each zone a player on its output and the router those players.
+    QString applyZones(std::vector<Zone> zones);
+
+    PlayerMaker m_makePlayer;
     std::vector<Zone> m_zones;
     std::vector<std::unique_ptr<MediaPlayer>> m_zonePlayers; // outlive the router that uses them
     SoundRouter m_sound;

@@ -42,6 +42,21 @@ TEST(Zones, AreReadFromTheirOwnSectionOfTheSettingsFile)
     EXPECT_EQ(readZones(home.path()), expected);
     EXPECT_EQ(SettingsFile(home.path()).read(u"Zone1"), "不在这一节");
 
+    // Written back in one go: fewer zones leave no old one behind, and the other sections stay.
+    ASSERT_TRUE(writeZones(home.path(), {{"宿舍", "pulse/dorm"}}).ok());
+    EXPECT_EQ(readZones(home.path()), (std::vector<Zone>{{"宿舍", "pulse/dorm"}}));
+    EXPECT_EQ(SettingsFile(home.path()).read(u"作息表"), "0");
+
+    // Names that would break where zones are kept or shown are refused, and nothing is written.
+    const std::vector<std::vector<Zone>> refused = {
+        {{"", ""}}, {{"高一;高二", ""}}, {{"高一、高二", ""}}, {{"a=b", ""}},
+        {{"操场", ""}, {" 操场 ", ""}}, {{"[ZONES]", ""}}};
+    for (const auto& zones : refused) {
+        EXPECT_FALSE(zonesProblem(zones).isEmpty()) << zones.front().name.toStdString();
+        EXPECT_FALSE(writeZones(home.path(), zones).ok());
+    }
+    EXPECT_EQ(readZones(home.path()).size(), 1u);
+
     EXPECT_TRUE(readZones(QTemporaryDir().path()).empty()); // no settings: no zones
     EXPECT_TRUE(zonesOverlap({}, {"操场"}));
     EXPECT_TRUE(zonesOverlap({"高一", "操场"}, {"操场"}));

@@ -168,6 +168,7 @@ protected:
     FakePlatform platform;
     FakePicker picker;
     FakeAudio audio;
+    QStringList zoneOutputs; // of the zones' players made, in order
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
 
@@ -183,6 +184,10 @@ protected:
     {
         station = std::make_unique<Station>(home.path(), clock, player, player, player,
                                             Station::Mode::Desktop);
+        station->setUpZones([this](const QString& output) {
+            zoneOutputs.append(output);
+            return std::make_unique<QuietEdges>();
+        });
         window = std::make_unique<MainWindow>(
             *station, MainServices{transport, platform, platform, platform, &answers,
                                    &answers, &picker, "ao=null", &audio});

@@ -3,6 +3,9 @@
 #include "platform/autostart.h"
 #include "services/time_servers.h"
 #include "ui/main/time_calibration.h"
+#include "ui/main/zones_window.h"
+#include "core/task_grid_text.h"
+#include "core/zones.h"
 
 #include "core/test_support.h"
 
@@ -15,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimeEdit>
 
 using namespace quorlin;
@@ -596,4 +600,39 @@ TEST_F(SettingsPageTest, SilentHoursInTheCalendarWindow)
     pressIn("按钮_删除");
     EXPECT_FALSE(decodeStored(readBytes(file)).text.contains("[静音]"));
     EXPECT_EQ(list->rowCount(), 1);
+}
+
+// "分区…" lists the school's zones with the outputs to choose from; "保存" keeps them, the bells
+// play on a player per zone from then on, and the grid shows the zones column.
+TEST_F(MainWindowTest, TheZonesWindowKeepsTheZonesAndTheBellsUseThem)
+{
+    open();
+    load();
+    EXPECT_TRUE(grid()->isColumnHidden(kZonesColumn));
+    child<QPushButton>("按钮_分区设置")->click();
+    auto* zones = window->findChild<ZonesWindow*>();
+    ASSERT_NE(zones, nullptr);
+    auto* table = zones->findChild<QTableWidget*>("表格_分区");
+    zones->findChild<QPushButton*>("按钮_添加分区")->click();
+    zones->findChild<QPushButton*>("按钮_添加分区")->click();
+    ASSERT_EQ(table->rowCount(), 2);
+    table->item(0, 0)->setText(QStringLiteral("教学楼"));
+    table->item(1, 0)->setText(QStringLiteral("操场"));
+    auto* output = qobject_cast<QComboBox*>(table->cellWidget(1, 1));
+    EXPECT_EQ(output->itemText(0), u"系统默认输出");
+    output->setCurrentIndex(output->findData(QStringLiteral("alsa/hw:1,0")));
+
+    // Two zones of one name are refused, and nothing is kept.
+    table->item(1, 0)->setText(QStringLiteral("教学楼"));
+    zones->findChild<QPushButton*>("按钮_保存分区")->click();
+    EXPECT_EQ(answers.questions, QStringList{"有两个分区都叫“教学楼”"});
+    EXPECT_TRUE(station->zones().empty());
+
+    table->item(1, 0)->setText(QStringLiteral("操场"));
+    zones->findChild<QPushButton*>("按钮_保存分区")->click();
+    const std::vector<Zone> kept{{"教学楼", ""}, {"操场", "alsa/hw:1,0"}};
+    EXPECT_EQ(readZones(home.path()), kept);
+    EXPECT_EQ(station->zones(), kept);
+    EXPECT_EQ(zoneOutputs, QStringList({"", "alsa/hw:1,0"}));
+    EXPECT_FALSE(grid()->isColumnHidden(kZonesColumn));
 }

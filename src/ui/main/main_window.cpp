@@ -159,6 +159,8 @@ void MainWindow::buildWidgets()
     m_tasks = new TaskTableModel(m_engine.table(), this);
     m_grid = new TaskGridWidget(m_tasks);
     m_grid->showZones(!m_station.zones().empty());
+    connect(&m_station, &Station::zonesChanged, this,
+            [this] { m_grid->showZones(!m_station.zones().empty()); });
     // The grid fills its page but for a 10-pixel strip at the bottom.
     auto* gridLayout = new QVBoxLayout(m_pages->widget(kMainPage));
     gridLayout->setContentsMargins(0, 0, 0, 10);
@@ -181,6 +183,7 @@ void MainWindow::buildWidgets()
     m_networkSound =
         new NetworkSoundGroup(settings,
                               {m_settings, m_services.audio, m_dialogs, m_station.sound()});
+    connect(m_networkSound, &NetworkSoundGroup::zonesRequested, this, &MainWindow::openZones);
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
             &TimeCalibration::CalibrateClock);

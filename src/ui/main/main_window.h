@@ -127,6 +127,7 @@ private:
     // The calendar's window and the notice about its statutory days.
     void connectCalendar();
     void openCalendar();
+    void openZones();
 
     Station& m_station;
     Engine& m_engine;

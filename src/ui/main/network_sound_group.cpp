@@ -99,10 +99,15 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
     connect(m_allOutputs, &QCheckBox::toggled, this, &NetworkSoundGroup::fillOutputs);
     m_trialState = new QLabel(group);
     m_trialState->setObjectName(QStringLiteral("标签_试听"));
+    auto* zonesButton = new QPushButton(QStringLiteral("分区…"), group);
+    zonesButton->setObjectName(QStringLiteral("按钮_分区设置"));
+    zonesButton->setToolTip(QStringLiteral("教学楼、宿舍、操场各用一个声音输出，各响各的铃"));
+    connect(zonesButton, &QPushButton::clicked, this, &NetworkSoundGroup::zonesRequested);
     auto* outputRow = new QHBoxLayout;
     outputRow->addWidget(m_output, 1);
     outputRow->addWidget(m_allOutputs);
     outputRow->addWidget(tryButton);
+    outputRow->addWidget(zonesButton);
     grid->addWidget(new QLabel(QStringLiteral("声音输出"), group), 2, 0);
     grid->addLayout(outputRow, 2, 1, 1, 3);
     grid->addWidget(m_trialState, 3, 1, 1, 3);

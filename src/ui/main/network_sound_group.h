@@ -45,6 +45,10 @@ public:
     // changed in the settings file from outside is used from now on.
     void applySettings();
 
+signals:
+    // "分区…": the school's zones, each with an output of its own.
+    void zonesRequested();
+
 private:
     struct Address
     {
