@@ -26,6 +26,15 @@ QList<AudioDevice> parseAudioDeviceList(const QByteArray& json)
     return devices;
 }
 
+QString outputCaption(const AudioDevice& device, const QList<AudioDevice>& listed)
+{
+    const bool twin = std::count_if(listed.begin(), listed.end(), [&](const AudioDevice& d) {
+                          return d.description == device.description;
+                      }) > 1;
+    return twin ? QStringLiteral("%1（%2）").arg(device.description, device.name)
+                : device.description;
+}
+
 QList<AudioDevice> realOutputs(const QList<AudioDevice>& devices)
 {
     const auto ofServer = [](const AudioDevice& d) {

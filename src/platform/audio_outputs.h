@@ -27,6 +27,10 @@ QList<AudioDevice> parseAudioDeviceList(const QByteArray& json);
 // outputs of their own. Listed order is kept.
 QList<AudioDevice> realOutputs(const QList<AudioDevice>& devices);
 
+// An output as a list shows it: its description, and its name beside it when another output of
+// the list has the same description (two cards of a kind, two speakers' sinks).
+QString outputCaption(const AudioDevice& device, const QList<AudioDevice>& listed);
+
 // What a try-out of an output has come to.
 struct TrialReport
 {

@@ -165,13 +165,7 @@ void NetworkSoundGroup::fillOutputs()
     const QList<AudioDevice> found = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
     const QList<AudioDevice> shown = m_allOutputs->isChecked() ? found : realOutputs(found);
     for (const AudioDevice& device : shown) {
-        // Two outputs of one description (two cards of a kind) are told apart by their names.
-        const bool twin = std::count_if(shown.begin(), shown.end(), [&](const AudioDevice& d) {
-                              return d.description == device.description;
-                          }) > 1;
-        m_output->addItem(twin ? QStringLiteral("%1（%2）").arg(device.description, device.name)
-                               : device.description,
-                          device.name);
+        m_output->addItem(outputCaption(device, shown), device.name);
         m_output->setItemData(m_output->count() - 1, device.name, Qt::ToolTipRole);
     }
     int index = m_output->findData(chosen);

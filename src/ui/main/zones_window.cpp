@@ -33,7 +33,7 @@ ZonesWindow::ZonesWindow(std::vector<Zone> zones, QList<AudioDevice> outputs,
     m_table = new QTableWidget(0, 2, this);
     m_table->setObjectName(QStringLiteral("表格_分区"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("声音输出")});
-    m_table->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::ResizeToContents);
+    m_table->setColumnWidth(kNameColumn, 160);
     m_table->horizontalHeader()->setSectionResizeMode(kOutputColumn, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     for (const Zone& zone : zones) {
@@ -87,7 +87,7 @@ void ZonesWindow::addRow(const Zone& zone)
     output->setObjectName(QStringLiteral("组合框_分区输出"));
     output->addItem(QStringLiteral("系统默认输出"), QString());
     for (const AudioDevice& device : std::as_const(m_outputs)) {
-        output->addItem(device.description, device.name);
+        output->addItem(outputCaption(device, m_outputs), device.name);
         output->setItemData(output->count() - 1, device.name, Qt::ToolTipRole);
     }
     int chosen = output->findData(zone.output);
