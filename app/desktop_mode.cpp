@@ -8,6 +8,7 @@
 #include "platform/clock_setter.h"
 #include "platform/home_lock.h"
 #include "platform/logind_power.h"
+#include "platform/zone_players.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 #include "platform/shutdown_block.h"
@@ -114,14 +115,13 @@ int runDesktop(const QString& programDir)
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
     // A zone's player is made on its first sound, as the main one can be.
-    if (const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
-            return std::make_unique<MpvPlayer>(output, mpvOptions,
-                                                         MpvPlayer::OnLostOutput::Fail);
-        });
+    ZonePlayers zonePlayers(player, mpvOptions);
+    if (const QString zones = station.setUpZones(
+            [&zonePlayers](const QString& output) { return zonePlayers.make(output); });
         !zones.isEmpty()) {
         qCInfo(logPlayer).noquote() << zones;
     }
-    MainWindow window(station, {player, autostart, shutdownBlock, clockSetter, nullptr,
+    MainWindow window(station, {zonePlayers, autostart, shutdownBlock, clockSetter, nullptr,
                                 nullptr, nullptr, mpvOptions, &outputs});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);

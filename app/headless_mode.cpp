@@ -9,6 +9,7 @@
 #include "platform/audio_outputs.h"
 #include "platform/home_lock.h"
 #include "platform/logind_power.h"
+#include "platform/zone_players.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
 #include "platform/thread_priority.h"
@@ -143,9 +144,9 @@ int runHeadless(const QString& programDir)
     ConsolePanel panel(clock, stdout);
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
     showOnConsole(station, panel, clock);
-    const QString zones = station.setUpZones([&mpvOptions](const QString& output) {
-        auto zonePlayer = std::make_unique<MpvPlayer>(output, mpvOptions,
-                                                         MpvPlayer::OnLostOutput::Fail);
+    ZonePlayers zonePlayers(player, mpvOptions);
+    const QString zones = station.setUpZones([&zonePlayers](const QString& output) {
+        std::unique_ptr<MpvPlayer> zonePlayer = zonePlayers.make(output);
         if (!zonePlayer->open()) {
             qCWarning(logPlayer).noquote() << "zone player on" << output
                                            << "cannot start:" << zonePlayer->error();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mpv_player.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+
+namespace quorlin {
+
+// The zones' players and the program's one player under the player bar: volume and pause act on
+// every one of them, so a school with zones hears the slider too; position, length and seek are
+// those of the first player that plays.
+class ZonePlayers : public PlayerTransport
+{
+public:
+    ZonePlayers(MpvPlayer& main, QString extraOptions);
+
+    // A zone's player on its output, at the volume the bar shows now.
+    std::unique_ptr<MpvPlayer> make(const QString& output);
+
+    bool isPaused() const override { return m_main.isPaused(); }
+    void setPaused(bool paused) override;
+    double position() const override { return playing().position(); }
+    double duration() const override { return playing().duration(); }
+    void seek(double seconds) override { playing().seek(seconds); }
+    int volume() const override { return m_main.volume(); }
+    void setVolume(int volume) override;
+
+private:
+    MpvPlayer& playing() const;
+    // The zones' players still there (those of zones changed since are gone).
+    QList<MpvPlayer*> zonePlayers() const;
+
+    MpvPlayer& m_main;
+    QString m_extraOptions;
+    QList<QPointer<MpvPlayer>> m_zones;
+};
+
+} // namespace quorlin
