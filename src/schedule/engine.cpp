@@ -77,20 +77,21 @@ bool Engine::applyTimetable(LoadedTimetable loaded, TableSource source)
         return false; // the same tasks: nothing stops, nothing is drawn or armed again
     }
     // A task playing now plays on when the new table holds it as it was, its request the same,
-    // under its new number.
-    for (Ring& ring : std::vector<Ring>(m_rings)) {
+    // under its new number; the others stop.
+    std::vector<RequestId> gone;
+    for (Ring& ring : m_rings) {
         const Task& playing = m_table.task(ring.task);
         const auto found =
             std::find_if(today.table.records.begin(), today.table.records.end(),
                          [&playing](const TimetableRecord& r) { return r.task == playing; });
         if (found == today.table.records.end()) {
-            m_edges.sound.stop(ring.request, QStringLiteral("作息表重新载入"));
+            gone.push_back(ring.request);
         } else {
-            for (Ring& kept : m_rings) {
-                kept.task = kept.request == ring.request ? int(found - today.table.records.begin()) + 1
-                                                         : kept.task;
-            }
+            ring.task = int(found - today.table.records.begin()) + 1;
         }
+    }
+    for (const RequestId request : gone) {
+        m_edges.sound.stop(request, QStringLiteral("作息表重新载入"));
     }
     m_table.records = std::move(today.table.records);
     m_status.setRingingTask(ringingTask());

@@ -399,10 +399,9 @@ void TaskEditorWindow::clearFocusedList()
     m_full.limitMinutes->setText(QStringLiteral("5"));
 }
 
-bool TaskEditorWindow::saveZones(const QString& timetable, SaveMode mode, const QString& header)
+bool TaskEditorWindow::saveZones(const QString& timetable, TaskTable& table, SaveMode mode,
+                                 const QString& header)
 {
-    TaskTable table{ParseTimetable(TimetableFile(timetable).readText().text)};
-    readTaskZones(timetable, table); // the other tasks keep theirs
     // The saved record: appended last, or in place of the occurrence it replaced.
     int occurrence = mode == SaveMode::NewTask ? -1 : m_session.recordOccurrence;
     int row = 0;
@@ -469,10 +468,11 @@ void TaskEditorWindow::save()
         return;
     }
     m_session.mode = EditorMode::Add;
-    const bool zonesSaved = saveZones(path, mode, std::get<QString>(saved));
-    m_context.reloadTimetable();
+    // The timetable as saved, the other tasks with their zones.
     TaskTable table{ParseTimetable(file.readText().text)};
     readTaskZones(path, table);
+    const bool zonesSaved = saveZones(path, table, mode, std::get<QString>(saved));
+    m_context.reloadTimetable();
     if (const QStringList clashes = sameSecondClashes(state.times, state.weekdays,
                                                       m_zones->choice(), table.records,
                                                       std::get<QString>(saved));

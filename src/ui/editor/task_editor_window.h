@@ -78,8 +78,10 @@ protected:
 
 private:
     void buildFullPage(QWidget* page);
-    // Keeps the saved task's zones beside the timetable; false when that could not be written.
-    bool saveZones(const QString& timetable, SaveMode mode, const QString& header);
+    // Gives the saved task of `table` (the timetable as saved) the chosen zones and keeps them
+    // beside the timetable; false when that could not be written.
+    bool saveZones(const QString& timetable, TaskTable& table, SaveMode mode,
+                   const QString& header);
     void attachTooltips();
     void loadTask(const TimetableRecord& record);
     void applyRainColumnRule();
