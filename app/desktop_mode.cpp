@@ -117,7 +117,7 @@ int runDesktop(const QString& programDir)
     // A zone's player is made on its first sound, as the main one can be.
     ZonePlayers zonePlayers(player, mpvOptions);
     if (const QString zones = station.setUpZones(
-            [&zonePlayers](const QString& output) { return zonePlayers.make(output); });
+            [&zonePlayers](const Zone& zone) { return zonePlayers.make(zone.name, zone.output); });
         !zones.isEmpty()) {
         qCInfo(logPlayer).noquote() << zones;
     }

@@ -145,13 +145,8 @@ int runHeadless(const QString& programDir)
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
     showOnConsole(station, panel, clock);
     ZonePlayers zonePlayers(player, mpvOptions);
-    const QString zones = station.setUpZones([&zonePlayers](const QString& output) {
-        std::unique_ptr<MpvPlayer> zonePlayer = zonePlayers.make(output);
-        if (!zonePlayer->open()) {
-            qCWarning(logPlayer).noquote() << "zone player on" << output
-                                           << "cannot start:" << zonePlayer->error();
-        }
-        return zonePlayer;
+    const QString zones = station.setUpZones([&zonePlayers](const Zone& zone) {
+        return zonePlayers.make(zone.name, zone.output, true);
     });
 
     station.start();

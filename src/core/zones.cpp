@@ -1,5 +1,6 @@
 #include "zones.h"
 
+#include "log.h"
 #include "settings_file.h"
 
 #include <QRegularExpression>
@@ -33,6 +34,9 @@ QString zonesProblem(const std::vector<Zone>& zones)
         if (name.contains(QRegularExpression(QStringLiteral("[;、=\\[\\]\\p{Cc}]")))) {
             return QStringLiteral("分区名称“%1”不能含有 ; 、 = [ ] 或控制字符").arg(name);
         }
+        if (zone.output.startsWith(u"snapcast:") && networkedSpeakers(zone.output).isEmpty()) {
+            return QStringLiteral("网络音箱分区“%1”要写明它的终端").arg(name);
+        }
         if (seen.contains(name)) {
             return QStringLiteral("有两个分区都叫“%1”").arg(name);
         }
@@ -41,7 +45,8 @@ QString zonesProblem(const std::vector<Zone>& zones)
     return {};
 }
 
-WriteResult writeZones(const QString& programDir, const std::vector<Zone>& zones)
+WriteResult writeZones(const QString& programDir, const std::vector<Zone>& zones,
+                       const SpeakerServer& server)
 {
     if (const QString problem = zonesProblem(zones); !problem.isEmpty()) {
         return {problem};
@@ -54,6 +59,12 @@ WriteResult writeZones(const QString& programDir, const std::vector<Zone>& zones
         texts << nameKey(n) << (kept ? zones[std::size_t(n - 1)].name.trimmed() : QString())
               << nameKey(n) + QStringLiteral("Output")
               << (kept ? zones[std::size_t(n - 1)].output : QString());
+    }
+    if (std::any_of(zones.begin(), zones.end(),
+                    [](const Zone& z) { return !networkedSpeakers(z.output).isEmpty(); })) {
+        texts << QStringLiteral("SnapServer")
+              << QStringLiteral("%1:%2").arg(server.host).arg(server.port)
+              << QStringLiteral("SnapBuffer") << QString::number(server.bufferMs);
     }
     std::vector<SettingsFile::Entry> entries;
     for (qsizetype i = 0; i + 1 < texts.size(); i += 2) {
@@ -75,6 +86,57 @@ std::vector<Zone> readZones(const QString& programDir)
         zones.push_back({name, file.read(QString(key + QStringLiteral("Output"))).trimmed()});
     }
     return zones;
+}
+
+QStringList networkedSpeakers(const QString& output)
+{
+    static const QString kScheme = QStringLiteral("snapcast:");
+    if (!output.startsWith(kScheme)) {
+        return {};
+    }
+    QStringList names;
+    for (const QString& name : output.mid(kScheme.size()).split(u',')) {
+        if (!name.trimmed().isEmpty()) {
+            names.append(name.trimmed());
+        }
+    }
+    return names;
+}
+
+SpeakerServer readSpeakerServer(const QString& programDir)
+{
+    // The buffer is bounded by how early a bell is made ready, two seconds ahead.
+    constexpr int kLongestBufferMs = 1500;
+    const SettingsFile file(programDir, kSection);
+    SpeakerServer server;
+    const QString address = file.read(u"SnapServer").trimmed();
+    const qsizetype colon = address.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = address.mid(colon + 1).toUInt(&portOk);
+    if (colon > 0 && portOk && port > 0 && port < 65536) {
+        server.host = address.left(colon);
+        server.port = quint16(port);
+    } else if (!address.isEmpty() && colon < 0) {
+        server.host = address;
+    } else if (!address.isEmpty()) {
+        qCWarning(logCore).noquote()
+            << QStringLiteral("SnapServer=%1 不是“主机:端口”，改用 %2:%3")
+                   .arg(address, server.host)
+                   .arg(server.port);
+    }
+    const QString bufferText = file.read(u"SnapBuffer").trimmed();
+    bool bufferOk = false;
+    const int buffer = bufferText.toInt(&bufferOk);
+    if (bufferOk && buffer >= 20 && buffer <= kLongestBufferMs) {
+        server.bufferMs = buffer;
+    } else if (!bufferText.isEmpty()) {
+        qCWarning(logCore).noquote()
+            << QStringLiteral("SnapBuffer=%1 应为 20 到 %2 毫秒，改用 %3")
+                   .arg(bufferText)
+                   .arg(kLongestBufferMs)
+                   .arg(server.bufferMs);
+    }
+    return server;
 }
 
 bool zonesOverlap(const ZoneChoice& a, const ZoneChoice& b)

@@ -1,5 +1,9 @@
 #include "zone_players.h"
 
+#include "core/log.h"
+#include "core/zones.h"
+#include "networked_zone_player.h"
+
 namespace quorlin {
 
 ZonePlayers::ZonePlayers(MpvPlayer& main, QString extraOptions)
@@ -7,23 +11,34 @@ ZonePlayers::ZonePlayers(MpvPlayer& main, QString extraOptions)
 {
 }
 
-std::unique_ptr<MpvPlayer> ZonePlayers::make(const QString& output)
+std::unique_ptr<MediaPlayer> ZonePlayers::make(const QString& zone, const QString& output,
+                                               bool openAtOnce)
 {
+    m_zones = zonePlayers();
+    if (!networkedSpeakers(output).isEmpty()) {
+        auto player = std::make_unique<NetworkedZonePlayer>(zone, m_extraOptions);
+        player->setVolume(m_main.volume());
+        m_zones.append({player.get(), player.get(), player.get()});
+        return player;
+    }
     // Its own output or nothing: the default output is another zone's.
     auto player =
         std::make_unique<MpvPlayer>(output, m_extraOptions, MpvPlayer::OnLostOutput::Fail);
     player->setVolume(m_main.volume());
-    m_zones.removeAll(nullptr);
-    m_zones.append(player.get());
+    if (openAtOnce && !player->open()) {
+        qCWarning(logPlayer).noquote() << "zone player on" << output
+                                       << "cannot start:" << player->error();
+    }
+    m_zones.append({player.get(), player.get(), player.get()});
     return player;
 }
 
-QList<MpvPlayer*> ZonePlayers::zonePlayers() const
+QList<ZonePlayers::Held> ZonePlayers::zonePlayers() const
 {
-    QList<MpvPlayer*> live;
-    for (const QPointer<MpvPlayer>& player : m_zones) {
-        if (player) {
-            live.append(player.data());
+    QList<Held> live;
+    for (const Held& held : m_zones) {
+        if (held.alive) {
+            live.append(held);
         }
     }
     return live;
@@ -32,24 +47,24 @@ QList<MpvPlayer*> ZonePlayers::zonePlayers() const
 void ZonePlayers::setPaused(bool paused)
 {
     m_main.setPaused(paused);
-    for (MpvPlayer* player : zonePlayers()) {
-        player->setPaused(paused);
+    for (const Held& held : zonePlayers()) {
+        held.transport->setPaused(paused);
     }
 }
 
 void ZonePlayers::setVolume(int volume)
 {
     m_main.setVolume(volume);
-    for (MpvPlayer* player : zonePlayers()) {
-        player->setVolume(volume);
+    for (const Held& held : zonePlayers()) {
+        held.transport->setVolume(volume);
     }
 }
 
-MpvPlayer& ZonePlayers::playing() const
+PlayerTransport& ZonePlayers::playing() const
 {
-    for (MpvPlayer* player : zonePlayers()) {
-        if (player->isPlaying()) {
-            return *player;
+    for (const Held& held : zonePlayers()) {
+        if (held.player->isPlaying()) {
+            return *held.transport;
         }
     }
     return m_main;

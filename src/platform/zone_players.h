@@ -17,8 +17,11 @@ class ZonePlayers : public PlayerTransport
 public:
     ZonePlayers(MpvPlayer& main, QString extraOptions);
 
-    // A zone's player on its output, at the volume the bar shows now.
-    std::unique_ptr<MpvPlayer> make(const QString& output);
+    // A zone's player on its output (a local one, or the zone's networked speakers), at the
+    // volume the bar shows now. `openAtOnce`: a local output's player starts now and says when
+    // it cannot, instead of at its first sound.
+    std::unique_ptr<MediaPlayer> make(const QString& zone, const QString& output,
+                                      bool openAtOnce = false);
 
     bool isPaused() const override { return m_main.isPaused(); }
     void setPaused(bool paused) override;
@@ -29,13 +32,19 @@ public:
     void setVolume(int volume) override;
 
 private:
-    MpvPlayer& playing() const;
-    // The zones' players still there (those of zones changed since are gone).
-    QList<MpvPlayer*> zonePlayers() const;
+    // A zone's player and whether it is still there (those of zones changed since are gone).
+    struct Held
+    {
+        QPointer<QObject> alive;
+        PlayerTransport* transport = nullptr;
+        MediaPlayer* player = nullptr;
+    };
+    PlayerTransport& playing() const;
+    QList<Held> zonePlayers() const;
 
     MpvPlayer& m_main;
     QString m_extraOptions;
-    QList<QPointer<MpvPlayer>> m_zones;
+    QList<Held> m_zones;
 };
 
 } // namespace quorlin

@@ -255,8 +255,9 @@ void Engine::armNextBell(const QDateTime& now)
     for (const int task : due) {
         armed.push_back({task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay});
     }
-    m_playback.arm(armed);
-    emit bellArmed(QDateTime(bell->first, QTime(0, 0).addSecs(bell->second)));
+    const QDateTime second(bell->first, QTime(0, 0).addSecs(bell->second));
+    m_playback.arm(armed, int(second.toMSecsSinceEpoch() - m_edges.clock.msecsSinceEpoch()));
+    emit bellArmed(second);
 }
 
 // What was armed belongs to the old table, whose task numbers may mean other tasks now.
@@ -411,7 +412,7 @@ void Engine::onPlayFailed(RequestId request, const QString& item, const QString&
 {
     const Ring* ring = ringOf(request);
     const int task = ring ? ring->task : 0;
-    if (task != 0) {
+    if (task != 0 && !item.isEmpty()) {
         emit taskFilesMissing(task);
     }
     // A missing file has been told already, before it was tried.
@@ -420,7 +421,9 @@ void Engine::onPlayFailed(RequestId request, const QString& item, const QString&
         emit notice(where + QStringLiteral("无法播放文件：") + item + QStringLiteral("\r\n") +
                     reason);
     } else if (item.isEmpty()) {
-        emit notice(reason); // not about a file: a zone the school does not have
+        // Not about a file: a zone the school does not have, or one that cannot sound now.
+        qCWarning(logSchedule).noquote() << reason;
+        emit notice(reason);
     }
     emit playFailed(task, item, reason, zone); // the player has logged it
 }

@@ -32,12 +32,13 @@ public:
     virtual void setPlaylist(const QStringList& items, int passes) = 0;
     // Gets a playlist ready ahead of its time (its first item opened and decoded, paused), while
     // whatever plays goes on: a later setPlaylist and play() of the same items and passes then
-    // only has to unpause it. An empty list drops what was prepared. Players without this
-    // simply load at play().
-    virtual void prepare(const QStringList& items, int passes)
+    // only has to unpause it. An empty list drops what was prepared. `dueInMs` is when it is
+    // to sound, from now. Players without this simply load at play().
+    virtual void prepare(const QStringList& items, int passes, int dueInMs)
     {
         Q_UNUSED(items);
         Q_UNUSED(passes);
+        Q_UNUSED(dueInMs);
     }
     // Starts the playlist from its first item.
     void play() { startPlaylist(); }
@@ -103,6 +104,16 @@ private:
     std::function<void(PlaybackProgress)> m_progressHandler;
     std::function<void(const QString&, const QString&)> m_errorHandler;
     std::function<void(const QString&)> m_outputLostHandler;
+};
+
+// A player whose sound goes to networked speakers through a stream of the speakers' server.
+class StreamFed
+{
+public:
+    virtual ~StreamFed() = default;
+    // Feeds the named pipe the server reads ("" while there is none) from now on; the server
+    // plays what it reads `leadMs` later, so a sound due at a second is fed that much before.
+    virtual void feedInto(const QString& fifo, int leadMs) = 0;
 };
 
 // The transport controls of the player's bar on the main window.

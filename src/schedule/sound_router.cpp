@@ -73,6 +73,15 @@ void SoundRouter::unlisten()
     }
 }
 
+void SoundRouter::setZoneFault(const QString& zone, const QString& fault)
+{
+    for (Lane& lane : m_lanes) {
+        if (lane.zone == zone) {
+            lane.fault = fault;
+        }
+    }
+}
+
 std::vector<std::size_t> SoundRouter::lanesOf(const QStringList& zones) const
 {
     // A school without zones plays every request on its one player, whatever a task chose.
@@ -113,7 +122,7 @@ RequestId SoundRouter::start(SoundSource source, std::function<void()> stopBesid
 
 RequestId SoundRouter::play(const PlayRequest& request)
 {
-    const std::vector<std::size_t> lanes = lanesOf(request.zones);
+    std::vector<std::size_t> lanes = lanesOf(request.zones);
     if (!mayPlay(request.source, lanes)) {
         return 0;
     }
@@ -121,6 +130,14 @@ RequestId SoundRouter::play(const PlayRequest& request)
         m_signal.beep(); // its own voice, beside the players
         return ++m_lastId;
     }
+    std::vector<std::size_t> faulted;
+    std::erase_if(lanes, [this, &faulted](std::size_t k) {
+        if (m_lanes[k].fault.isEmpty()) {
+            return false;
+        }
+        faulted.push_back(k);
+        return true;
+    });
     // A player given a new playlist replaces what it plays itself, and as fast as it can; one
     // given nothing is stopped.
     for (const std::size_t k : lanes) {
@@ -130,9 +147,14 @@ RequestId SoundRouter::play(const PlayRequest& request)
         return 0;
     }
     const RequestId id = start(request.source, {});
+    for (const std::size_t k : faulted) {
+        emit itemFailed(id, QString(), m_lanes[k].fault, m_lanes[k].zone);
+    }
     if (lanes.empty()) {
-        const QString zones = request.zones.join(u'、');
-        emit itemFailed(id, QString(), QStringLiteral("分区“%1”不存在").arg(zones), zones);
+        if (faulted.empty()) {
+            const QString zones = request.zones.join(u'、');
+            emit itemFailed(id, QString(), QStringLiteral("分区“%1”不存在").arg(zones), zones);
+        }
         m_requests.erase(id);
         emit ended(id, {PlayEnd::How::Failed, {}});
         return id;
@@ -177,17 +199,21 @@ void SoundRouter::besideEnded(RequestId id)
     }
 }
 
-void SoundRouter::prepare(const QStringList& items, int passes, const QStringList& zones)
+void SoundRouter::prepare(const QStringList& items, int passes, const QStringList& zones,
+                          int dueInMs)
 {
     for (const std::size_t k : lanesOf(zones)) {
-        m_lanes[k].player->prepare(items, passes);
+        if (!m_lanes[k].fault.isEmpty()) {
+            continue; // it will not play there
+        }
+        m_lanes[k].player->prepare(items, passes, dueInMs);
     }
 }
 
 void SoundRouter::dropPrepared()
 {
     for (Lane& lane : m_lanes) {
-        lane.player->prepare({}, 0);
+        lane.player->prepare({}, 0, -1);
     }
 }
 

@@ -36,6 +36,9 @@ public:
 
     // Plays on the zones' players from now on (what plays is stopped); none = the one player.
     void setZones(const std::vector<ZonePlayer>& zones);
+    // Why the zone cannot sound now ("" when it can): a request for it fails there with this
+    // reason, and its other zones play.
+    void setZoneFault(const QString& zone, const QString& fault);
 
     // Plays the request and returns its id; 0 when the table refuses it in one of its zones, or
     // when it has nothing to play (what played there is stopped all the same, as a new choice
@@ -43,7 +46,8 @@ public:
     RequestId play(const PlayRequest& request);
     // Gets a bell's items ready in its zones ahead of its second; a play() of the same items and
     // passes then only has to start them. The players of other zones keep what they hold.
-    void prepare(const QStringList& items, int passes, const QStringList& zones);
+    // `dueInMs`: the bell's second, from now.
+    void prepare(const QStringList& items, int passes, const QStringList& zones, int dueInMs);
     // Every player drops what it holds ready.
     void dropPrepared();
     // A sound on a player of its own (an audition in the tools window, an output's try-out): it
@@ -88,6 +92,7 @@ private:
         MediaPlayer* player = nullptr;
         RequestId request = 0;
         bool sounded = false;
+        QString fault = {};
     };
     struct Request
     {

@@ -77,13 +77,13 @@ TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
     return list;
 }
 
-void TaskPlayback::arm(const std::vector<Armed>& tasks)
+void TaskPlayback::arm(const std::vector<Armed>& tasks, int dueInMs)
 {
     disarm();
     for (const Armed& task : tasks) {
         m_armed.push_back(playlistOf(task.task, task.rain));
         m_edges.sound.prepare(m_armed.back().items, m_armed.back().passes,
-                              m_table.task(task.task).zones);
+                              m_table.task(task.task).zones, dueInMs);
     }
 }
 

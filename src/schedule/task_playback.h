@@ -53,7 +53,8 @@ public:
         int task = 0;
         bool rain = false;
     };
-    void arm(const std::vector<Armed>& tasks);
+    // `dueInMs`: their second, from now.
+    void arm(const std::vector<Armed>& tasks, int dueInMs);
     void disarm();
     // A player of the request paused or plays an item: the status line says so.
     void OnPlayStateChange(RequestId request, int newState);

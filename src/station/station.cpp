@@ -8,6 +8,7 @@
 #include "schedule/clock.h"
 #include "schedule/panel_texts.h"
 #include "services/history/history_recorder.h"
+#include "speaker_links.h"
 #include "services/history/history_store.h"
 #include "services/web/web_service.h"
 
@@ -54,9 +55,9 @@ QString Station::setUpZones(PlayerMaker makePlayer)
     return applyZones(readZones(m_programDir));
 }
 
-WriteResult Station::changeZones(const std::vector<Zone>& zones)
+WriteResult Station::changeZones(const std::vector<Zone>& zones, const SpeakerServer& server)
 {
-    if (WriteResult written = writeZones(m_programDir, zones); !written.ok()) {
+    if (WriteResult written = writeZones(m_programDir, zones, server); !written.ok()) {
         return written;
     }
     const QString told = applyZones(zones);
@@ -68,12 +69,17 @@ WriteResult Station::changeZones(const std::vector<Zone>& zones)
 
 QString Station::applyZones(std::vector<Zone> zones)
 {
+    m_speakers.reset();
     std::vector<std::unique_ptr<MediaPlayer>> made;
     std::vector<ZonePlayer> players;
+    std::vector<SpeakerLinks::Fed> fed;
     QStringList told;
     for (const Zone& zone : zones) {
-        made.push_back(m_makePlayer(zone.output));
+        made.push_back(m_makePlayer(zone));
         players.push_back({zone.name, made.back().get()});
+        if (auto* networked = dynamic_cast<StreamFed*>(made.back().get())) {
+            fed.push_back({zone.name, networked});
+        }
         told.append(QStringLiteral("%1（%2）")
                         .arg(zone.name, zone.output.isEmpty() ? QStringLiteral("系统默认输出")
                                                               : zone.output));
@@ -81,8 +87,19 @@ QString Station::applyZones(std::vector<Zone> zones)
     m_sound.setZones(players);
     // The router has let go of the old players: they can go.
     m_zonePlayers = std::move(made);
+    if (!fed.empty()) {
+        m_speakers = std::make_unique<SpeakerLinks>(readSpeakerServer(m_programDir), zones,
+                                                    std::move(fed), m_sound);
+        connect(m_speakers.get(), &SpeakerLinks::notice, this, &Station::notice);
+        connect(m_speakers.get(), &SpeakerLinks::changed, this, &Station::speakersChanged);
+    }
     m_zones = std::move(zones);
     return told.isEmpty() ? QString() : QStringLiteral("分区：") + told.join(u'、');
+}
+
+std::vector<ZoneLink> Station::speakerLinks() const
+{
+    return m_speakers ? m_speakers->links() : std::vector<ZoneLink>();
 }
 
 void Station::start()

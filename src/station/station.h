@@ -8,6 +8,7 @@
 #include "schedule/half_second_timer.h"
 #include "schedule/media_player.h"
 #include "schedule/sound_router.h"
+#include "services/speakers/snapcast_status.h"
 #include "services/weather/place_codes.h"
 #include "services/weather/weather_service.h"
 #include "services/web/web_host.h"
@@ -23,6 +24,7 @@
 namespace quorlin {
 
 class ConfigurationWatcher;
+class SpeakerLinks;
 class HistoryRecorder;
 class HistoryStore;
 class WebService;
@@ -48,17 +50,21 @@ public:
             Beeper& beeper, Mode mode, QObject* parent = nullptr);
     ~Station() override;
 
-    // Makes a player on a sound output ("" = the default one).
-    using PlayerMaker = std::function<std::unique_ptr<MediaPlayer>(const QString& output)>;
+    // Makes a zone's player on its output: a sound output ("" = the default one) or the zone's
+    // networked speakers.
+    using PlayerMaker = std::function<std::unique_ptr<MediaPlayer>(const Zone& zone)>;
     // Each of the school's zones gets a player of its own on its output, so that requests for
     // different zones play at once; without zones the one player plays everything. Returns what
     // the caretaker is told: the zones and their outputs, "" when there are none.
     QString setUpZones(PlayerMaker makePlayer);
     // Keeps the school's new zones and plays on them from now on (what plays stops); the zones
     // stay as they were when they cannot be written, and the reason is returned.
-    WriteResult changeZones(const std::vector<Zone>& zones);
+    WriteResult changeZones(const std::vector<Zone>& zones, const SpeakerServer& server);
+    SpeakerServer speakerServer() const { return readSpeakerServer(m_programDir); }
     // The zones set up; none for a school with the one output.
     const std::vector<Zone>& zones() const { return m_zones; }
+    // The networked zones' speaker boxes, as last found; none without networked zones.
+    std::vector<ZoneLink> speakerLinks() const;
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
     // web page and the tick.
@@ -111,6 +117,8 @@ public:
 signals:
     // The school's zones changed (the grid shows or hides their column).
     void zonesChanged();
+    // A networked zone, or one of its speaker boxes, went or came back.
+    void speakersChanged();
     // A line for the caretaker: a balloon in the window, a line on the console.
     void notice(const QString& text);
     // A configuration was applied, at start or after the settings file changed: the views show
@@ -160,6 +168,7 @@ private:
     std::vector<Zone> m_zones;
     std::vector<std::unique_ptr<MediaPlayer>> m_zonePlayers; // outlive the router that uses them
     SoundRouter m_sound;
+    std::unique_ptr<SpeakerLinks> m_speakers; // none without networked zones
     Engine m_engine;
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;

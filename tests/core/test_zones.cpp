@@ -47,10 +47,23 @@ TEST(Zones, AreReadFromTheirOwnSectionOfTheSettingsFile)
     EXPECT_EQ(readZones(home.path()), (std::vector<Zone>{{"宿舍", "pulse/dorm"}}));
     EXPECT_EQ(SettingsFile(home.path()).read(u"作息表"), "0");
 
+    // A networked zone keeps the speakers' server beside the zones; what cannot be read of it
+    // falls back to the server's own defaults.
+    ASSERT_TRUE(writeZones(home.path(), {{"甲楼", "snapcast: a1, a2 ,"}}, {"10.0.0.5", 1800, 300}).ok());
+    EXPECT_EQ(networkedSpeakers(readZones(home.path()).at(0).output), QStringList({"a1", "a2"}));
+    EXPECT_EQ(readSpeakerServer(home.path()), (SpeakerServer{"10.0.0.5", 1800, 300}));
+    EXPECT_TRUE(networkedSpeakers("pulse/hall").isEmpty());
+    const SettingsFile zonesSection(home.path(), QStringLiteral("ZONES"));
+    for (const auto& [address, buffer] : {std::pair{u"box:99999", u"5"}, {u"box:x", u"3000"}}) {
+        ASSERT_TRUE(zonesSection.write({{u"SnapServer", address}, {u"SnapBuffer", buffer}}).ok());
+        EXPECT_EQ(readSpeakerServer(home.path()), SpeakerServer()) << QStringView(address).toString().toStdString();
+    }
+    ASSERT_TRUE(writeZones(home.path(), {{"宿舍", "pulse/dorm"}}).ok());
+
     // Names that would break where zones are kept or shown are refused, and nothing is written.
     const std::vector<std::vector<Zone>> refused = {
         {{"", ""}}, {{"高一;高二", ""}}, {{"高一、高二", ""}}, {{"a=b", ""}},
-        {{"操场", ""}, {" 操场 ", ""}}, {{"[ZONES]", ""}}};
+        {{"操场", ""}, {" 操场 ", ""}}, {{"[ZONES]", ""}}, {{"甲楼", "snapcast: ,"}}};
     for (const auto& zones : refused) {
         EXPECT_FALSE(zonesProblem(zones).isEmpty()) << zones.front().name.toStdString();
         EXPECT_FALSE(writeZones(home.path(), zones).ok());

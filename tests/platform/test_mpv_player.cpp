@@ -1,4 +1,5 @@
 #include "log_folder.h"
+#include "tone_file.h"
 #include "sound_server.h"
 #include "platform/audio_outputs.h"
 #include "platform/mpv_beeper.h"
@@ -18,54 +19,7 @@
 #include <functional>
 
 using namespace quorlin;
-
-namespace {
-
-// A short 440 Hz tone as a WAV file.
-void writeTone(const QString& path, double seconds)
-{
-    const int rate = 8000;
-    const auto samples = quint32(rate * seconds);
-    QByteArray data;
-    for (quint32 i = 0; i < samples; ++i) {
-        const auto v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        data.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-    }
-    QByteArray wav("RIFF");
-    const auto le32 = [&](quint32 x) {
-        for (int i = 0; i < 4; ++i) {
-            wav.append(char((x >> (8 * i)) & 0xff));
-        }
-    };
-    const auto le16 = [&](quint16 x) { wav.append(char(x & 0xff)).append(char(x >> 8)); };
-    le32(36 + quint32(data.size()));
-    wav.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(rate);
-    le32(rate * 2);
-    le16(2);
-    le16(16);
-    wav.append("data");
-    le32(quint32(data.size()));
-    wav.append(data);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(wav);
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-} // namespace
+using namespace quorlin::test;
 
 class MpvPlayerTest : public ::testing::Test
 {

@@ -148,7 +148,7 @@ class ZoneSpeaker : public MediaPlayer
 public:
     ZoneSpeaker(QString zone, QStringList& log) : m_zone(std::move(zone)), m_log(log) {}
     void setPlaylist(const QStringList& items, int) override { m_items = items; }
-    void prepare(const QStringList& items, int) override
+    void prepare(const QStringList& items, int, int) override
     {
         m_log.append(m_zone + (items.isEmpty() ? " drop" : " prepare " + items.join(',')));
     }
@@ -226,8 +226,42 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
     // Bells are got ready only on the players of their zones.
     log.clear();
     router.dropPrepared();
-    router.prepare({"上课.mp3"}, 1, {"操场"});
-    router.prepare({"听力.mp3"}, 1, {"高二"});
+    router.prepare({"上课.mp3"}, 1, {"操场"}, 2000);
+    router.prepare({"听力.mp3"}, 1, {"高二"}, 2000);
     EXPECT_EQ(log, QStringList({"高一 drop", "高二 drop", "操场 drop", "操场 prepare 上课.mp3",
                                 "高二 prepare 听力.mp3"}));
+}
+
+// A zone that cannot sound now (its speakers are offline) fails there with the reason and gets
+// nothing made ready; the request's other zones play, and once the zone is back it plays again.
+TEST(SoundRouter, AZoneThatCannotSoundFailsThereAndTheOthersPlay)
+{
+    RecordingEdges unused;
+    SoundRouter& router = unused.sound;
+    Told told(router);
+    QStringList log;
+    ZoneSpeaker hall("甲楼", log), yard("操场", log);
+    router.setZones({{"甲楼", &hall}, {"操场", &yard}});
+    router.setZoneFault("甲楼", "分区“甲楼”的终端都不在线");
+    QStringList reasons;
+    QObject::connect(&router, &SoundRouter::itemFailed,
+                     [&reasons](RequestId, const QString&, const QString& why, const QString&) {
+                         reasons.append(why);
+                     });
+    log.clear();
+
+    router.prepare({"上课.mp3"}, 1, {}, 2000);
+    const RequestId bell = router.play({SoundSource::Bell, {"上课.mp3"}, 1, {}, {}});
+    const RequestId hallOnly = router.play({SoundSource::Bell, {"x.mp3"}, 1, {}, {"甲楼"}});
+    EXPECT_EQ(log, QStringList({"操场 prepare 上课.mp3", "操场 play 上课.mp3"}));
+    yard.sound();
+    router.setZoneFault("甲楼", "");
+    log.clear();
+    router.play({SoundSource::Bell, {"下课.mp3"}, 1, {}, {"甲楼"}});
+    EXPECT_EQ(log, QStringList({"甲楼 play 下课.mp3"}));
+    EXPECT_EQ(told.lines, QStringList({QStringLiteral("item failed %1  甲楼").arg(bell),
+                                       QStringLiteral("item failed %1  甲楼").arg(hallOnly),
+                                       QStringLiteral("ended %1 failed").arg(hallOnly),
+                                       QStringLiteral("sounded %1 操场").arg(bell)}));
+    EXPECT_EQ(reasons, QStringList(2, "分区“甲楼”的终端都不在线"));
 }

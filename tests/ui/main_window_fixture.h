@@ -157,6 +157,13 @@ inline void write(const QString& path, const QString& text)
     file.write(encodeStored(text));
 }
 
+// A networked zone's player that plays nothing.
+class QuietStream : public QuietEdges, public StreamFed
+{
+public:
+    void feedInto(const QString&, int) override {}
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -184,8 +191,11 @@ protected:
     {
         station = std::make_unique<Station>(home.path(), clock, player, player, player,
                                             Station::Mode::Desktop);
-        station->setUpZones([this](const QString& output) {
-            zoneOutputs.append(output);
+        station->setUpZones([this](const Zone& zone) -> std::unique_ptr<MediaPlayer> {
+            zoneOutputs.append(zone.output);
+            if (!networkedSpeakers(zone.output).isEmpty()) {
+                return std::make_unique<QuietStream>();
+            }
             return std::make_unique<QuietEdges>();
         });
         window = std::make_unique<MainWindow>(

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -635,4 +636,41 @@ TEST_F(MainWindowTest, TheZonesWindowKeepsTheZonesAndTheBellsUseThem)
     EXPECT_EQ(station->zones(), kept);
     EXPECT_EQ(zoneOutputs, QStringList({"", "alsa/hw:1,0"}));
     EXPECT_FALSE(grid()->isColumnHidden(kZonesColumn));
+}
+
+// A zone on networked speakers names its boxes; the window keeps them with the speakers' server
+// and shows how each box is doing, read again when it opens.
+TEST_F(MainWindowTest, TheZonesWindowKeepsNetworkedSpeakersAndShowsTheirBoxes)
+{
+    open();
+    load();
+    child<QPushButton>("按钮_分区设置")->click();
+    auto* zones = window->findChild<ZonesWindow*>();
+    auto* table = zones->findChild<QTableWidget*>("表格_分区");
+    zones->findChild<QPushButton*>("按钮_添加分区")->click();
+    table->item(0, 0)->setText(QStringLiteral("甲楼"));
+    auto* output = qobject_cast<QComboBox*>(table->cellWidget(0, 1));
+    auto* terminals = qobject_cast<QLineEdit*>(table->cellWidget(0, 2));
+    EXPECT_FALSE(terminals->isEnabled());
+    output->setCurrentIndex(output->findText(QStringLiteral("网络音箱")));
+    ASSERT_TRUE(terminals->isEnabled());
+
+    // A networked zone without a box is refused.
+    zones->findChild<QPushButton*>("按钮_保存分区")->click();
+    EXPECT_EQ(answers.questions, QStringList{"网络音箱分区“甲楼”要写明它的终端"});
+    terminals->setText(QStringLiteral("a1，a2 、"));
+    zones->findChild<QLineEdit*>("输入框_音箱服务器")->setText(QStringLiteral("127.0.0.1:1"));
+    zones->findChild<QSpinBox*>("数字框_音箱缓冲")->setValue(300);
+    zones->showLinks({{"甲楼", "/run/q/zone1", "", {{"a1", "a1", true, 1}, {"a2", "教室", false, 0}}}});
+    EXPECT_EQ(table->item(0, 3)->text(), u"a1 在线；a2（教室） 从未连接");
+    zones->findChild<QPushButton*>("按钮_保存分区")->click();
+    EXPECT_EQ(readZones(home.path()), (std::vector<Zone>{{"甲楼", "snapcast:a1,a2"}}));
+    EXPECT_EQ(readSpeakerServer(home.path()), (SpeakerServer{"127.0.0.1", 1, 300}));
+    // Nothing answers on that port: the zone says so as soon as the window opens again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !station->speakerLinks().empty(); }, 5000));
+    child<QPushButton>("按钮_分区设置")->click();
+    zones = window->findChild<ZonesWindow*>();
+    table = zones->findChild<QTableWidget*>("表格_分区");
+    EXPECT_TRUE(table->item(0, 3)->text().startsWith("无法连接网络音箱服务器 127.0.0.1:1"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(table->cellWidget(0, 2))->text(), u"a1,a2");
 }
