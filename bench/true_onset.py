@@ -12,6 +12,7 @@ pulseaudio-utils mpv).
 usage: python3 bench/true_onset.py build/app/quorlin [BELLS [GAP_SECONDS]]
 """
 
+import array
 import math
 import os
 import shutil
@@ -43,12 +44,17 @@ def write_bell(path, seconds=0.6):
 
 
 class SoundServer:
-    def __init__(self, folder):
+    """A private PulseAudio with a null sink for each name; the first is the default output."""
+
+    def __init__(self, folder, sinks=("bells",)):
         self.folder = folder
         self.env = dict(os.environ, PULSE_RUNTIME_PATH=str(folder), XDG_RUNTIME_DIR=str(folder),
                         HOME=str(folder), PULSE_SERVER=f"unix:{folder}/native")
+        modules = []
+        for sink in sinks:
+            modules += ["-L", f"module-null-sink sink_name={sink} rate={RATE}"]
         subprocess.run(["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1",
-                        "--disallow-exit", "-L", f"module-null-sink sink_name=bells rate={RATE}",
+                        "--disallow-exit", *modules,
                         "-L", f"module-native-protocol-unix socket={folder}/native",
                         f"--log-target=file:{folder}/pulse.log"], env=self.env, check=True)
         for _ in range(50):
@@ -62,13 +68,17 @@ class SoundServer:
 
 
 class Recorder:
-    """Reads the monitor in 2 ms pieces; each loud sample after a pause is an onset, dated by
-    the arrival of its piece."""
+    """Reads a sink's monitor in 2 ms pieces; each loud sample after a pause is an onset, dated by
+    the arrival of its piece. With keep, the samples stay too, with (arrival, samples so far)
+    of every piece."""
 
-    def __init__(self, server):
+    def __init__(self, server, sink="bells", keep=False):
+        self.sink = sink
         self.onsets = []
+        self.samples = array.array("h") if keep else None
+        self.pieces = []
         self.process = subprocess.Popen(
-            ["parec", "-d", "bells.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
+            ["parec", "-d", f"{sink}.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
              "--channels=1", "--latency-msec=2"], stdout=subprocess.PIPE, env=server.env)
         self.thread = threading.Thread(target=self.read, daemon=True)
         self.thread.start()
@@ -81,6 +91,9 @@ class Recorder:
             if not data:
                 return
             samples = struct.unpack(f"<{len(data) // 2}h", data)
+            if self.samples is not None:
+                self.samples.extend(samples)
+                self.pieces.append((arrived, len(self.samples)))
             for index, value in enumerate(samples):
                 if abs(value) >= THRESHOLD:
                     at = arrived - (len(samples) - 1 - index) / RATE
@@ -99,9 +112,9 @@ def loop_latency(server, recorder, bell):
     the write to its detection."""
     with wave.open(str(bell)) as w:
         samples = w.readframes(w.getnframes())
-    writer = subprocess.Popen(["pacat", "-d", "bells", "--raw", "--format=s16le", f"--rate={RATE}",
-                               "--channels=1", "--latency-msec=1"], stdin=subprocess.PIPE,
-                              env=server.env)
+    writer = subprocess.Popen(["pacat", "-d", recorder.sink, "--raw", "--format=s16le",
+                               f"--rate={RATE}", "--channels=1", "--latency-msec=1"],
+                              stdin=subprocess.PIPE, env=server.env)
     time.sleep(1)
     delays = []
     for _ in range(7):
@@ -122,21 +135,35 @@ def seconds_ahead(count, gap, lead=5):
     return [first + i * gap for i in range(count)]
 
 
-def ring_with_quorlin(quorlin, server, bell, dues):
+def task_record(number, name, dues):
+    """A timetable record ringing home's bell.wav at each due second, every day of the week."""
+    times = "".join(time.strftime("%H:%M:%S;", time.localtime(d)) for d in dues)
+    return (f"<start {number}>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n"
+            f"时间={times}\r\n名称={name}\r\n路径=<path>\\bell.wav<pathend>顺序<mode>\r\n"
+            "路径2=\r\n<End>\r\n")
+
+
+def make_home(bell, settings, records):
+    """A temporary program directory: the bell, the settings file and the active timetable."""
     home = Path(tempfile.mkdtemp(prefix="quorlin-onset-"))
     shutil.copy(bell, home / "bell.wav")
-    (home / "SystemConfiguration.DLL").write_bytes(
-        "[SYSTEM]\r\nAudioDevice=pulse/bells\r\n".encode("gbk"))
-    times = "".join(time.strftime("%H:%M:%S;", time.localtime(d)) for d in dues)
-    record = ("<start 1>\r\n循环=1\r\n时长=0\r\n天气=0\r\n星期=1;1;1;1;1;1;1;\r\n"
-              f"时间={times}\r\n名称=铃\r\n路径=<path>\\bell.wav<pathend>顺序<mode>\r\n"
-              "路径2=\r\n<End>\r\n")
-    (home / "春季作息表.INI").write_bytes(record.encode("gbk"))
-    process = subprocess.Popen([quorlin, "--headless", "--home", str(home)], env=server.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(dues[-1] - time.time() + 2)
+    (home / "SystemConfiguration.DLL").write_bytes(settings.encode("gbk"))
+    (home / "春季作息表.INI").write_bytes("".join(records).encode("gbk"))
+    return home
+
+
+def run_quorlin(quorlin, home, env, until, log=subprocess.DEVNULL):
+    """Runs the engine on home until the time until, then ends it."""
+    process = subprocess.Popen([quorlin, "--headless", "--home", str(home)], env=env,
+                               stdout=log, stderr=log)
+    time.sleep(max(0.0, until - time.time()))
     process.terminate()
     process.wait()
+
+
+def ring_with_quorlin(quorlin, server, bell, dues):
+    home = make_home(bell, "[SYSTEM]\r\nAudioDevice=pulse/bells\r\n", [task_record(1, "铃", dues)])
+    run_quorlin(quorlin, home, server.env, dues[-1] + 2)
     shutil.rmtree(home)
 
 
@@ -158,13 +185,14 @@ def onsets_of(recorder, dues, correction):
     return found
 
 
-def figures(values):
+def figures(values, decimals=1):
     if not values:
         return "no bell heard"
     ordered = sorted(values)
     p95 = ordered[min(len(ordered) - 1, math.ceil(0.95 * len(ordered)) - 1)]
-    return (f"n={len(ordered):2d}  min {ordered[0]:6.1f}  median {statistics.median(ordered):6.1f}"
-            f"  p95 {p95:6.1f}  max {ordered[-1]:6.1f} ms")
+    return (f"n={len(ordered):2d}  min {ordered[0]:6.{decimals}f}"
+            f"  median {statistics.median(ordered):6.{decimals}f}"
+            f"  p95 {p95:6.{decimals}f}  max {ordered[-1]:6.{decimals}f} ms")
 
 
 def run_all(quorlin, server, recorder, bell, count, gap, correction):
