@@ -165,7 +165,7 @@ QString MpvPlayer::load(Deck& deck, const QStringList& items, int passes)
     return {};
 }
 
-void MpvPlayer::prepare(const QStringList& items, int passes, int /*dueInMs*/)
+void MpvPlayer::prepare(const QStringList& items, int passes, qint64 /*dueAtMs*/)
 {
     dropPrepared();
     if (items.isEmpty() || !open()) {

@@ -41,7 +41,7 @@ public:
     QString audioDevice() const;
 
     void setPlaylist(const QStringList& items, int passes) override;
-    void prepare(const QStringList& items, int passes, int dueInMs = -1) override;
+    void prepare(const QStringList& items, int passes, qint64 dueAtMs = -1) override;
     QString currentMediaName() const override { return m_name; }
     QString lostOutput() const override;
     bool isPlaying() const override { return active().fileActive && !m_paused; }

@@ -4,7 +4,6 @@
 #include "mpv_player.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace quorlin {
 namespace {
@@ -12,6 +11,8 @@ namespace {
 // The speakers' server reads 16-bit stereo at 48 kHz from its pipes.
 const QString kPipeOptions = QStringLiteral("ao=pcm ao-pcm-waveheader=no audio-format=s16 "
                                             "audio-samplerate=48000 audio-channels=stereo");
+// A bell starts decoding this long before its sound enters the stream, so that it is there.
+constexpr int kDecodeAheadMs = 150;
 
 } // namespace
 
@@ -34,30 +35,26 @@ void NetworkedZonePlayer::feedInto(const QString& fifo, int leadMs)
     if (fifo.isEmpty()) {
         silence();
         m_mpv.reset();
-        m_pipe.close();
+        m_feeder.stopFeeding();
         m_fifo.clear();
         return;
     }
-    const bool samePipe = fifo == m_fifo && m_pipe.isOpen();
-    if (const QString why = m_pipe.open(fifo); !why.isEmpty()) {
-        qCWarning(logPlayer).noquote() << QStringLiteral("分区“%1”：%2").arg(m_zone, why);
+    if (const QString why = m_feeder.feed(fifo); !why.isEmpty()) {
+        if (m_fifo != fifo) {
+            qCWarning(logPlayer).noquote() << QStringLiteral("分区“%1”：%2").arg(m_zone, why);
+        }
+        silence();
         m_mpv.reset();
-        m_fifo.clear();
+        m_fifo = fifo; // told once, not at every reading of the server
         return;
     }
-    if (samePipe && m_mpv) {
-        return;
-    }
-    if (fifo.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        qCWarning(logPlayer).noquote()
-            << QStringLiteral("分区“%1”：管道路径 %2 含空白，无法使用").arg(m_zone, fifo);
-        m_pipe.close();
-        return;
-    }
-    silence();
     m_fifo = fifo;
+    if (m_mpv || m_feeder.playerPipe().isEmpty()) {
+        return;
+    }
     m_mpv = std::make_unique<MpvPlayer>(
-        QString(), QStringLiteral("%1 ao-pcm-file=%2 %3").arg(kPipeOptions, fifo, m_extraOptions),
+        QString(),
+        QStringLiteral("%1 ao-pcm-file=%2 %3").arg(kPipeOptions, m_feeder.playerPipe(), m_extraOptions),
         MpvPlayer::OnLostOutput::Fail);
     m_mpv->setVolume(m_volume);
     m_mpv->setPlayStateHandler([this](int state) { tell([this, state] { reportPlayState(state); }); });
@@ -87,7 +84,7 @@ void NetworkedZonePlayer::setPlaylist(const QStringList& items, int passes)
     m_passes = passes;
 }
 
-void NetworkedZonePlayer::prepare(const QStringList& items, int passes, int dueInMs)
+void NetworkedZonePlayer::prepare(const QStringList& items, int passes, qint64 dueAtMs)
 {
     m_early.stop();
     if (m_startedEarly) {
@@ -98,9 +95,14 @@ void NetworkedZonePlayer::prepare(const QStringList& items, int passes, int dueI
     if (!m_mpv) {
         return;
     }
-    m_mpv->prepare(items, passes, dueInMs);
-    if (!items.isEmpty() && dueInMs >= 0) {
-        m_early.start(std::max(0, dueInMs - m_leadMs));
+    m_mpv->prepare(items, passes, dueAtMs);
+    if (!items.isEmpty() && dueAtMs >= 0) {
+        m_due = PipeFeeder::Clock::now() +
+                std::chrono::milliseconds(dueAtMs - QDateTime::currentMSecsSinceEpoch());
+        const auto untilStart = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_due - std::chrono::milliseconds(m_leadMs + kDecodeAheadMs) -
+            PipeFeeder::Clock::now());
+        m_early.start(std::max(0, int(untilStart.count())));
     }
 }
 
@@ -109,11 +111,8 @@ void NetworkedZonePlayer::startEarly()
     if (!m_mpv) {
         return;
     }
-    silence();
-    ++m_starts;
+    start(m_prepared, m_preparedPasses, m_due - std::chrono::milliseconds(m_leadMs));
     m_startedEarly = true;
-    m_mpv->setPlaylist(m_prepared, m_preparedPasses);
-    m_mpv->play();
 }
 
 void NetworkedZonePlayer::startPlaylist()
@@ -128,8 +127,8 @@ void NetworkedZonePlayer::startPlaylist()
         }
         return;
     }
-    silence();
     if (m_items.isEmpty()) {
+        silence();
         return;
     }
     if (!m_mpv) {
@@ -137,8 +136,15 @@ void NetworkedZonePlayer::startPlaylist()
                                  : QStringLiteral("分区“%1”的播放器无法启动").arg(m_zone));
         return;
     }
-    ++m_starts;
-    m_mpv->setPlaylist(m_items, m_passes);
+    start(m_items, m_passes, PipeFeeder::Clock::now());
+}
+
+void NetworkedZonePlayer::start(const QStringList& items, int passes,
+                                PipeFeeder::Clock::time_point at)
+{
+    silence();
+    m_feeder.soundFrom(at);
+    m_mpv->setPlaylist(items, passes);
     m_mpv->play();
 }
 
@@ -164,22 +170,11 @@ void NetworkedZonePlayer::silence()
 {
     m_startedEarly = false;
     m_heldBack.clear();
-    if (!m_mpv) {
-        return;
-    }
-    // Room in the pipe first: a player waiting to write would hold up its stop.
-    m_pipe.drain();
-    m_mpv->stop();
-    m_pipe.drain();
-    // mpv hands over what it still held as it closes its output, after the stop returned: the
-    // server reads in real time, so taking it back a little later still keeps it off the
-    // speakers, unless a new sound has started since.
-    for (const int laterMs : {20, 100, 300}) {
-        QTimer::singleShot(laterMs, this, [this, starts = m_starts] {
-            if (starts == m_starts) {
-                m_pipe.drain();
-            }
-        });
+    // What the player decoded ahead, and what it hands over as it closes its output, is thrown
+    // away until the next sound starts.
+    m_feeder.discard();
+    if (m_mpv) {
+        m_mpv->stop();
     }
 }
 
@@ -201,6 +196,7 @@ bool NetworkedZonePlayer::isPaused() const
 void NetworkedZonePlayer::setPaused(bool paused)
 {
     m_paused = paused;
+    m_feeder.hold(paused); // what was decoded ahead waits too
     if (m_mpv) {
         m_mpv->setPaused(paused);
     }
@@ -219,8 +215,9 @@ double NetworkedZonePlayer::duration() const
 void NetworkedZonePlayer::seek(double seconds)
 {
     if (m_mpv) {
-        m_pipe.drain();
+        m_feeder.discard(); // what was decoded ahead of the old place
         m_mpv->seek(seconds);
+        m_feeder.soundFrom(PipeFeeder::Clock::now());
     }
 }
 

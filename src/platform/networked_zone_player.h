@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pipe_feeder.h"
 #include "schedule/media_player.h"
-#include "stream_pipe.h"
 
 #include <QObject>
 #include <QTimer>
@@ -14,11 +14,11 @@ namespace quorlin {
 
 class MpvPlayer;
 
-// A zone's player whose speakers are on the network: it writes the zone's sound, as raw samples,
+// A zone's player whose speakers are on the network: the zone's sound, as raw samples, is fed
 // into the pipe of the zone's stream on the speakers' server, which plays it on every speaker of
-// the zone in step, one buffer later. A bell made ready ahead therefore starts that buffer
-// before its second, so that the speakers sound on the second; until the router starts it on its
-// second, what the early sound tells is held back and told then.
+// the zone in step, one buffer later. A bell made ready ahead therefore enters the stream that
+// buffer before its second, to the sample, so that the speakers sound on the second; until the
+// router starts it on its second, what the early sound tells is held back and told then.
 class NetworkedZonePlayer : public QObject, public MediaPlayer, public StreamFed, public PlayerTransport
 {
 public:
@@ -28,7 +28,7 @@ public:
     void feedInto(const QString& fifo, int leadMs) override;
 
     void setPlaylist(const QStringList& items, int passes) override;
-    void prepare(const QStringList& items, int passes, int dueInMs) override;
+    void prepare(const QStringList& items, int passes, qint64 dueAtMs) override;
     QString currentMediaName() const override;
     bool isPlaying() const override;
 
@@ -46,8 +46,10 @@ protected:
 
 private:
     void startEarly();
-    // Silences what plays and what was written ahead of the server.
+    // Silences what plays, and what it had decoded ahead.
     void silence();
+    // Starts the playlist given, its sound entering the stream at `at`.
+    void start(const QStringList& items, int passes, PipeFeeder::Clock::time_point at);
     // What the player tells: at once, or held back while a sound started early is not yet the
     // router's.
     void tell(std::function<void()> report);
@@ -57,15 +59,15 @@ private:
     QString m_extraOptions;
     QString m_fifo;
     int m_leadMs = 0;
-    StreamPipe m_pipe;
-    std::unique_ptr<MpvPlayer> m_mpv;
+    PipeFeeder m_feeder;
+    std::unique_ptr<MpvPlayer> m_mpv; // made while the server has a stream for the zone
     QStringList m_items;
     int m_passes = 1;
     QStringList m_prepared;
     int m_preparedPasses = 0;
+    PipeFeeder::Clock::time_point m_due; // the prepared playlist's second
     QTimer m_early;
     bool m_startedEarly = false; // playing the prepared playlist before its second
-    quint64 m_starts = 0;        // counts the sounds started
     std::vector<std::function<void()>> m_heldBack;
     int m_volume = 100;
     bool m_paused = false;

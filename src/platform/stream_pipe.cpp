@@ -1,19 +1,19 @@
 #include "stream_pipe.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace quorlin {
 namespace {
 
-// Room for a bell written ahead at once: a write into a full pipe would hold the player, and a
-// stop waits for that write.
-constexpr int kPipeBytes = 1024 * 1024;
+// What the server has not read yet stays under 50 ms of sound: more would delay every sound
+// after it, for good.
+constexpr int kMostQueuedBytes = 48000 * 4 / 20;
 
 } // namespace
 
@@ -50,7 +50,6 @@ QString StreamPipe::open(const QString& path)
         close();
         return QStringLiteral("%1 不是命名管道").arg(path);
     }
-    ::fcntl(m_fd, F_SETPIPE_SZ, kPipeBytes); // a smaller pipe still plays, a stop waits longer
     m_path = path;
     return {};
 }
@@ -64,18 +63,13 @@ void StreamPipe::close()
     m_path.clear();
 }
 
-qint64 StreamPipe::drain()
+void StreamPipe::write(const char* data, std::size_t size)
 {
-    qint64 total = 0;
-    std::array<char, 65536> buffer{};
-    while (m_fd >= 0) {
-        const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
-        if (got <= 0) {
-            break;
-        }
-        total += got;
+    int queued = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &queued) != 0 || queued > kMostQueuedBytes) {
+        return; // a server that stalled catches up on this block's silence
     }
-    return total;
+    [[maybe_unused]] const ssize_t written = ::write(m_fd, data, size);
 }
 
 } // namespace quorlin

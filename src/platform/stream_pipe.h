@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace quorlin {
 
-// The named pipe a speakers' server reads a zone's sound from, held open by the program: the
-// server never sees its end of input between sounds, and what was written ahead of the server
-// can be taken back when a sound stops.
+// The named pipe a speakers' server reads a zone's sound from, held open by the program for
+// reading too: opening never waits for the server, and the server never sees its end of input.
 class StreamPipe
 {
 public:
@@ -20,8 +21,8 @@ public:
     QString open(const QString& path);
     void close();
     bool isOpen() const { return m_fd >= 0; }
-    // Throws away what the server has not read yet; returns how many bytes.
-    qint64 drain();
+    // Writes what the pipe has room for now, nothing while the server is behind; never waits.
+    void write(const char* data, std::size_t size);
 
 private:
     int m_fd = -1;

@@ -256,7 +256,7 @@ void Engine::armNextBell(const QDateTime& now)
         armed.push_back({task, m_table.task(task).weatherRule == 1 && !m_weatherPermitsPlay});
     }
     const QDateTime second(bell->first, QTime(0, 0).addSecs(bell->second));
-    m_playback.arm(armed, int(second.toMSecsSinceEpoch() - m_edges.clock.msecsSinceEpoch()));
+    m_playback.arm(armed, second.toMSecsSinceEpoch());
     emit bellArmed(second);
 }
 

@@ -32,13 +32,14 @@ public:
     virtual void setPlaylist(const QStringList& items, int passes) = 0;
     // Gets a playlist ready ahead of its time (its first item opened and decoded, paused), while
     // whatever plays goes on: a later setPlaylist and play() of the same items and passes then
-    // only has to unpause it. An empty list drops what was prepared. `dueInMs` is when it is
-    // to sound, from now. Players without this simply load at play().
-    virtual void prepare(const QStringList& items, int passes, int dueInMs)
+    // only has to unpause it. An empty list drops what was prepared. `dueAtMs` is when it is
+    // to sound, in milliseconds since the epoch (-1: not known). Players without this simply
+    // load at play().
+    virtual void prepare(const QStringList& items, int passes, qint64 dueAtMs)
     {
         Q_UNUSED(items);
         Q_UNUSED(passes);
-        Q_UNUSED(dueInMs);
+        Q_UNUSED(dueAtMs);
     }
     // Starts the playlist from its first item.
     void play() { startPlaylist(); }

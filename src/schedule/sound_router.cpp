@@ -200,13 +200,13 @@ void SoundRouter::besideEnded(RequestId id)
 }
 
 void SoundRouter::prepare(const QStringList& items, int passes, const QStringList& zones,
-                          int dueInMs)
+                          qint64 dueAtMs)
 {
     for (const std::size_t k : lanesOf(zones)) {
         if (!m_lanes[k].fault.isEmpty()) {
             continue; // it will not play there
         }
-        m_lanes[k].player->prepare(items, passes, dueInMs);
+        m_lanes[k].player->prepare(items, passes, dueAtMs);
     }
 }
 

@@ -46,8 +46,8 @@ public:
     RequestId play(const PlayRequest& request);
     // Gets a bell's items ready in its zones ahead of its second; a play() of the same items and
     // passes then only has to start them. The players of other zones keep what they hold.
-    // `dueInMs`: the bell's second, from now.
-    void prepare(const QStringList& items, int passes, const QStringList& zones, int dueInMs);
+    // `dueAtMs`: the bell's second, in milliseconds since the epoch.
+    void prepare(const QStringList& items, int passes, const QStringList& zones, qint64 dueAtMs);
     // Every player drops what it holds ready.
     void dropPrepared();
     // A sound on a player of its own (an audition in the tools window, an output's try-out): it

@@ -77,13 +77,13 @@ TaskPlayback::Playlist TaskPlayback::playlistOf(int taskIndex, bool useRainList)
     return list;
 }
 
-void TaskPlayback::arm(const std::vector<Armed>& tasks, int dueInMs)
+void TaskPlayback::arm(const std::vector<Armed>& tasks, qint64 dueAtMs)
 {
     disarm();
     for (const Armed& task : tasks) {
         m_armed.push_back(playlistOf(task.task, task.rain));
         m_edges.sound.prepare(m_armed.back().items, m_armed.back().passes,
-                              m_table.task(task.task).zones, dueInMs);
+                              m_table.task(task.task).zones, dueAtMs);
     }
 }
 

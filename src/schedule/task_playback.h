@@ -53,8 +53,8 @@ public:
         int task = 0;
         bool rain = false;
     };
-    // `dueInMs`: their second, from now.
-    void arm(const std::vector<Armed>& tasks, int dueInMs);
+    // `dueAtMs`: their second, in milliseconds since the epoch.
+    void arm(const std::vector<Armed>& tasks, qint64 dueAtMs);
     void disarm();
     // A player of the request paused or plays an item: the status line says so.
     void OnPlayStateChange(RequestId request, int newState);

@@ -122,7 +122,7 @@ public:
         }
     }
     void startPlaylist() override { say("play " + playlist.join(',')); }
-    void prepare(const QStringList& items, int passes, int) override
+    void prepare(const QStringList& items, int passes, qint64) override
     {
         say(items.isEmpty() ? QStringLiteral("drop prepared")
                             : QStringLiteral("prepare %1 x%2").arg(items.join(',')).arg(passes));

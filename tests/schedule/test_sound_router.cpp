@@ -148,7 +148,7 @@ class ZoneSpeaker : public MediaPlayer
 public:
     ZoneSpeaker(QString zone, QStringList& log) : m_zone(std::move(zone)), m_log(log) {}
     void setPlaylist(const QStringList& items, int) override { m_items = items; }
-    void prepare(const QStringList& items, int, int) override
+    void prepare(const QStringList& items, int, qint64) override
     {
         m_log.append(m_zone + (items.isEmpty() ? " drop" : " prepare " + items.join(',')));
     }
