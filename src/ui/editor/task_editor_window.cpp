@@ -12,12 +12,12 @@
 #include "media_list.h"
 #include "task_wizard.h"
 #include "time_list.h"
-#include "zone_chooser.h"
 #include "ui/common/child_window.h"
+#include "ui/common/focus_round.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/widget_placing.h"
+#include "zone_chooser.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -307,23 +307,7 @@ bool TaskEditorWindow::focusNextPrevChild(bool next)
 {
     // Qt would hand Tab on to the main window around the editor; on the full page it goes round
     // the page's controls in reading order instead.
-    QList<QWidget*> stops;
-    for (QWidget* stop : std::as_const(m_tabStops)) {
-        if (stop->isVisible() && stop->isEnabled()) {
-            stops.append(stop);
-        }
-    }
-    QWidget* focused = QApplication::focusWidget();
-    const auto at = std::find_if(stops.begin(), stops.end(), [focused](QWidget* stop) {
-        return stop == focused || stop->isAncestorOf(focused);
-    });
-    if (page() != 0 || stops.isEmpty() || at == stops.end()) {
-        return QFrame::focusNextPrevChild(next);
-    }
-    const qsizetype from = at - stops.begin();
-    const qsizetype to = (from + (next ? 1 : stops.size() - 1)) % stops.size();
-    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return (page() == 0 && focusRound(m_tabStops, next)) || QFrame::focusNextPrevChild(next);
 }
 
 int TaskEditorWindow::page() const
