@@ -570,6 +570,62 @@ TEST_F(TaskEditorTest, KeyboardUse)
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""})); // nothing saved
 }
 
+// Tab goes round each wizard page's own controls in reading order and Shift+Tab goes back the
+// same way, never into the main window behind nor onto another page.
+TEST_F(TaskEditorTest, TabGoesRoundEachWizardPage)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    command("新增向导");
+    const struct
+    {
+        int page;
+        QStringList order;
+    } pages[] = {
+        {1,
+         {"编辑框_时间1", "按钮1", "选择框11", "选择框12", "编辑框4", "高级表格_时间1",
+          "按钮_删除2", "按钮_清空2", "按钮15", "按钮7"}},
+        {2,
+         {"按钮_添加音乐1", "单选框_文件1", "单选框_目录1", "选择框14", "高级表格_音乐1",
+          "按钮_上1", "按钮_下1", "按钮_删除1", "按钮_清空1", "按钮9", "按钮8"}},
+        {3,
+         {"选择框22", "选择框21", "选择框20", "选择框19", "选择框18", "选择框17", "选择框16",
+          "选择框_天气1", "编辑框_次数1", "选择框15", "编辑框5", "编辑框6", "按钮11", "按钮10"}},
+        {4, {"组合框_名称1", "按钮4", "按钮6", "按钮12"}},
+    };
+    // The named control that holds the focus (an editable name box holds it in its line edit).
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        while (widget && widget->objectName().isEmpty()) {
+            widget = widget->parentWidget();
+        }
+        return widget ? widget->objectName() : QString();
+    };
+    for (const auto& p : pages) {
+        editor()->showPage(p.page);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(QStringLiteral("page %1, %2")
+                             .arg(p.page)
+                             .arg(key == Qt::Key_Tab ? "Tab" : "Shift+Tab")
+                             .toStdString());
+            in<QWidget>(p.order.first().toUtf8().constData())->setFocus();
+            QStringList visited;
+            for (qsizetype i = 0; i < p.order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                visited.append(focused());
+            }
+            QStringList expected = p.order; // back round to the first
+            if (key == Qt::Key_Tab) {
+                expected.move(0, expected.size() - 1);
+            } else {
+                std::reverse(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(visited, expected);
+            EXPECT_EQ(editor()->page(), p.page);
+        }
+    }
+}
+
 // A school with zones chooses where each task plays; the choice is kept beside the timetable,
 // comes back when the task is opened again, and the same-second warning names the zones shared.
 TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)

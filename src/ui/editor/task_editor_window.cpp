@@ -305,9 +305,10 @@ void TaskEditorWindow::showPage(int page)
 
 bool TaskEditorWindow::focusNextPrevChild(bool next)
 {
-    // Qt would hand Tab on to the main window around the editor; on the full page it goes round
-    // the page's controls in reading order instead.
-    return (page() == 0 && focusRound(m_tabStops, next)) || QFrame::focusNextPrevChild(next);
+    // Qt would hand Tab on to the main window around the editor; it goes round the page's
+    // controls in reading order instead, on the full page as on each wizard page.
+    const QList<QWidget*> stops = page() == 0 ? m_tabStops : m_wizard->tabStops(page());
+    return focusRound(stops, next) || QFrame::focusNextPrevChild(next);
 }
 
 int TaskEditorWindow::page() const

@@ -148,6 +148,7 @@ void TaskWizard::buildTimesPage(QWidget* page, EditorSession& session, std::func
     auto* fullPageButton = m_full.times->parent()->findChild<QPushButton*>(QStringLiteral("按钮5"));
     m_times = new TimeList({box, add, autoClear, autoIncrease, minutes, list}, session,
                            fullPageButton, std::move(now), this);
+    m_tabStops[0] = {box, add, autoClear, autoIncrease, minutes, list, remove, clear, quick, next};
     connect(remove, &QPushButton::clicked, m_times, &TimeList::DeleteWizardTime);
     connect(clear, &QPushButton::clicked, m_times, &TimeList::reset);
     connect(quick, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(0); });
@@ -163,7 +164,8 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
     auto* file =
         place<QRadioButton>(page, "单选框_文件1", {134, 8, 76, 16}, QStringLiteral("音乐文件"));
     file->setChecked(true);
-    place<QRadioButton>(page, "单选框_目录1", {134, 27, 76, 16}, QStringLiteral("文件夹"));
+    auto* folder =
+        place<QRadioButton>(page, "单选框_目录1", {134, 27, 76, 16}, QStringLiteral("文件夹"));
     auto* locate =
         place<QCheckBox>(page, "选择框14", {212, 8, 138, 27}, QStringLiteral("自动定位到程序目录"));
     locate->setChecked(true);
@@ -180,6 +182,8 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
     auto* back = place<QPushButton>(page, "按钮9", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮8", {680, 328, 96, 40}, QStringLiteral("下一步"));
 
+    m_tabStops[1] = {add,       file,      folder,    locate, list, shared[0],
+                     shared[1], shared[2], shared[3], back,   next};
     m_media =
         new MediaList({add, file, locate, list}, {false, programDir, picker, session, {}}, this);
     connect(shared[0], &QPushButton::clicked, m_media, &MediaList::MoveListRowUp);
@@ -212,6 +216,10 @@ void TaskWizard::buildSettingsPage(QWidget* page)
     helpText(page, "标签8", {232, 8, 488, 304}, kHelpSettings);
     auto* back = place<QPushButton>(page, "按钮11", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮10", {680, 328, 96, 40}, QStringLiteral("下一步"));
+    for (QCheckBox* day : m_weekdays) {
+        m_tabStops[2].append(day);
+    }
+    m_tabStops[2] += {m_weather, m_loopCount, m_limit, m_limitMinutes, m_limitSeconds, back, next};
     connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(2); });
     connect(next, &QPushButton::clicked, this, &TaskWizard::WizardSettingsDone);
 }
@@ -227,12 +235,18 @@ void TaskWizard::buildNamePage(QWidget* page)
     auto* back = place<QPushButton>(page, "按钮12", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* cancel = place<QPushButton>(page, "按钮4", {88, 265, 60, 45}, QStringLiteral("取消"));
     auto* done = place<QPushButton>(page, "按钮6", {196, 264, 70, 45}, QStringLiteral("完成"));
+    m_tabStops[3] = {m_name, cancel, done, back};
     connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(3); });
     connect(cancel, &QPushButton::clicked, this, &TaskWizard::cancelled);
     connect(done, &QPushButton::clicked, this, [this] {
         m_full.name->setEditText(m_name->currentText());
         m_pages->setCurrentIndex(0);
     });
+}
+
+QList<QWidget*> TaskWizard::tabStops(int page) const
+{
+    return page >= 1 && page <= 4 ? m_tabStops[std::size_t(page - 1)] : QList<QWidget*>();
 }
 
 void TaskWizard::resetTimes()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTime>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -36,6 +38,10 @@ public:
     void WizardMediaDone();
     void WizardSettingsDone();
 
+    // The controls of wizard page `page` (1 to 4) in reading order, for Tab to go round; none
+    // for another page.
+    QList<QWidget*> tabStops(int page) const;
+
 signals:
     void cancelled();
 
@@ -57,6 +63,7 @@ private:
     QLineEdit* m_limitMinutes = nullptr;
     QLineEdit* m_limitSeconds = nullptr;
     QComboBox* m_name = nullptr;
+    std::array<QList<QWidget*>, 4> m_tabStops; // pages 1 to 4
 };
 
 } // namespace quorlin
