@@ -59,6 +59,13 @@ protected:
         return editor() == nullptr;
     }
     void newTask() { child<MainToolbar>("工具条2")->button(MainToolbar::New)->trigger(); }
+    // The school gets three zones, as the 分区 window keeps them; an editor opened after sees them.
+    void giveSchoolZones()
+    {
+        QFile settings(home.filePath("SystemConfiguration.DLL"));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write(encodeStored(u"\r\n[ZONES]\r\nZone1=高一\r\nZone2=高二\r\nZone3=操场\r\n"));
+    }
     // The new task's last time, the bell to play, and "保存"; the questions asked are kept.
     void saveBellAt(const char* time)
     {
@@ -574,6 +581,7 @@ TEST_F(TaskEditorTest, KeyboardUse)
 // same way, never into the main window behind nor onto another page.
 TEST_F(TaskEditorTest, TabGoesRoundEachWizardPage)
 {
+    giveSchoolZones();
     window->show();
     QApplication::setActiveWindow(window.get());
     command("新增向导");
@@ -590,7 +598,8 @@ TEST_F(TaskEditorTest, TabGoesRoundEachWizardPage)
           "按钮_上1", "按钮_下1", "按钮_删除1", "按钮_清空1", "按钮9", "按钮8"}},
         {3,
          {"选择框22", "选择框21", "选择框20", "选择框19", "选择框18", "选择框17", "选择框16",
-          "选择框_天气1", "编辑框_次数1", "选择框15", "编辑框5", "编辑框6", "按钮11", "按钮10"}},
+          "选择框_天气1", "编辑框_次数1", "按钮_分区1", "选择框15", "编辑框5", "编辑框6", "按钮11",
+          "按钮10"}},
         {4, {"组合框_名称1", "按钮4", "按钮6", "按钮12"}},
     };
     // The named control that holds the focus (an editable name box holds it in its line edit).
@@ -635,10 +644,7 @@ TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
     EXPECT_TRUE(in<QToolButton>("按钮_分区")->isHidden()); // no zones: nothing to choose
     editor()->close();
     ASSERT_TRUE(editorClosed());
-    QFile settings(home.filePath("SystemConfiguration.DLL"));
-    ASSERT_TRUE(settings.open(QIODevice::Append));
-    settings.write(encodeStored(u"\r\n[ZONES]\r\nZone1=高一\r\nZone2=高二\r\nZone3=操场\r\n"));
-    settings.close();
+    giveSchoolZones();
 
     newTask();
     auto* chooser = in<QToolButton>("按钮_分区");
@@ -668,4 +674,48 @@ TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
     selectRow(3);
     command("修改");
     EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高一、操场");
+}
+
+// A task made with the wizard rings in the zones ticked on its settings page: "下一步" hands the
+// choice to the full page, whose "保存" keeps it as for any task. Without zones there is nothing
+// to tick.
+TEST_F(TaskEditorTest, AWizardTasksZonesAreSavedWithIt)
+{
+    command("新增向导");
+    ASSERT_NE(in<QToolButton>("按钮_分区1"), nullptr);
+    EXPECT_TRUE(in<QToolButton>("按钮_分区1")->isHidden());
+    editor()->close();
+    ASSERT_TRUE(editorClosed());
+    giveSchoolZones();
+
+    command("新增向导");
+    typeTime("10:00", "编辑框_时间1");
+    press("按钮1");
+    press("按钮7");
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐1");
+    press("按钮8");
+    auto* chooser = in<QToolButton>("按钮_分区1");
+    ASSERT_FALSE(chooser->isHidden());
+    EXPECT_EQ(chooser->text(), u"分区：全部分区");
+    for (const char* zone : {"分区_操场", "分区_高二"}) {
+        chooser->menu()->findChild<QAction*>(QString::fromUtf8(zone))->trigger();
+    }
+    EXPECT_EQ(chooser->text(), u"分区：高二、操场");
+    press("按钮10");
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高二、操场");
+    in<QComboBox>("组合框_名称1")->setEditText("早操");
+    press("按钮6");
+    answers.questions.clear();
+    press("按钮2");
+    EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join('|').toStdString();
+    ASSERT_TRUE(editorClosed());
+
+    const QByteArray kept = readBytes(home.filePath("春季作息表.分区"));
+    EXPECT_TRUE(decodeStored(kept).text.endsWith(u"=高二;操场\r\n")) << kept.toStdString();
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", "早操", ""}));
+    selectRow(3);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高二、操场");
 }

@@ -6,6 +6,7 @@
 #include "task_editor_window.h"
 #include "time_list.h"
 #include "ui/common/widget_placing.h"
+#include "zone_chooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,13 +214,18 @@ void TaskWizard::buildSettingsPage(QWidget* page)
                                QStringLiteral("连续播放          分          秒"));
     m_limitMinutes = placeDigits(group, "编辑框5", {74, 217, 28, 20}, QStringLiteral("5"), 99);
     m_limitSeconds = placeDigits(group, "编辑框6", {134, 217, 28, 20}, QStringLiteral("0"), 59);
+    // As on the full page, which saves the choice with the task.
+    m_zones = new ZoneChooser(group, m_full.zones->zones());
+    m_zones->setObjectName(QStringLiteral("按钮_分区1"));
+    m_zones->setGeometry(5, 190, 178, 24);
     helpText(page, "标签8", {232, 8, 488, 304}, kHelpSettings);
     auto* back = place<QPushButton>(page, "按钮11", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮10", {680, 328, 96, 40}, QStringLiteral("下一步"));
     for (QCheckBox* day : m_weekdays) {
         m_tabStops[2].append(day);
     }
-    m_tabStops[2] += {m_weather, m_loopCount, m_limit, m_limitMinutes, m_limitSeconds, back, next};
+    m_tabStops[2] +=
+        {m_weather, m_loopCount, m_zones, m_limit, m_limitMinutes, m_limitSeconds, back, next};
     connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(2); });
     connect(next, &QPushButton::clicked, this, &TaskWizard::WizardSettingsDone);
 }
@@ -293,6 +299,7 @@ void TaskWizard::WizardSettingsDone()
     m_full.limit->setChecked(m_limit->isChecked());
     m_full.limitMinutes->setText(m_limitMinutes->text());
     m_full.limitSeconds->setText(m_limitSeconds->text());
+    m_full.zones->setChoice(m_zones->choice());
 }
 
 } // namespace quorlin

@@ -18,6 +18,7 @@ namespace quorlin {
 class MediaList;
 class MediaPicker;
 class TimeList;
+class ZoneChooser;
 struct EditorSession;
 struct FullPageControls;
 
@@ -62,6 +63,7 @@ private:
     QCheckBox* m_limit = nullptr;
     QLineEdit* m_limitMinutes = nullptr;
     QLineEdit* m_limitSeconds = nullptr;
+    ZoneChooser* m_zones = nullptr;
     QComboBox* m_name = nullptr;
     std::array<QList<QWidget*>, 4> m_tabStops; // pages 1 to 4
 };
