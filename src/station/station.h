@@ -57,8 +57,8 @@ public:
     // Keeps the school's new zones and plays on them from now on (what plays stops); the zones
     // stay as they were when they cannot be written, and the reason is returned.
     WriteResult changeZones(const std::vector<Zone>& zones);
-    // The zones set up; none for a school with the one output.
-    const std::vector<Zone>& zones() const { return m_zones; }
+    // The zones set up; none for a school with the one output. The office page shows them too.
+    const std::vector<Zone>& zones() const override { return m_zones; }
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
     // web page and the tick.

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/zones.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace quorlin {
 
@@ -21,6 +25,8 @@ public:
     virtual QString activateTimetable(int index) = 0;
     // The weekday temporary play follows (0 = Sunday … 6), stored as the settings page does.
     virtual QString setTemporaryWeekday(int weekdayIndex) = 0;
+    // The school's zones the bells play on now; none for a school with the one output.
+    virtual const std::vector<Zone>& zones() const = 0;
 };
 
 } // namespace quorlin

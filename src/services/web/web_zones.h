@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/zones.h"
+
+#include <QJsonArray>
+
+#include <vector>
+
+namespace quorlin {
+
+// The school's zones as the page sees them, in one place: each zone's name and its sound output
+// as it is configured ("" for the system's default one), in the school's order.
+QJsonArray zonesStatus(const std::vector<Zone>& zones);
+
+} // namespace quorlin
