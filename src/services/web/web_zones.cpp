@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace quorlin {
 
 QJsonArray zonesStatus(const std::vector<Zone>& zones)
@@ -11,6 +13,17 @@ QJsonArray zonesStatus(const std::vector<Zone>& zones)
         list.append(QJsonObject{{"name", zone.name}, {"output", zone.output}});
     }
     return list;
+}
+
+QString unknownZone(const ZoneChoice& names, const std::vector<Zone>& zones)
+{
+    for (const QString& name : names) {
+        if (std::none_of(zones.begin(), zones.end(),
+                         [&name](const Zone& zone) { return zone.name == name; })) {
+            return name;
+        }
+    }
+    return {};
 }
 
 } // namespace quorlin

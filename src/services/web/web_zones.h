@@ -12,4 +12,7 @@ namespace quorlin {
 // as it is configured ("" for the system's default one), in the school's order.
 QJsonArray zonesStatus(const std::vector<Zone>& zones);
 
+// The first of the names that is none of the school's zones; "" when each one is.
+QString unknownZone(const ZoneChoice& names, const std::vector<Zone>& zones);
+
 } // namespace quorlin
