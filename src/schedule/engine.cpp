@@ -208,10 +208,10 @@ void Engine::setWeatherPeriod(int seconds)
     m_state.weatherPeriodSeconds = seconds;
 }
 
-void Engine::playNow(int task, SoundSource from)
+void Engine::playNow(int task, SoundSource from, const std::optional<QStringList>& zones)
 {
     if (task >= 1 && task <= m_table.size()) {
-        playTask(task, false, from, QDateTime());
+        playTask(task, false, from, QDateTime(), zones);
         emit playedNow(task);
     }
 }
@@ -281,12 +281,13 @@ void Engine::stopAtExit()
 
 void Engine::PlayTask(int taskIndex, bool useRainList)
 {
-    playTask(taskIndex, useRainList, SoundSource::Bell, m_firedDue);
+    playTask(taskIndex, useRainList, SoundSource::Bell, m_firedDue, std::nullopt);
 }
 
-void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due)
+void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due,
+                      const std::optional<QStringList>& zones)
 {
-    const RequestId request = m_playback.play(task, useRainList, source, due);
+    const RequestId request = m_playback.play(task, useRainList, source, due, zones);
     // Nothing to play (a weather skip without a rain list): nothing to follow. A request that
     // failed at once has ended already.
     if (m_edges.sound.plays(request)) {

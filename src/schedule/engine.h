@@ -67,8 +67,8 @@ public:
     void setSignalLead(int seconds);
     void setWeatherPeriod(int seconds);
     // Plays task k (from 1) now from its primary list, as a firing would; `from` is the window
-    // or the office page.
-    void playNow(int task, SoundSource from);
+    // or the office page. Given zones, it plays in those instead of the task's own.
+    void playNow(int task, SoundSource from, const std::optional<QStringList>& zones = {});
     // Stops the player, as its stop buttons do; the message line is cleared.
     void stopPlaying();
     // Stops what plays because the program ends.
@@ -162,8 +162,9 @@ private:
     // TaskStarter: a firing plays its task.
     void PlayTask(int taskIndex, bool useRainList) override;
     // Plays a task and follows its request until its first sound and its end; due is its
-    // scheduled moment, invalid when played by hand.
-    void playTask(int task, bool useRainList, SoundSource source, const QDateTime& due);
+    // scheduled moment, invalid when played by hand; zones, where it plays instead of its own.
+    void playTask(int task, bool useRainList, SoundSource source, const QDateTime& due,
+                  const std::optional<QStringList>& zones);
     // Stops the tasks the engine follows, if any: the engine's own reasons (a reload, the end of
     // temporary play) stop its bells, never the song desk.
     void stopRings(const QString& why);

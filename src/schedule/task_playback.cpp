@@ -96,7 +96,7 @@ void TaskPlayback::disarm()
 }
 
 RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source,
-                             const QDateTime& due)
+                             const QDateTime& due, const std::optional<QStringList>& zones)
 {
     // The armed playlist is the one to play, shuffled items and all: it is what the player holds.
     const auto armed = std::find_if(m_armed.begin(), m_armed.end(), [&](const Playlist& list) {
@@ -123,7 +123,7 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
     }
     // Nothing to play (a weather skip without a rain list) still stops what played.
     const RequestId request =
-        m_edges.sound.play({source, list.items, list.passes, due, task.zones});
+        m_edges.sound.play({source, list.items, list.passes, due, zones.value_or(task.zones)});
     if (request != 0 && task.playLimitSeconds > 0) {
         m_session.limits.push_back({request, 0, task.playLimitSeconds * 2});
     }

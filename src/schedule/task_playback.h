@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QRandomGenerator;
@@ -43,8 +44,10 @@ public:
                  PlaybackSession& session, Edges edges, QRandomGenerator& random);
 
     // Asks for task taskIndex (from 1) to be played from its primary or its rain list, for
-    // `source`; due is a bell's second. Returns the request, 0 when nothing plays.
-    RequestId play(int taskIndex, bool useRainList, SoundSource source, const QDateTime& due);
+    // `source`, in its own zones unless others are given; due is a bell's second. Returns the
+    // request, 0 when nothing plays.
+    RequestId play(int taskIndex, bool useRainList, SoundSource source, const QDateTime& due,
+                   const std::optional<QStringList>& zones = {});
     // Gets the playlists of the tasks ringing at the next bell (one per zone) ready in their
     // zones' players ahead of their firing; a play of the same task and list then plays exactly
     // that playlist. Arming again replaces them.

@@ -61,10 +61,10 @@ public:
     // stay as they were when they cannot be written, and the reason is returned.
     WriteResult changeZones(const std::vector<Zone>& zones, const SpeakerServer& server);
     SpeakerServer speakerServer() const { return readSpeakerServer(m_programDir); }
-    // The zones set up; none for a school with the one output.
-    const std::vector<Zone>& zones() const { return m_zones; }
+    // The zones set up; none for a school with the one output. The office page shows them too.
+    const std::vector<Zone>& zones() const override { return m_zones; }
     // The networked zones' speaker boxes, as last found; none without networked zones.
-    std::vector<ZoneLink> speakerLinks() const;
+    std::vector<ZoneLink> speakerLinks() const override;
 
     // Opens the history, loads the configuration, starts the watch on the files, the office
     // web page and the tick.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The office web page in a real headless Chromium on a phone-sized window: log in, see the
-status before the slower lists, today's plan, ring a task now and see it in the history, nothing
-wider than the screen, log out while polls are on their way, add and remove a day off.
+status before the slower lists, today's plan and the school's zones, ring a task now in a zone
+ticked and see it in the history, nothing wider than the screen, log out while polls are on their
+way, add and remove a day off.
 
 Usage: web_browser_test.py QUORLIN_HEADLESS [SCREENSHOT.png]
 Exits 77 (skipped) when Chromium or its driver is not installed."""
 
+import json
 import os
 import re
 import shutil
@@ -20,16 +22,23 @@ PASSWORD = "铃声 2026"
 SKIPPED = 77
 # Long enough to wrap on a phone, with one unbroken word wider than its screen.
 TASK = "上课铃声（全校各楼层同时播放）Morning-assembly-and-first-lesson-bell-for-every-building"
+# The playground's output is named longer than a phone's screen is wide.
+ZONES = [("教学楼", ""), ("操场", "alsa/plughw:CARD=PlaygroundLoudspeakerAmplifierUSB,DEV=0")]
 
 # Runs before the page's own script: requests to a path starting with one of window.heldPaths are
 # sent only after window.heldMs, to stand for a slow answer or a request still on its way.
+# The bodies of the page's requests are kept in window.sent by path.
 HOLD_REQUESTS = """(() => {
   window.heldPaths = ['/api/plan'];
   window.heldMs = 4000;
+  window.sent = {};
   const send = window.fetch.bind(window);
-  window.fetch = (url, init) => window.heldPaths.some((p) => String(url).startsWith(p))
-      ? new Promise((go) => setTimeout(go, window.heldMs)).then(() => send(url, init))
-      : send(url, init);
+  window.fetch = (url, init) => {
+    if (init && init.body) window.sent[String(url)] = String(init.body);
+    return window.heldPaths.some((p) => String(url).startsWith(p))
+        ? new Promise((go) => setTimeout(go, window.heldMs)).then(() => send(url, init))
+        : send(url, init);
+  };
 })();"""
 
 
@@ -61,7 +70,8 @@ def main():
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as profile:
         port = free_port()
         # Rings every day, so today's plan is never empty.
-        make_home(home, port, PASSWORD, ["00:00:01", "08:00:00", "23:59:59"], name=TASK)
+        make_home(home, port, PASSWORD, ["00:00:01", "08:00:00", "23:59:59"], name=TASK,
+                  zones=ZONES)
         env = dict(os.environ, QUORLIN_MPV_OPTIONS="ao=null")
         quorlin = subprocess.Popen([program, "--home", home], stdout=subprocess.PIPE, text=True,
                                    env=env)
@@ -113,9 +123,15 @@ def run_browser(browser, port, screenshot, By, shown, Select, WebDriverWait):
     plan = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "#plan li")]
     assert plan[1].startswith("08:00:00") and "上课铃声" in plan[1], plan
 
+    zones = browser.execute_script("return [...document.querySelectorAll('#zone-list li')]"
+                                   ".map((li) => [...li.children].map((c) => c.textContent));")
+    assert zones == [["教学楼", "系统默认输出"], list(ZONES[1])], zones
     Select(browser.find_element(By.ID, "task-select")).select_by_index(0)
+    browser.find_element(By.CSS_SELECTOR, "#play-zones input[value='操场']").click()
     browser.find_element(By.ID, "play-button").click()
     wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "#history li[data-kind='played-now']"))
+    sent = json.loads(browser.execute_script("return window.sent['/api/play'];"))
+    assert sent["zones"] == ["操场"], sent
     wait.until(shown.text_to_be_present_in_element((By.ID, "playing"), "上课铃声"))
     check_fits_phone(browser)
     if screenshot:

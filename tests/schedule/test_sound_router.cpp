@@ -1,5 +1,6 @@
 #include "recording_edges.h"
 #include "schedule/sound_router.h"
+#include "zone_speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -139,35 +140,6 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
                                        QStringLiteral("ended %1 failed").arg(broken),
                                        QStringLiteral("ended %1 stopped 手动停止或点播").arg(desk)}));
 }
-
-namespace {
-
-// A zone's player: what it was told, under the zone's name.
-class ZoneSpeaker : public MediaPlayer
-{
-public:
-    ZoneSpeaker(QString zone, QStringList& log) : m_zone(std::move(zone)), m_log(log) {}
-    void setPlaylist(const QStringList& items, int) override { m_items = items; }
-    void prepare(const QStringList& items, int, qint64) override
-    {
-        m_log.append(m_zone + (items.isEmpty() ? " drop" : " prepare " + items.join(',')));
-    }
-    QString currentMediaName() const override { return m_items.value(0); }
-    bool isPlaying() const override { return false; }
-    void sound() { reportProgress(PlaybackProgress::FirstSound); }
-    void playThrough() { reportProgress(PlaybackProgress::PlayedThrough); }
-
-protected:
-    void stopNow() override { m_log.append(m_zone + " stop"); }
-    void startPlaylist() override { m_log.append(m_zone + " play " + m_items.join(',')); }
-
-private:
-    QString m_zone;
-    QStringList& m_log;
-    QStringList m_items;
-};
-
-} // namespace
 
 // Requests for different zones play at once, each on its zone's player; a new sound replaces
 // what plays only in its own zones, and a request ends when its last zone is done.

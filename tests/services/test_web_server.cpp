@@ -1,5 +1,6 @@
 #include "core/gbk_text.h"
 #include "core/password_hash.h"
+#include "one_timetable.h"
 #include "raw_http.h"
 #include "schedule/engine.h"
 #include "schedule/quiet_edges.h"
@@ -39,14 +40,6 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-struct OneTimetable : WebHost
-{
-    QStringList timetableNames() const override { return {QStringLiteral("春季作息表")}; }
-    int activeTimetable() const override { return 0; }
-    QString activateTimetable(int) override { return {}; }
-    QString setTemporaryWeekday(int) override { return {}; }
-};
-
 // A home whose settings turn the page on with a password, and an engine with nothing to ring.
 struct PageHome
 {
@@ -56,7 +49,7 @@ struct PageHome
     QuietEdges quiet;
     bool weather = true;
     Engine engine{dir.path(), {clock, quiet.sound, quiet, quiet}, weather};
-    OneTimetable host;
+    test::OneTimetable host;
 
     PageHome()
     {

@@ -59,6 +59,13 @@ protected:
         return editor() == nullptr;
     }
     void newTask() { child<MainToolbar>("工具条2")->button(MainToolbar::New)->trigger(); }
+    // The school gets three zones, as the 分区 window keeps them; an editor opened after sees them.
+    void giveSchoolZones()
+    {
+        QFile settings(home.filePath("SystemConfiguration.DLL"));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write(encodeStored(u"\r\n[ZONES]\r\nZone1=高一\r\nZone2=高二\r\nZone3=操场\r\n"));
+    }
     // The new task's last time, the bell to play, and "保存"; the questions asked are kept.
     void saveBellAt(const char* time)
     {
@@ -570,6 +577,64 @@ TEST_F(TaskEditorTest, KeyboardUse)
     EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", ""})); // nothing saved
 }
 
+// Tab goes round each wizard page's own controls in reading order and Shift+Tab goes back the
+// same way, never into the main window behind nor onto another page.
+TEST_F(TaskEditorTest, TabGoesRoundEachWizardPage)
+{
+    giveSchoolZones();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    command("新增向导");
+    const struct
+    {
+        int page;
+        QStringList order;
+    } pages[] = {
+        {1,
+         {"编辑框_时间1", "按钮1", "选择框11", "选择框12", "编辑框4", "高级表格_时间1",
+          "按钮_删除2", "按钮_清空2", "按钮15", "按钮7"}},
+        {2,
+         {"按钮_添加音乐1", "单选框_文件1", "单选框_目录1", "选择框14", "高级表格_音乐1",
+          "按钮_上1", "按钮_下1", "按钮_删除1", "按钮_清空1", "按钮9", "按钮8"}},
+        {3,
+         {"选择框22", "选择框21", "选择框20", "选择框19", "选择框18", "选择框17", "选择框16",
+          "选择框_天气1", "编辑框_次数1", "按钮_分区1", "选择框15", "编辑框5", "编辑框6", "按钮11",
+          "按钮10"}},
+        {4, {"组合框_名称1", "按钮4", "按钮6", "按钮12"}},
+    };
+    // The named control that holds the focus (an editable name box holds it in its line edit).
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        while (widget && widget->objectName().isEmpty()) {
+            widget = widget->parentWidget();
+        }
+        return widget ? widget->objectName() : QString();
+    };
+    for (const auto& p : pages) {
+        editor()->showPage(p.page);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(QStringLiteral("page %1, %2")
+                             .arg(p.page)
+                             .arg(key == Qt::Key_Tab ? "Tab" : "Shift+Tab")
+                             .toStdString());
+            in<QWidget>(p.order.first().toUtf8().constData())->setFocus();
+            QStringList visited;
+            for (qsizetype i = 0; i < p.order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                visited.append(focused());
+            }
+            QStringList expected = p.order; // back round to the first
+            if (key == Qt::Key_Tab) {
+                expected.move(0, expected.size() - 1);
+            } else {
+                std::reverse(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(visited, expected);
+            EXPECT_EQ(editor()->page(), p.page);
+        }
+    }
+}
+
 // A school with zones chooses where each task plays; the choice is kept beside the timetable,
 // comes back when the task is opened again, and the same-second warning names the zones shared.
 TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
@@ -579,10 +644,7 @@ TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
     EXPECT_TRUE(in<QToolButton>("按钮_分区")->isHidden()); // no zones: nothing to choose
     editor()->close();
     ASSERT_TRUE(editorClosed());
-    QFile settings(home.filePath("SystemConfiguration.DLL"));
-    ASSERT_TRUE(settings.open(QIODevice::Append));
-    settings.write(encodeStored(u"\r\n[ZONES]\r\nZone1=高一\r\nZone2=高二\r\nZone3=操场\r\n"));
-    settings.close();
+    giveSchoolZones();
 
     newTask();
     auto* chooser = in<QToolButton>("按钮_分区");
@@ -612,4 +674,48 @@ TEST_F(TaskEditorTest, ATasksZonesAreChosenSavedAndShownAgain)
     selectRow(3);
     command("修改");
     EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高一、操场");
+}
+
+// A task made with the wizard rings in the zones ticked on its settings page: "下一步" hands the
+// choice to the full page, whose "保存" keeps it as for any task. Without zones there is nothing
+// to tick.
+TEST_F(TaskEditorTest, AWizardTasksZonesAreSavedWithIt)
+{
+    command("新增向导");
+    ASSERT_NE(in<QToolButton>("按钮_分区1"), nullptr);
+    EXPECT_TRUE(in<QToolButton>("按钮_分区1")->isHidden());
+    editor()->close();
+    ASSERT_TRUE(editorClosed());
+    giveSchoolZones();
+
+    command("新增向导");
+    typeTime("10:00", "编辑框_时间1");
+    press("按钮1");
+    press("按钮7");
+    picker.files = {home.filePath("铃声/上课.mp3")};
+    press("按钮_添加音乐1");
+    press("按钮8");
+    auto* chooser = in<QToolButton>("按钮_分区1");
+    ASSERT_FALSE(chooser->isHidden());
+    EXPECT_EQ(chooser->text(), u"分区：全部分区");
+    for (const char* zone : {"分区_操场", "分区_高二"}) {
+        chooser->menu()->findChild<QAction*>(QString::fromUtf8(zone))->trigger();
+    }
+    EXPECT_EQ(chooser->text(), u"分区：高二、操场");
+    press("按钮10");
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高二、操场");
+    in<QComboBox>("组合框_名称1")->setEditText("早操");
+    press("按钮6");
+    answers.questions.clear();
+    press("按钮2");
+    EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join('|').toStdString();
+    ASSERT_TRUE(editorClosed());
+
+    const QByteArray kept = readBytes(home.filePath("春季作息表.分区"));
+    EXPECT_TRUE(decodeStored(kept).text.endsWith(u"=高二;操场\r\n")) << kept.toStdString();
+    EXPECT_EQ(gridNames(), QStringList({"甲", "乙", "丙", "早操", ""}));
+    selectRow(3);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高二、操场");
 }

@@ -53,6 +53,35 @@ QDate dateField(const QJsonObject& object, const QString& key)
 
 const QString kNotADate = QStringLiteral("date 应为 YYYY-MM-DD 格式的日期");
 
+// The zones a play request names in "zones", bounded as the page could ever send them. None, or
+// an empty list, leaves the task its own zones; whether they are the school's is checked where
+// the bells play.
+std::variant<std::optional<ZoneChoice>, ApiReply> zonesField(const QJsonObject& request)
+{
+    constexpr qsizetype kMostZones = 64;
+    constexpr qsizetype kLongestName = 64;
+    const QJsonValue value = request.value(QStringLiteral("zones"));
+    if (value.isUndefined()) {
+        return std::nullopt;
+    }
+    if (!value.isArray()) {
+        return badRequest(QStringLiteral("zones 应为分区名称的列表"));
+    }
+    const QJsonArray names = value.toArray();
+    if (names.size() > kMostZones) {
+        return badRequest(QStringLiteral("zones 至多列出 %1 个分区").arg(kMostZones));
+    }
+    ZoneChoice zones;
+    for (const QJsonValue name : names) {
+        if (!name.isString() || name.toString().size() > kLongestName) {
+            return badRequest(
+                QStringLiteral("zones 的每一项应为分区名称，至多 %1 字").arg(kLongestName));
+        }
+        zones.append(name.toString());
+    }
+    return zones.isEmpty() ? std::nullopt : std::optional(zones);
+}
+
 QJsonObject entryJson(const CalendarEntry& e)
 {
     QJsonObject json{{"first", e.first.toString(Qt::ISODate)},
@@ -128,27 +157,7 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
     }
     const QJsonObject request = document.object();
     if (path == u"play") {
-        // By identity (what the page sends: it still names the task after others changed), or
-        // by row number.
-        // The row is found here, from the table the page was shown; the engine's thread only
-        // checks that the task is still there.
-        if (const QJsonValue id = request.value(QStringLiteral("id")); id.isString()) {
-            const QJsonArray ids = m_snapshot.tasks().value(QStringLiteral("ids")).toArray();
-            const auto row = std::find(ids.begin(), ids.end(), id);
-            if (row == ids.end()) {
-                return apiError(404, taskGoneText());
-            }
-            return EngineCall([task = int(row - ids.begin()) + 1,
-                               id = id.toString()](WebCommands& commands) {
-                return commands.play(task, id);
-            });
-        }
-        const auto task = intField(request, QStringLiteral("task"));
-        const int count = m_snapshot.taskCount();
-        if (!task || *task < 1 || *task > count) {
-            return badRequest(QStringLiteral("task 应为 1 到 %1 的任务序号").arg(count));
-        }
-        return EngineCall([task = *task](WebCommands& commands) { return commands.play(task); });
+        return playTask(request);
     }
     if (path == u"running" || path == u"temporary") {
         const QJsonValue on = request.value(QStringLiteral("on"));
@@ -183,6 +192,35 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
         return addCalendarDay(request);
     }
     return removeCalendarEntry(request);
+}
+
+// Plays a task now: by identity (what the page sends: it still names the task after others
+// changed), or by row number; in the zones the request names, or else in the task's own.
+WebApi::Answer WebApi::playTask(const QJsonObject& request) const
+{
+    const auto zonesOrRefusal = zonesField(request);
+    if (const auto* refused = std::get_if<ApiReply>(&zonesOrRefusal)) {
+        return *refused;
+    }
+    const auto zones = std::get<std::optional<ZoneChoice>>(zonesOrRefusal);
+    // The row is found here, from the table the page was shown; the engine's thread only
+    // checks that the task is still there.
+    if (const QJsonValue id = request.value(QStringLiteral("id")); id.isString()) {
+        const QJsonArray ids = m_snapshot.tasks().value(QStringLiteral("ids")).toArray();
+        const auto row = std::find(ids.begin(), ids.end(), id);
+        if (row == ids.end()) {
+            return apiError(404, taskGoneText());
+        }
+        return EngineCall([task = int(row - ids.begin()) + 1, id = id.toString(), zones](
+                              WebCommands& commands) { return commands.play(task, id, zones); });
+    }
+    const auto task = intField(request, QStringLiteral("task"));
+    const int count = m_snapshot.taskCount();
+    if (!task || *task < 1 || *task > count) {
+        return badRequest(QStringLiteral("task 应为 1 到 %1 的任务序号").arg(count));
+    }
+    return EngineCall(
+        [task = *task, zones](WebCommands& commands) { return commands.play(task, zones); });
 }
 
 ApiReply WebApi::plan(const QUrlQuery& query) const

@@ -32,6 +32,7 @@ public:
     Answer post(const QString& path, const QByteArray& body) const;
 
 private:
+    Answer playTask(const QJsonObject& request) const;
     ApiReply plan(const QUrlQuery& query) const;
     ApiReply history(const QUrlQuery& query) const;
     ApiReply calendarEntries() const;

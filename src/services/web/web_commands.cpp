@@ -4,6 +4,7 @@
 #include "schedule/engine.h"
 #include "web_host.h"
 #include "web_status.h"
+#include "web_zones.h"
 
 namespace quorlin {
 
@@ -18,22 +19,32 @@ ApiReply WebCommands::done(ApiReply reply)
     return reply;
 }
 
-ApiReply WebCommands::play(int task)
+ApiReply WebCommands::play(int task, const std::optional<ZoneChoice>& zones)
 {
     // The table may have changed since the page read it.
     if (task < 1 || task > m_engine.table().size()) {
         return apiError(400, QStringLiteral("task 应为 1 到 %1 的任务序号").arg(m_engine.table().size()));
     }
-    m_engine.playNow(task, SoundSource::Web);
-    return done(apiOk());
+    return playNow(task, zones);
 }
 
-ApiReply WebCommands::play(int task, const QString& taskId)
+ApiReply WebCommands::play(int task, const QString& taskId, const std::optional<ZoneChoice>& zones)
 {
     if (task > m_engine.table().size() || taskIdentity(m_engine.table(), task) != taskId) {
         return apiError(404, taskGoneText());
     }
-    m_engine.playNow(task, SoundSource::Web);
+    return playNow(task, zones);
+}
+
+ApiReply WebCommands::playNow(int task, const std::optional<ZoneChoice>& zones)
+{
+    // Checked here against the zones the bells play on, which the window may have changed since
+    // the page was shown.
+    if (const QString unknown = unknownZone(zones.value_or(ZoneChoice()), m_host.zones());
+        !unknown.isEmpty()) {
+        return apiError(400, QStringLiteral("没有名为“%1”的分区").arg(unknown));
+    }
+    m_engine.playNow(task, SoundSource::Web, zones);
     return done(apiOk());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/zones.h"
 #include "web_reply.h"
 
 #include <QObject>
@@ -23,9 +24,11 @@ class WebCommands : public QObject
 public:
     WebCommands(Engine& engine, WebHost& host, WebStatus& status);
 
-    ApiReply play(int task);
+    // Plays task `task` now, in the zones given or else in its own; each zone given must be one
+    // of the school's.
+    ApiReply play(int task, const std::optional<ZoneChoice>& zones);
     // Task `task` when it still has this identity.
-    ApiReply play(int task, const QString& taskId);
+    ApiReply play(int task, const QString& taskId, const std::optional<ZoneChoice>& zones);
     ApiReply stop();
     ApiReply setRunning(bool on);
     ApiReply activateTimetable(int index);
@@ -35,6 +38,8 @@ public:
 
 private:
     ApiReply done(ApiReply reply);
+    // Plays a task that is there, in those zones when they are the school's.
+    ApiReply playNow(int task, const std::optional<ZoneChoice>& zones);
 
     Engine& m_engine;
     WebHost& m_host;

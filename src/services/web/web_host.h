@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/zones.h"
+#include "services/speakers/snapcast_status.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace quorlin {
 
@@ -21,6 +26,10 @@ public:
     virtual QString activateTimetable(int index) = 0;
     // The weekday temporary play follows (0 = Sunday … 6), stored as the settings page does.
     virtual QString setTemporaryWeekday(int weekdayIndex) = 0;
+    // The school's zones the bells play on now; none for a school with the one output.
+    virtual const std::vector<Zone>& zones() const = 0;
+    // The networked zones' speaker boxes, as last found.
+    virtual std::vector<ZoneLink> speakerLinks() const = 0;
 };
 
 } // namespace quorlin

@@ -7,6 +7,7 @@
 #include "schedule/engine.h"
 #include "web_host.h"
 #include "web_snapshot.h"
+#include "web_zones.h"
 
 #include <QJsonArray>
 
@@ -114,7 +115,8 @@ void WebStatus::publishStatus()
          {"temporary", state.tempPlay},
          {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
          {"weather", m_weather},
-         {"calendarNotice", m_calendarNotice}},
+         {"calendarNotice", m_calendarNotice},
+         {"zones", zonesStatus(m_host.zones(), m_host.speakerLinks())}},
         nextTaskTime,
         {!m_engine.weatherPermitsPlay(),
          state.tempPlay && state.tempPlayWeekday >= 0 && state.tempPlayWeekday < 7

@@ -12,12 +12,12 @@
 #include "media_list.h"
 #include "task_wizard.h"
 #include "time_list.h"
-#include "zone_chooser.h"
 #include "ui/common/child_window.h"
+#include "ui/common/focus_round.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/widget_placing.h"
+#include "zone_chooser.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -139,8 +139,8 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_weatherChoice->addItems({QStringLiteral("不播放"), QStringLiteral("转播放第二条")});
     auto* wizardButton =
         place<QPushButton>(settings, "按钮13", {127, 64, 55, 128}, QStringLiteral("新增向导"));
-    m_zones = new ZoneChooser(settings, readZones(m_context.programDir));
-    m_zones->setGeometry(5, 190, 178, 24);
+    m_full.zones = new ZoneChooser(settings, readZones(m_context.programDir));
+    m_full.zones->setGeometry(5, 190, 178, 24);
     place<QLabel>(settings, "标签23", {5, 162, 51, 24}, QStringLiteral("循环次数"));
     m_full.loopCount =
         placeDigits(settings, "编辑框_次数", {57, 162, 32, 24}, QStringLiteral("1"), 100);
@@ -163,9 +163,9 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     for (QCheckBox* day : m_full.weekdays) {
         m_tabStops.append(day);
     }
-    m_tabStops += {m_full.weather, m_weatherChoice, wizardButton, m_full.loopCount, m_zones,
-                   m_full.limit,   m_full.limitMinutes, m_full.limitSeconds, cancel, saveButton,
-                   m_closeAfterSave};
+    m_tabStops += {m_full.weather, m_weatherChoice, wizardButton,        m_full.loopCount,
+                   m_full.zones,   m_full.limit,    m_full.limitMinutes, m_full.limitSeconds,
+                   cancel,         saveButton,      m_closeAfterSave};
 
     m_full.times = new TimeList({m_timeBox, m_addTime, autoClear, autoIncrease, minutes, timeList},
                                 m_session, m_addTime, m_context.now, this);
@@ -305,25 +305,10 @@ void TaskEditorWindow::showPage(int page)
 
 bool TaskEditorWindow::focusNextPrevChild(bool next)
 {
-    // Qt would hand Tab on to the main window around the editor; on the full page it goes round
-    // the page's controls in reading order instead.
-    QList<QWidget*> stops;
-    for (QWidget* stop : std::as_const(m_tabStops)) {
-        if (stop->isVisible() && stop->isEnabled()) {
-            stops.append(stop);
-        }
-    }
-    QWidget* focused = QApplication::focusWidget();
-    const auto at = std::find_if(stops.begin(), stops.end(), [focused](QWidget* stop) {
-        return stop == focused || stop->isAncestorOf(focused);
-    });
-    if (page() != 0 || stops.isEmpty() || at == stops.end()) {
-        return QFrame::focusNextPrevChild(next);
-    }
-    const qsizetype from = at - stops.begin();
-    const qsizetype to = (from + (next ? 1 : stops.size() - 1)) % stops.size();
-    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    // Qt would hand Tab on to the main window around the editor; it goes round the page's
+    // controls in reading order instead, on the full page as on each wizard page.
+    const QList<QWidget*> stops = page() == 0 ? m_tabStops : m_wizard->tabStops(page());
+    return focusRound(stops, next) || QFrame::focusNextPrevChild(next);
 }
 
 int TaskEditorWindow::page() const
@@ -372,7 +357,7 @@ void TaskEditorWindow::loadTask(const TimetableRecord& record)
         m_full.weather->setChecked(true);
     }
     m_full.name->setEditText(task.name);
-    m_zones->setChoice(task.zones);
+    m_full.zones->setChoice(task.zones);
     for (int t : task.times) {
         m_full.times->appendTime(twoDigits(t / 3600) + u':' + twoDigits(t % 3600 / 60) + u':' +
                                  twoDigits(t % 60));
@@ -414,7 +399,7 @@ bool TaskEditorWindow::saveZones(const QString& timetable, TaskTable& table, Sav
     if (row == 0) {
         return true;
     }
-    table.records[std::size_t(row - 1)].task.zones = m_zones->choice();
+    table.records[std::size_t(row - 1)].task.zones = m_full.zones->choice();
     if (const WriteResult written = writeTaskZones(timetable, table); !written.ok()) {
         qCWarning(logCore).noquote() << "task zones not saved:" << written.error;
         m_context.dialogs.showError(kPrompt, QStringLiteral("任务已保存，但它的分区没有保存：") +
@@ -473,9 +458,9 @@ void TaskEditorWindow::save()
     readTaskZones(path, table);
     const bool zonesSaved = saveZones(path, table, mode, std::get<QString>(saved));
     m_context.reloadTimetable();
-    if (const QStringList clashes = sameSecondClashes(state.times, state.weekdays,
-                                                      m_zones->choice(), table.records,
-                                                      std::get<QString>(saved));
+    if (const QStringList clashes =
+            sameSecondClashes(state.times, state.weekdays, m_full.zones->choice(), table.records,
+                              std::get<QString>(saved));
         !clashes.isEmpty()) {
         m_context.dialogs.inform(kPrompt, clashes.join(QStringLiteral("\r\n")));
     }

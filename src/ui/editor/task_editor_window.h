@@ -40,6 +40,7 @@ struct FullPageControls
     QCheckBox* limit;
     QLineEdit* limitMinutes;
     QLineEdit* limitSeconds;
+    ZoneChooser* zones;
 };
 
 // The window in which a task is added or changed: the full editor page and the four wizard pages.
@@ -97,7 +98,6 @@ private:
     QLineEdit* m_timeBox = nullptr;
     QPushButton* m_addTime = nullptr;
     QCheckBox* m_closeAfterSave = nullptr;
-    ZoneChooser* m_zones = nullptr;
     // The full page's controls in reading order: Tab goes round them and stays in the window.
     QList<QWidget*> m_tabStops;
     QRadioButton* m_fileRadio = nullptr;

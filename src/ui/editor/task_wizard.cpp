@@ -6,6 +6,7 @@
 #include "task_editor_window.h"
 #include "time_list.h"
 #include "ui/common/widget_placing.h"
+#include "zone_chooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +149,7 @@ void TaskWizard::buildTimesPage(QWidget* page, EditorSession& session, std::func
     auto* fullPageButton = m_full.times->parent()->findChild<QPushButton*>(QStringLiteral("按钮5"));
     m_times = new TimeList({box, add, autoClear, autoIncrease, minutes, list}, session,
                            fullPageButton, std::move(now), this);
+    m_tabStops[0] = {box, add, autoClear, autoIncrease, minutes, list, remove, clear, quick, next};
     connect(remove, &QPushButton::clicked, m_times, &TimeList::DeleteWizardTime);
     connect(clear, &QPushButton::clicked, m_times, &TimeList::reset);
     connect(quick, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(0); });
@@ -163,7 +165,8 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
     auto* file =
         place<QRadioButton>(page, "单选框_文件1", {134, 8, 76, 16}, QStringLiteral("音乐文件"));
     file->setChecked(true);
-    place<QRadioButton>(page, "单选框_目录1", {134, 27, 76, 16}, QStringLiteral("文件夹"));
+    auto* folder =
+        place<QRadioButton>(page, "单选框_目录1", {134, 27, 76, 16}, QStringLiteral("文件夹"));
     auto* locate =
         place<QCheckBox>(page, "选择框14", {212, 8, 138, 27}, QStringLiteral("自动定位到程序目录"));
     locate->setChecked(true);
@@ -180,6 +183,8 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
     auto* back = place<QPushButton>(page, "按钮9", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮8", {680, 328, 96, 40}, QStringLiteral("下一步"));
 
+    m_tabStops[1] = {add,       file,      folder,    locate, list, shared[0],
+                     shared[1], shared[2], shared[3], back,   next};
     m_media =
         new MediaList({add, file, locate, list}, {false, programDir, picker, session, {}}, this);
     connect(shared[0], &QPushButton::clicked, m_media, &MediaList::MoveListRowUp);
@@ -209,9 +214,18 @@ void TaskWizard::buildSettingsPage(QWidget* page)
                                QStringLiteral("连续播放          分          秒"));
     m_limitMinutes = placeDigits(group, "编辑框5", {74, 217, 28, 20}, QStringLiteral("5"), 99);
     m_limitSeconds = placeDigits(group, "编辑框6", {134, 217, 28, 20}, QStringLiteral("0"), 59);
+    // As on the full page, which saves the choice with the task.
+    m_zones = new ZoneChooser(group, m_full.zones->zones());
+    m_zones->setObjectName(QStringLiteral("按钮_分区1"));
+    m_zones->setGeometry(5, 190, 178, 24);
     helpText(page, "标签8", {232, 8, 488, 304}, kHelpSettings);
     auto* back = place<QPushButton>(page, "按钮11", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* next = place<QPushButton>(page, "按钮10", {680, 328, 96, 40}, QStringLiteral("下一步"));
+    for (QCheckBox* day : m_weekdays) {
+        m_tabStops[2].append(day);
+    }
+    m_tabStops[2] +=
+        {m_weather, m_loopCount, m_zones, m_limit, m_limitMinutes, m_limitSeconds, back, next};
     connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(2); });
     connect(next, &QPushButton::clicked, this, &TaskWizard::WizardSettingsDone);
 }
@@ -227,12 +241,18 @@ void TaskWizard::buildNamePage(QWidget* page)
     auto* back = place<QPushButton>(page, "按钮12", {420, 328, 96, 40}, QStringLiteral("上一步"));
     auto* cancel = place<QPushButton>(page, "按钮4", {88, 265, 60, 45}, QStringLiteral("取消"));
     auto* done = place<QPushButton>(page, "按钮6", {196, 264, 70, 45}, QStringLiteral("完成"));
+    m_tabStops[3] = {m_name, cancel, done, back};
     connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(3); });
     connect(cancel, &QPushButton::clicked, this, &TaskWizard::cancelled);
     connect(done, &QPushButton::clicked, this, [this] {
         m_full.name->setEditText(m_name->currentText());
         m_pages->setCurrentIndex(0);
     });
+}
+
+QList<QWidget*> TaskWizard::tabStops(int page) const
+{
+    return page >= 1 && page <= 4 ? m_tabStops[std::size_t(page - 1)] : QList<QWidget*>();
 }
 
 void TaskWizard::resetTimes()
@@ -279,6 +299,7 @@ void TaskWizard::WizardSettingsDone()
     m_full.limit->setChecked(m_limit->isChecked());
     m_full.limitMinutes->setText(m_limitMinutes->text());
     m_full.limitSeconds->setText(m_limitSeconds->text());
+    m_full.zones->setChoice(m_zones->choice());
 }
 
 } // namespace quorlin

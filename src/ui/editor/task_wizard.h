@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTime>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -16,6 +18,7 @@ namespace quorlin {
 class MediaList;
 class MediaPicker;
 class TimeList;
+class ZoneChooser;
 struct EditorSession;
 struct FullPageControls;
 
@@ -35,6 +38,10 @@ public:
     void WizardTimesDone();
     void WizardMediaDone();
     void WizardSettingsDone();
+
+    // The controls of wizard page `page` (1 to 4) in reading order, for Tab to go round; none
+    // for another page.
+    QList<QWidget*> tabStops(int page) const;
 
 signals:
     void cancelled();
@@ -56,7 +63,9 @@ private:
     QCheckBox* m_limit = nullptr;
     QLineEdit* m_limitMinutes = nullptr;
     QLineEdit* m_limitSeconds = nullptr;
+    ZoneChooser* m_zones = nullptr;
     QComboBox* m_name = nullptr;
+    std::array<QList<QWidget*>, 4> m_tabStops; // pages 1 to 4
 };
 
 } // namespace quorlin

@@ -20,6 +20,8 @@ public:
 
     void setChoice(const ZoneChoice& zones);
     const ZoneChoice& choice() const { return m_choice; }
+    // The school's zones it offers.
+    const std::vector<Zone>& zones() const { return m_zones; }
 
 private:
     void showChoice();

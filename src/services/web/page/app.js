@@ -16,6 +16,7 @@ let loggedOut = false;
 let calendarEntries = [];
 let calendarSilences = [];
 let calendarAsked = 0;
+let zonesShown = ''; // the zones as last shown, to make their boxes anew only when they change
 
 const kindNames = {
   'rang': '响铃', 'finished': '播放完', 'stopped': '停止', 'failed': '失败', 'skipped': '跳过',
@@ -97,6 +98,50 @@ function showStatus(s) {
   $('calendar-notice').textContent = s.calendarNotice;
   $('calendar-notice').hidden = $('calendar-notice-label').hidden = !s.calendarNotice;
   $('clock').textContent = s.now.replace('T', ' ');
+  showZones(s.zones || []);
+}
+
+// The zones a task is played in now; none ticked plays it in its own.
+function chosenZones() {
+  return [...$('play-zones').querySelectorAll('input:checked')].map((box) => box.value);
+}
+
+// The school's zones with their outputs, and a tick box for each beside 立即播放; a school
+// without zones sees neither. What is ticked stays ticked while the zones are still there.
+function showZones(zones) {
+  const key = JSON.stringify(zones);
+  if (key === zonesShown) return;
+  zonesShown = key;
+  $('zones').hidden = $('play-zones').hidden = !zones.length;
+  fillList($('zone-list'), zones, (li, zone) => {
+    li.append(span('name', zone.name), span('output', zone.output || '系统默认输出'));
+    if (zone.terminals) li.append(terminalsLine(zone));
+  });
+  const ticked = new Set(chosenZones());
+  const boxes = zones.map((zone) => {
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.value = zone.name;
+    box.checked = ticked.has(zone.name);
+    label.append(box, zone.name);
+    return label;
+  });
+  $('play-zones').replaceChildren($('play-zones').querySelector('legend'), ...boxes);
+}
+
+// A networked zone's speaker boxes, each online or not with when it was last seen, and why the
+// zone cannot sound now.
+function terminalsLine(zone) {
+  const line = document.createElement('div');
+  line.className = 'terminals';
+  if (zone.fault) line.append(span('fault', zone.fault));
+  for (const box of zone.terminals) {
+    const seen = box.lastSeen ? `，最后 ${new Date(box.lastSeen).toLocaleTimeString('zh-CN')}` : '';
+    const name = box.name && box.name !== box.id ? `${box.id}（${box.name}）` : box.id;
+    line.append(span(box.online ? 'online' : 'offline', box.online ? `${name} 在线` : `${name} 离线${seen}`));
+  }
+  return line;
 }
 
 async function refreshStatus() {
@@ -289,8 +334,12 @@ $('logout-button').addEventListener('click', async () => {
   showLogin('已退出登录');
 });
 
-$('play-button').addEventListener('click',
-  () => act('/api/play', { id: $('task-select').value }));
+$('play-button').addEventListener('click', () => {
+  const request = { id: $('task-select').value };
+  const zones = chosenZones();
+  if (zones.length) request.zones = zones;
+  act('/api/play', request);
+});
 $('stop-button').addEventListener('click', () => act('/api/stop'));
 $('running-button').addEventListener('click',
   () => act('/api/running', { on: !(lastStatus && lastStatus.running) }));

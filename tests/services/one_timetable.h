@@ -1,0 +1,22 @@
+#pragma once
+
+#include "services/web/web_host.h"
+
+namespace quorlin::test {
+
+// What the page asks of the program around it: one timetable, and the school's zones, none
+// unless a test gives some.
+struct OneTimetable : WebHost
+{
+    std::vector<Zone> schoolZones;
+    std::vector<ZoneLink> links;
+
+    QStringList timetableNames() const override { return {QStringLiteral("春季作息表")}; }
+    int activeTimetable() const override { return 0; }
+    QString activateTimetable(int) override { return {}; }
+    QString setTemporaryWeekday(int) override { return {}; }
+    const std::vector<Zone>& zones() const override { return schoolZones; }
+    std::vector<ZoneLink> speakerLinks() const override { return links; }
+};
+
+} // namespace quorlin::test
