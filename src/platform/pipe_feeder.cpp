@@ -16,13 +16,19 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr std::size_t kFrameBytes = 4; // 16-bit stereo
-constexpr auto kBlock = std::chrono::milliseconds(10);
-constexpr std::size_t kBlockBytes = kRate / 100 * kFrameBytes;
+// One block is one of the server's chunks (its chunk_ms = 20), and one block is always written
+// ahead: the server reads a whole chunk at each of its beats, and where it finds less it plays
+// silence instead, which would shift everything after it.
+constexpr auto kBlock = std::chrono::milliseconds(20);
+constexpr std::size_t kBlockBytes = kRate / 50 * kFrameBytes;
 // A feeder held up for longer (the machine stopped or swapped) starts afresh instead of
 // catching up in a burst the server would play late.
 constexpr auto kGiveUpCatchingUp = std::chrono::milliseconds(100);
 // Room for a bell decoded at once: the player never waits on a full pipe.
 constexpr int kPlayerPipeBytes = 1024 * 1024;
+constexpr qint64 kBytesPerMs = kRate / 1000 * kFrameBytes;
+// How often the server's reading is measured again, in blocks (half a second).
+constexpr int kMeasureEvery = 25;
 
 } // namespace
 
@@ -101,23 +107,29 @@ void PipeFeeder::run()
 {
     // Started from the bells' thread, it shares its raised priority: a late block is a gap
     // every speaker of the zone hears.
+    // `next` is where the block to write begins on the stream's timeline; it is written one
+    // block before that.
     auto next = Clock::now();
     std::array<char, kBlockBytes> block{};
+    int sinceMeasured = kMeasureEvery;
     while (m_running) {
-        const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch());
+        const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (next - kBlock).time_since_epoch());
         const timespec wake{time_t(due.count() / 1'000'000'000), long(due.count() % 1'000'000'000)};
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
         if (Clock::now() - next > kGiveUpCatchingUp) {
             next = Clock::now();
+            sinceMeasured = kMeasureEvery; // the server's beat is another now
         }
         block.fill(0);
         {
             const std::lock_guard lock(m_mutex);
             if (m_discarding) {
                 throwAwaySound();
-            } else if (!m_held && m_soundFrom < next + kBlock) {
+            } else if (const auto from = m_soundFrom - m_serverDelay;
+                       !m_held && from < next + kBlock) {
                 // The sound begins at its own sample within this block, or at its start.
-                const auto into = std::max(Clock::duration::zero(), m_soundFrom - next);
+                const auto into = std::max(Clock::duration::zero(), from - next);
                 const auto frames = std::size_t(
                     std::chrono::duration_cast<std::chrono::microseconds>(into).count() * kRate /
                     1'000'000);
@@ -125,10 +137,43 @@ void PipeFeeder::run()
             }
             // A server that reads nothing (stopped, gone) loses the block rather than hold the
             // feeder; the pipe is non-blocking.
-            m_server.write(block.data(), block.size());
+            if (!m_server.write(block.data(), block.size()) || m_server.opened() != m_measuredPipe) {
+                sinceMeasured = kMeasureEvery;
+            }
         }
         next += kBlock;
+        if (++sinceMeasured >= kMeasureEvery && measureServer(next)) {
+            sinceMeasured = 0;
+        }
     }
+}
+
+bool PipeFeeder::measureServer(Clock::time_point nextBlock)
+{
+    // Until the next block is due: the server reads once in every chunk's time.
+    int before = -1;
+    while (Clock::now() < nextBlock - kBlock) {
+        int queued = 0;
+        int pipe = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            queued = m_server.queued();
+            pipe = m_server.opened();
+        }
+        if (before >= 0 && queued < before) {
+            // The server read a chunk just now and dates each chunk one chunk before it read it;
+            // what is queued is read a chunk at each of its beats, and the next block after it.
+            const auto read = Clock::now();
+            const auto queuedTime = std::chrono::microseconds(qint64(queued) * 1000 / kBytesPerMs);
+            m_serverDelay = read + queuedTime - nextBlock;
+            const std::lock_guard lock(m_mutex);
+            m_measuredPipe = pipe;
+            return true;
+        }
+        before = queued;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    return false;
 }
 
 void PipeFeeder::takeSound(char* block, std::size_t offset, std::size_t size)

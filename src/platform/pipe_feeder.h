@@ -46,6 +46,9 @@ private:
     // Fills one block from the player's pipe, from `offset` bytes on; the rest stays silence.
     void takeSound(char* block, std::size_t offset, std::size_t size);
     void throwAwaySound();
+    // Watches the server read a chunk before the block at `nextBlock` is due, and from what
+    // is still queued then, learns how the server dates that block; false when it read nothing.
+    bool measureServer(Clock::time_point nextBlock);
 
     QTemporaryDir m_dir;
     QString m_playerPipePath;
@@ -57,6 +60,11 @@ private:
     Clock::time_point m_soundFrom;
     std::array<char, 4> m_carry{}; // a sample frame split between two reads
     std::size_t m_carried = 0;
+    // How much later than its timeline here the server dates the stream: every sound is fed
+    // that much earlier. Measured every half second, and at once for a new pipe or after a
+    // block was lost. Only the feeder's thread uses it.
+    Clock::duration m_serverDelay{};
+    int m_measuredPipe = 0; // the pipe it was measured on
     std::atomic<bool> m_running{false};
     std::thread m_thread;
 };

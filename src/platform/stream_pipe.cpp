@@ -11,9 +11,9 @@
 namespace quorlin {
 namespace {
 
-// What the server has not read yet stays under 50 ms of sound: more would delay every sound
-// after it, for good.
-constexpr int kMostQueuedBytes = 48000 * 4 / 20;
+// What the server has not read yet stays under 80 ms of sound (two of its chunks are normal):
+// more would delay every sound after it, for good.
+constexpr int kMostQueuedBytes = 48000 * 4 * 80 / 1000;
 
 } // namespace
 
@@ -51,6 +51,7 @@ QString StreamPipe::open(const QString& path)
         return QStringLiteral("%1 不是命名管道").arg(path);
     }
     m_path = path;
+    ++m_opened;
     return {};
 }
 
@@ -63,13 +64,18 @@ void StreamPipe::close()
     m_path.clear();
 }
 
-void StreamPipe::write(const char* data, std::size_t size)
+bool StreamPipe::write(const char* data, std::size_t size)
 {
-    int queued = 0;
-    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &queued) != 0 || queued > kMostQueuedBytes) {
-        return; // a server that stalled catches up on this block's silence
+    if (m_fd < 0 || queued() > kMostQueuedBytes) {
+        return false; // a server that stalled catches up on this block's silence
     }
-    [[maybe_unused]] const ssize_t written = ::write(m_fd, data, size);
+    return ::write(m_fd, data, size) == ssize_t(size);
+}
+
+int StreamPipe::queued() const
+{
+    int bytes = 0;
+    return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &bytes) == 0 ? bytes : 0;
 }
 
 } // namespace quorlin

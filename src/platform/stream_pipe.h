@@ -22,11 +22,17 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
     // Writes what the pipe has room for now, nothing while the server is behind; never waits.
-    void write(const char* data, std::size_t size);
+    // Returns whether it wrote.
+    bool write(const char* data, std::size_t size);
+    // Bytes written and not yet read by the server.
+    int queued() const;
+    // Counts the pipes opened: a new one is a new stream for the server.
+    int opened() const { return m_opened; }
 
 private:
     int m_fd = -1;
     QString m_path;
+    int m_opened = 0;
 };
 
 } // namespace quorlin

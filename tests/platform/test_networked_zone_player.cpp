@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace quorlin;
@@ -20,23 +22,32 @@ using namespace quorlin::test;
 
 namespace {
 
-// The speakers' server's end of a zone's pipe: the stream it reads, from its first byte, read
-// steadily on a thread of its own as the server does, whatever the test's thread is doing.
+// The speakers' server's end of a zone's pipe, as the server reads it: a 20 ms chunk at each of
+// its beats, from the first chunk that came, on a thread of its own, dating each chunk one chunk
+// before it read it (silence where a chunk was short).
 class ServerEnd
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr qsizetype kChunk = 48 * 4 * 20;
+
     explicit ServerEnd(const QString& path)
     {
         ::mkfifo(path.toLocal8Bit().constData(), 0600);
         m_fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
         m_reader = std::thread([this] {
-            char buffer[65536];
-            while (m_reading) {
-                for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-                    const std::lock_guard lock(m_mutex);
-                    m_stream.append(buffer, got);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            int queued = 0;
+            while (m_reading && (::ioctl(m_fd, FIONREAD, &queued) != 0 || queued < kChunk)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(250));
+            }
+            auto beat = Clock::now();
+            m_firstDate = beat - std::chrono::milliseconds(20);
+            for (; m_reading; beat += std::chrono::milliseconds(20)) {
+                std::this_thread::sleep_until(beat);
+                QByteArray chunk(kChunk, 0);
+                [[maybe_unused]] const ssize_t got = ::read(m_fd, chunk.data(), kChunk);
+                const std::lock_guard lock(m_mutex);
+                m_stream.append(chunk);
             }
         });
     }
@@ -51,16 +62,16 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_stream.size();
     }
-    // Milliseconds into the stream of its first sound after byte `from`; -1 when none.
-    double firstSoundMs(qsizetype from = 0)
+    // When the server dates the first sound after byte `from`; none when there is none.
+    std::optional<Clock::time_point> firstSound(qsizetype from = 0)
     {
         const std::lock_guard lock(m_mutex);
         for (qsizetype i = from; i < m_stream.size(); ++i) {
             if (m_stream[i] != 0) {
-                return double(i) / kBytesPerMs;
+                return m_firstDate + std::chrono::microseconds(qint64(i * 1000 / kBytesPerMs));
             }
         }
-        return -1;
+        return std::nullopt;
     }
     // Lets the stream flow for `ms`, the test's thread handling its events meanwhile.
     static void wait(int ms)
@@ -74,6 +85,7 @@ public:
 
 private:
     int m_fd = -1;
+    Clock::time_point m_firstDate;
     std::mutex m_mutex;
     QByteArray m_stream;
     std::atomic<bool> m_reading{true};
@@ -89,7 +101,6 @@ protected:
     void SetUp() override
     {
         writeTone(bell, 3);
-        fed.start();
         player.feedInto(fifo, kLeadMs);
     }
     static constexpr int kLeadMs = 400;
@@ -98,7 +109,6 @@ protected:
     const QString bell = dir.filePath("bell.wav");
     ServerEnd server{fifo};
     NetworkedZonePlayer player{"甲楼", ""};
-    QElapsedTimer fed; // the stream's start
 };
 
 // The server is fed without a break, silence between sounds; a bell made ready for its second
@@ -113,14 +123,17 @@ TEST_F(NetworkedZonePlayerTest, FeedsABellOneBufferBeforeItsSecondAndTellsItOnTh
     });
     ServerEnd::wait(100);
     ASSERT_GT(server.size(), 0);
-    EXPECT_EQ(server.firstSoundMs(), -1);
+    EXPECT_FALSE(server.firstSound());
 
     constexpr int kDueMs = 800;
-    const qint64 preparedAt = fed.elapsed();
+    const auto preparedAt = ServerEnd::Clock::now();
     player.prepare({bell}, 1, QDateTime::currentMSecsSinceEpoch() + kDueMs);
     ServerEnd::wait(kDueMs - 20);
     EXPECT_TRUE(told.isEmpty()) << "nothing told before the router starts it";
-    EXPECT_NEAR(server.firstSoundMs(), double(preparedAt + kDueMs - kLeadMs), 6);
+    ASSERT_TRUE(server.firstSound());
+    const double datedMs =
+        std::chrono::duration<double, std::milli>(*server.firstSound() - preparedAt).count();
+    EXPECT_NEAR(datedMs, kDueMs - kLeadMs, 3) << "dated by the server one buffer before its second";
 
     player.setPlaylist({bell}, 1);
     player.play();
@@ -131,7 +144,7 @@ TEST_F(NetworkedZonePlayerTest, FeedsABellOneBufferBeforeItsSecondAndTellsItOnTh
     const qsizetype stopped = server.size();
     ServerEnd::wait(300);
     EXPECT_GT(server.size() - stopped, 300 * ServerEnd::kBytesPerMs / 2) << "fed on";
-    EXPECT_EQ(server.firstSoundMs(stopped), -1) << "silence after the stop";
+    EXPECT_FALSE(server.firstSound(stopped)) << "silence after the stop";
 }
 
 // A bell made ready and then called off before its second is silenced; without a stream from
@@ -139,12 +152,12 @@ TEST_F(NetworkedZonePlayerTest, FeedsABellOneBufferBeforeItsSecondAndTellsItOnTh
 TEST_F(NetworkedZonePlayerTest, ABellCalledOffIsSilencedAndNoStreamFails)
 {
     player.prepare({bell}, 1, QDateTime::currentMSecsSinceEpoch() + kLeadMs);
-    ASSERT_TRUE(waitFor([&] { return server.firstSoundMs() >= 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return server.firstSound().has_value(); }, 3000));
     player.prepare({}, 0, -1);
     ServerEnd::wait(30);
     const qsizetype calledOff = server.size();
     ServerEnd::wait(300);
-    EXPECT_EQ(server.firstSoundMs(calledOff), -1);
+    EXPECT_FALSE(server.firstSound(calledOff));
 
     player.feedInto(QString(), kLeadMs);
     QStringList failures;
