@@ -58,15 +58,43 @@ void NetworkedZonePlayer::feedInto(const QString& fifo, int leadMs)
         MpvPlayer::OnLostOutput::Fail);
     m_mpv->setVolume(m_volume);
     m_mpv->setPlayStateHandler([this](int state) { tell([this, state] { reportPlayState(state); }); });
-    m_mpv->setProgressHandler(
-        [this](PlaybackProgress progress) { tell([this, progress] { reportProgress(progress); }); });
+    m_mpv->setProgressHandler([this](PlaybackProgress progress) { onProgress(progress); });
     m_mpv->setErrorHandler([this](const QString& item, const QString& reason) {
+        ++m_itemsFailed;
         tell([this, item, reason] { reportError(item, reason); });
     });
     if (!m_mpv->open()) {
         qCWarning(logPlayer).noquote()
             << QStringLiteral("分区“%1”的播放器无法启动：%2").arg(m_zone, m_mpv->error());
     }
+}
+
+void NetworkedZonePlayer::onProgress(PlaybackProgress progress)
+{
+    const bool sounded = progress == PlaybackProgress::FirstSound || m_itemsFailed < m_playing.size();
+    if (sounded && !std::exchange(m_toldSound, true)) {
+        tell([this] { reportProgress(PlaybackProgress::FirstSound); });
+    }
+    if (progress == PlaybackProgress::PlayedThrough) {
+        endWhenFedOut(m_playbacks);
+    }
+}
+
+void NetworkedZonePlayer::endWhenFedOut(quint64 playback)
+{
+    if (playback != m_playbacks) {
+        return; // stopped or replaced meanwhile
+    }
+    if (!m_feeder.fedOut()) {
+        QTimer::singleShot(20, this, [this, playback] { endWhenFedOut(playback); });
+        return;
+    }
+    // The speakers play what the server has one buffer later.
+    QTimer::singleShot(m_leadMs, this, [this, playback] {
+        if (playback == m_playbacks) {
+            tell([this] { reportProgress(PlaybackProgress::PlayedThrough); });
+        }
+    });
 }
 
 void NetworkedZonePlayer::tell(std::function<void()> report)
@@ -119,12 +147,20 @@ void NetworkedZonePlayer::startPlaylist()
 {
     m_early.stop();
     if (m_startedEarly && m_items == m_prepared && m_passes == m_preparedPasses) {
-        // The bell started early for its second: what it told meanwhile is told now.
+        // The bell started early for its second: what it told meanwhile is told now, once the
+        // router has finished starting it, as a player's own reports are.
         m_startedEarly = false;
         m_prepared.clear();
-        for (const std::function<void()>& report : std::exchange(m_heldBack, {})) {
-            report();
-        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, held = std::exchange(m_heldBack, {}), playback = m_playbacks] {
+                for (const std::function<void()>& report : held) {
+                    if (playback == m_playbacks) {
+                        report();
+                    }
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m_items.isEmpty()) {
@@ -143,6 +179,9 @@ void NetworkedZonePlayer::start(const QStringList& items, int passes,
                                 PipeFeeder::Clock::time_point at)
 {
     silence();
+    m_playing = items;
+    m_toldSound = false;
+    m_itemsFailed = 0;
     m_feeder.soundFrom(at);
     m_mpv->setPlaylist(items, passes);
     m_mpv->play();
@@ -168,6 +207,7 @@ void NetworkedZonePlayer::stopNow()
 
 void NetworkedZonePlayer::silence()
 {
+    ++m_playbacks;
     m_startedEarly = false;
     m_heldBack.clear();
     // What the player decoded ahead, and what it hands over as it closes its output, is thrown

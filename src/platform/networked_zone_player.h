@@ -54,6 +54,10 @@ private:
     // router's.
     void tell(std::function<void()> report);
     void failNow(const QString& reason);
+    // The player's own reports of a playback: its first sound is told once, also for a short
+    // sound it wrote whole before it could tell it, and its end once the speakers have it all.
+    void onProgress(PlaybackProgress progress);
+    void endWhenFedOut(quint64 playback);
 
     QString m_zone;
     QString m_extraOptions;
@@ -68,6 +72,10 @@ private:
     PipeFeeder::Clock::time_point m_due; // the prepared playlist's second
     QTimer m_early;
     bool m_startedEarly = false; // playing the prepared playlist before its second
+    quint64 m_playbacks = 0;     // counts starts and stops: a late report knows its playback
+    bool m_toldSound = false;
+    int m_itemsFailed = 0;
+    QStringList m_playing; // the items of the playback
     std::vector<std::function<void()>> m_heldBack;
     int m_volume = 100;
     bool m_paused = false;

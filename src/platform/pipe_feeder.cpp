@@ -3,6 +3,7 @@
 #include "core/log.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -101,6 +102,14 @@ void PipeFeeder::hold(bool held)
 {
     const std::lock_guard lock(m_mutex);
     m_held = held;
+}
+
+bool PipeFeeder::fedOut()
+{
+    const std::lock_guard lock(m_mutex);
+    int waiting = 0;
+    return m_carried == 0 && Clock::now() >= m_soundFrom &&
+           (m_playerPipe < 0 || (::ioctl(m_playerPipe, FIONREAD, &waiting) == 0 && waiting == 0));
 }
 
 void PipeFeeder::run()

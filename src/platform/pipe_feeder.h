@@ -40,6 +40,8 @@ public:
     void discard();
     // While held, silence is fed and the player's sound waits (a pause).
     void hold(bool held);
+    // Whether all the player wrote has gone to the server.
+    bool fedOut();
 
 private:
     void run();

@@ -147,16 +147,32 @@ RequestId SoundRouter::play(const PlayRequest& request)
         return 0;
     }
     const RequestId id = start(request.source, {});
+    // Zones it cannot play in fail there, told once the caller knows the request, as a
+    // player tells its failures.
+    std::vector<std::pair<QString, QString>> failures; // zone, why
     for (const std::size_t k : faulted) {
-        emit itemFailed(id, QString(), m_lanes[k].fault, m_lanes[k].zone);
+        failures.emplace_back(m_lanes[k].zone, m_lanes[k].fault);
+    }
+    if (lanes.empty() && faulted.empty()) {
+        const QString zones = request.zones.join(u'、');
+        failures.emplace_back(zones, QStringLiteral("分区“%1”不存在").arg(zones));
+    }
+    if (!failures.empty()) {
+        // A request that plays nowhere stays known until then, so that its failures are its own.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, failures, endsHere = lanes.empty()] {
+                for (const auto& [zone, why] : failures) {
+                    emit itemFailed(id, QString(), why, zone);
+                }
+                if (endsHere) {
+                    m_requests.erase(id);
+                    emit ended(id, {PlayEnd::How::Failed, {}});
+                }
+            },
+            Qt::QueuedConnection);
     }
     if (lanes.empty()) {
-        if (faulted.empty()) {
-            const QString zones = request.zones.join(u'、');
-            emit itemFailed(id, QString(), QStringLiteral("分区“%1”不存在").arg(zones), zones);
-        }
-        m_requests.erase(id);
-        emit ended(id, {PlayEnd::How::Failed, {}});
         return id;
     }
     m_requests[id].lanes = int(lanes.size());

@@ -75,7 +75,7 @@ void SpeakerLinks::tellChanges(const ZoneLink& was, const ZoneLink& now)
         if (before == was.terminals.end() || before->online == terminal.online) {
             continue; // first seen, or as it was
         }
-        const QString name = terminal.name.isEmpty() ? terminal.id : terminal.name;
+        const QString name = terminalCaption(terminal);
         if (terminal.online) {
             const QString back = QStringLiteral("分区“%1”的终端“%2”已重新上线").arg(now.zone, name);
             qCInfo(logPlayer).noquote() << back;

@@ -167,3 +167,28 @@ TEST_F(NetworkedZonePlayerTest, ABellCalledOffIsSilencedAndNoStreamFails)
     ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }, 3000));
     EXPECT_EQ(failures, QStringList("分区“甲楼”还没有网络音箱服务器的声音流"));
 }
+
+// A bell shorter than the server's buffer is written whole before its second: it is still told
+// as sounded, once, after the router has started it, and as ended only once the speakers have
+// had it all.
+TEST_F(NetworkedZonePlayerTest, AShortBellIsToldSoundedOnItsSecondAndEndedWhenPlayed)
+{
+    const QString shortBell = dir.filePath("short.wav");
+    writeTone(shortBell, 0.1);
+    QStringList told;
+    player.setProgressHandler([&told](PlaybackProgress p) {
+        told.append(p == PlaybackProgress::FirstSound ? "sound" : "end");
+    });
+    constexpr int kDueMs = 700;
+    player.prepare({shortBell}, 1, QDateTime::currentMSecsSinceEpoch() + kDueMs);
+    ServerEnd::wait(kDueMs);
+    EXPECT_TRUE(told.isEmpty());
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    player.setPlaylist({shortBell}, 1);
+    player.play();
+    EXPECT_TRUE(told.isEmpty()) << "told once the router has the request";
+    ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
+    EXPECT_EQ(told, QStringList({"sound", "end"}));
+    EXPECT_GE(sinceSecond.elapsed(), 80) << "ended once the speakers have played it";
+}

@@ -2,6 +2,8 @@
 #include "schedule/sound_router.h"
 #include "zone_speaker.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace quorlin;
@@ -145,6 +147,8 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
 // what plays only in its own zones, and a request ends when its last zone is done.
 TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
 {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // for what is told later
     RecordingEdges unused;
     SoundRouter& router = unused.sound;
     Told told(router);
@@ -181,7 +185,7 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
 
     // A zone the school does not have fails at once and says why.
     const RequestId nowhere = router.play({SoundSource::Bell, {"x.mp3"}, 1, {}, {"礼堂"}});
-
+    QCoreApplication::processEvents(); // told once the caller has the request
     EXPECT_EQ(told.lines,
               QStringList({QStringLiteral("sounded %1 高一").arg(listening1),
                            QStringLiteral("sounded %1 高二").arg(listening2),
@@ -208,6 +212,8 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
 // nothing made ready; the request's other zones play, and once the zone is back it plays again.
 TEST(SoundRouter, AZoneThatCannotSoundFailsThereAndTheOthersPlay)
 {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // for what is told later
     RecordingEdges unused;
     SoundRouter& router = unused.sound;
     Told told(router);
@@ -226,6 +232,8 @@ TEST(SoundRouter, AZoneThatCannotSoundFailsThereAndTheOthersPlay)
     const RequestId bell = router.play({SoundSource::Bell, {"上课.mp3"}, 1, {}, {}});
     const RequestId hallOnly = router.play({SoundSource::Bell, {"x.mp3"}, 1, {}, {"甲楼"}});
     EXPECT_EQ(log, QStringList({"操场 prepare 上课.mp3", "操场 play 上课.mp3"}));
+    EXPECT_TRUE(told.lines.isEmpty()) << "told once the caller has the request";
+    QCoreApplication::processEvents();
     yard.sound();
     router.setZoneFault("甲楼", "");
     log.clear();

@@ -119,6 +119,13 @@ std::optional<SnapStatus> readSnapStatus(const QJsonObject& server)
     return status;
 }
 
+QString terminalCaption(const Terminal& terminal)
+{
+    return terminal.name.isEmpty() || terminal.name == terminal.id
+               ? terminal.id
+               : QStringLiteral("%1（%2）").arg(terminal.id, terminal.name);
+}
+
 QString noTerminalOnline(const QString& zone)
 {
     return QStringLiteral("分区“%1”的终端都不在线").arg(zone);

@@ -54,6 +54,9 @@ struct Terminal
     bool operator==(const Terminal&) const = default;
 };
 
+// The box as the caretaker named it in the zone, with its own name beside when it has another.
+QString terminalCaption(const Terminal& terminal);
+
 // A networked zone as the server serves it: the pipe its sound goes into, its speaker boxes, and
 // why it cannot sound now ("" when it can).
 struct ZoneLink

@@ -25,9 +25,7 @@ const QString kNetworked = QStringLiteral("snapcast:");
 
 QString terminalState(const Terminal& terminal)
 {
-    const QString name = terminal.name.isEmpty() || terminal.name == terminal.id
-                             ? terminal.id
-                             : QStringLiteral("%1（%2）").arg(terminal.id, terminal.name);
+    const QString name = terminalCaption(terminal);
     if (terminal.online) {
         return name + QStringLiteral(" 在线");
     }
