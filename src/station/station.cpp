@@ -60,6 +60,7 @@ WriteResult Station::changeZones(const std::vector<Zone>& zones, const SpeakerSe
     if (WriteResult written = writeZones(m_programDir, zones, server); !written.ok()) {
         return written;
     }
+    settingsWrittenByProgram(); // not an edit from outside
     const QString told = applyZones(zones);
     qCInfo(logCore).noquote() << (told.isEmpty() ? QStringLiteral("分区已取消，只用一个声音输出")
                                                  : told);

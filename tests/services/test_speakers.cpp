@@ -127,6 +127,12 @@ TEST(SpeakerPlan, TellsWhichBoxesAreOnlineAndWhyAZoneCannotSound)
     EXPECT_EQ(shared.zones[0].terminals.size(), 2U);
     EXPECT_TRUE(shared.zones[1].terminals.empty());
     EXPECT_EQ(shared.zones[1].fault, "分区“乙”的终端都不在线");
+
+    // A box the server has never seen is shown as such.
+    const SpeakerPlan unseen = planSpeakers(
+        status({group("g1", "q1", {box("a1")})}, {pipe("q1", "/a")}), {{"甲", "snapcast:a1,a9"}}, kNow);
+    EXPECT_EQ(unseen.zones[0].terminals,
+              (std::vector<Terminal>{{"a1", "box-a1", true, kNow}, {"a9", "", false, 0}}));
 }
 
 TEST(SpeakerPlan, AReplyThatIsNoStatusIsRefused)

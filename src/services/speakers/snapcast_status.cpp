@@ -165,6 +165,12 @@ SpeakerPlan planSpeakers(const SnapStatus& status, const std::vector<Zone>& zone
             anyOnline = anyOnline || online;
             link.terminals.push_back({id, client->name, online, client->lastSeen});
         }
+        // A box named that the server has never seen (not set up yet, or misspelt) is shown too.
+        for (const QString& name : names) {
+            if (clientsNamed(status, {name}).isEmpty()) {
+                link.terminals.push_back({name, {}, false, 0});
+            }
+        }
         if (nextPipe >= pipes.size()) {
             link.fault = QStringLiteral("网络音箱服务器没有空闲的 pipe 流给分区“%1”").arg(zone.name);
             plan.zones.push_back(link);
