@@ -74,7 +74,7 @@ class Snapcast:
         self.folder = folder
         self.control = free_port()
         self.fifos = [folder / f"zone{n}" for n in range(1, len(NETWORKED) + 1)]
-        self.streams = [f"q{n}" for n in range(1, len(NETWORKED) + 1)]
+        self.streams = [f"quorlin{n}" for n in range(1, len(NETWORKED) + 1)]
         audio_port = free_port()
         sources = "".join(f"source = pipe://{fifo}?name={name}&mode=create\n"
                           for fifo, name in zip(self.fifos, self.streams))

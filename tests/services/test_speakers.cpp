@@ -64,7 +64,8 @@ QStringList calls(const SpeakerPlan& plan)
 // server's business.
 TEST(SpeakerPlan, EachZoneGetsItsBoxesGroupedOnAStreamOfItsOwn)
 {
-    const QJsonArray streams{pipe("q2", "/run/q/zone2"), pipe("q1", "/run/q/zone1"),
+    const QJsonArray streams{pipe("quorlin2", "/run/q/zone2"), pipe("quorlin1", "/run/q/zone1"),
+                             pipe("aradio", "/run/q/radio"),
                              QJsonObject{{"id", "radio"}, {"uri", QJsonObject{{"scheme", "tcp"}}}}};
     struct Case
     {
@@ -75,16 +76,16 @@ TEST(SpeakerPlan, EachZoneGetsItsBoxesGroupedOnAStreamOfItsOwn)
     const Case cases[] = {
         {"new boxes, each in a group of its own",
          {group("g1", "radio", {box("a1")}), group("g2", "radio", {box("a2")}),
-          group("g3", "q1", {box("b1")})},
+          group("g3", "quorlin1", {box("b1")})},
          {R"(Group.SetClients {"clients":["a1","a2"],"id":"g1"})",
-          R"(Group.SetStream {"id":"g3","stream_id":"q2"})"}},
+          R"(Group.SetStream {"id":"g3","stream_id":"quorlin2"})"}},
         {"grouped, on another stream",
-         {group("g1", "radio", {box("a2"), box("a1")}), group("g3", "q2", {box("b1")})},
-         {R"(Group.SetStream {"id":"g1","stream_id":"q1"})"}},
+         {group("g1", "radio", {box("a2"), box("a1")}), group("g3", "quorlin2", {box("b1")})},
+         {R"(Group.SetStream {"id":"g1","stream_id":"quorlin1"})"}},
         {"a stranger in the zone's group",
-         {group("g1", "q1", {box("a1"), box("a2"), box("x9")}), group("g3", "q2", {box("b1")})},
+         {group("g1", "quorlin1", {box("a1"), box("a2"), box("x9")}), group("g3", "quorlin2", {box("b1")})},
          {R"(Group.SetClients {"clients":["a1","a2"],"id":"g1"})"}},
-        {"as the zones need it", {group("g1", "q1", {box("a1"), box("a2")}), group("g3", "q2", {box("b1")})},
+        {"as the zones need it", {group("g1", "quorlin1", {box("a1"), box("a2")}), group("g3", "quorlin2", {box("b1")})},
          {}},
     };
     for (const Case& c : cases) {
@@ -104,9 +105,9 @@ TEST(SpeakerPlan, EachZoneGetsItsBoxesGroupedOnAStreamOfItsOwn)
 TEST(SpeakerPlan, TellsWhichBoxesAreOnlineAndWhyAZoneCannotSound)
 {
     const SpeakerPlan plan = planSpeakers(
-        status({group("g1", "q1", {box("a1", false, kNow - 60), box("a2", true, kNow - 2)}),
-                group("g3", "q2", {box("b1", true, kNow - 30)})},
-               {pipe("q1", "/run/q/zone1"), pipe("q2", "/run/q/zone2")}),
+        status({group("g1", "quorlin1", {box("a1", false, kNow - 60), box("a2", true, kNow - 2)}),
+                group("g3", "quorlin2", {box("b1", true, kNow - 30)})},
+               {pipe("quorlin1", "/run/q/zone1"), pipe("quorlin2", "/run/q/zone2")}),
         kZones, kNow);
     ASSERT_EQ(plan.zones.size(), 2U);
     const std::vector<Terminal> a{{"a1", "box-a1", false, kNow - 60}, {"a2", "box-a2", true, kNow - 2}};
@@ -115,14 +116,14 @@ TEST(SpeakerPlan, TellsWhichBoxesAreOnlineAndWhyAZoneCannotSound)
     EXPECT_EQ(plan.zones[1].fault, "分区“乙楼”的终端都不在线");
 
     const SpeakerPlan oneStream = planSpeakers(
-        status({group("g1", "q1", {box("a1"), box("a2"), box("b1")})}, {pipe("q1", "/run/q/zone1")}),
+        status({group("g1", "quorlin1", {box("a1"), box("a2"), box("b1")})}, {pipe("quorlin1", "/run/q/zone1")}),
         kZones, kNow);
-    EXPECT_EQ(oneStream.zones[1].fault, "网络音箱服务器没有空闲的 pipe 流给分区“乙楼”");
+    EXPECT_EQ(oneStream.zones[1].fault, "网络音箱服务器没有空闲的 quorlin 流给分区“乙楼”");
     EXPECT_EQ(oneStream.zones[1].fifo, "");
 
     // A box named by two zones plays in the first; a group named by its name brings its boxes.
     const SpeakerPlan shared = planSpeakers(
-        status({group("g1", "q1", {box("a1"), box("a2")}, "教学楼")}, {pipe("q1", "/a"), pipe("q2", "/b")}),
+        status({group("g1", "quorlin1", {box("a1"), box("a2")}, "教学楼")}, {pipe("quorlin1", "/a"), pipe("quorlin2", "/b")}),
         {{"甲", "snapcast:教学楼"}, {"乙", "snapcast:a2"}}, kNow);
     EXPECT_EQ(shared.zones[0].terminals.size(), 2U);
     EXPECT_TRUE(shared.zones[1].terminals.empty());
@@ -130,7 +131,7 @@ TEST(SpeakerPlan, TellsWhichBoxesAreOnlineAndWhyAZoneCannotSound)
 
     // A box the server has never seen is shown as such.
     const SpeakerPlan unseen = planSpeakers(
-        status({group("g1", "q1", {box("a1")})}, {pipe("q1", "/a")}), {{"甲", "snapcast:a1,a9"}}, kNow);
+        status({group("g1", "quorlin1", {box("a1")})}, {pipe("quorlin1", "/a")}), {{"甲", "snapcast:a1,a9"}}, kNow);
     EXPECT_EQ(unseen.zones[0].terminals,
               (std::vector<Terminal>{{"a1", "box-a1", true, kNow}, {"a9", "", false, 0}}));
 }
@@ -167,8 +168,8 @@ public:
         conf.open(QIODevice::WriteOnly);
         conf.write(QStringLiteral("[server]\ndatadir = %1\n"
                                   "[stream]\nbind_to_address = 127.0.0.1\nport = %2\n"
-                                  "source = pipe://%1/zone1?name=q1&mode=create\n"
-                                  "source = pipe://%1/zone2?name=q2&mode=create\n"
+                                  "source = pipe://%1/zone1?name=quorlin1&mode=create\n"
+                                  "source = pipe://%1/zone2?name=quorlin2&mode=create\n"
                                   "codec = pcm\nchunk_ms = 20\nbuffer = 300\n"
                                   "sampleformat = 48000:16:2\n"
                                   "[tcp]\nenabled = true\nbind_to_address = 127.0.0.1\nport = %3\n"
@@ -285,11 +286,11 @@ TEST(SnapcastControl, GroupsTheZonesOnALocalServerAndTellsABoxGoneOffline)
     EXPECT_EQ(links[1].fifo, speakers.dir.filePath("zone2"));
     // The streams are set once the groups are made: a reading or two later.
     std::map<QString, QString> streams;
-    for (int i = 0; i < 20 && streams["b1"] != "q2"; ++i) {
+    for (int i = 0; i < 20 && streams["b1"] != "quorlin2"; ++i) {
         waitFor(told, [](const auto&) { return true; });
         streams = speakers.streamOfEachBox();
     }
-    EXPECT_EQ(streams, (std::map<QString, QString>{{"a1", "q1"}, {"a2", "q1"}, {"b1", "q2"}}));
+    EXPECT_EQ(streams, (std::map<QString, QString>{{"a1", "quorlin1"}, {"a2", "quorlin1"}, {"b1", "quorlin2"}}));
 
     speakers.stopBox("b1");
     links = waitFor(told, [](const auto& l) { return l.size() == 2 && !l[1].fault.isEmpty(); });

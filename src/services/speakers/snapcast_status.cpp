@@ -133,9 +133,11 @@ QString noTerminalOnline(const QString& zone)
 
 SpeakerPlan planSpeakers(const SnapStatus& status, const std::vector<Zone>& zones, qint64 now)
 {
+    // The program's own streams, by their names: the server's other streams (a radio, the one a
+    // new box joins) are none of its business.
     std::vector<const SnapStatus::Stream*> pipes;
     for (const SnapStatus::Stream& stream : status.streams) {
-        if (!stream.fifo.isEmpty()) {
+        if (!stream.fifo.isEmpty() && stream.id.startsWith(u"quorlin")) {
             pipes.push_back(&stream);
         }
     }
@@ -172,7 +174,8 @@ SpeakerPlan planSpeakers(const SnapStatus& status, const std::vector<Zone>& zone
             }
         }
         if (nextPipe >= pipes.size()) {
-            link.fault = QStringLiteral("网络音箱服务器没有空闲的 pipe 流给分区“%1”").arg(zone.name);
+            link.fault =
+                QStringLiteral("网络音箱服务器没有空闲的 quorlin 流给分区“%1”").arg(zone.name);
             plan.zones.push_back(link);
             continue;
         }

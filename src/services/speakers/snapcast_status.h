@@ -82,8 +82,8 @@ struct SpeakerPlan
 };
 
 // How the networked zones are served by a server in this state: each zone's boxes in one group
-// of their own, playing the zone's stream (networked zones take the pipe streams in the order of
-// their ids); the calls that make it so. A box is online while connected and heard from in the
+// of their own, playing the zone's stream (networked zones take the pipe streams named
+// "quorlin…" in the order of their names); the calls that make it so. A box is online while connected and heard from in the
 // last few seconds, as a frozen box stays connected long after it stopped playing.
 SpeakerPlan planSpeakers(const SnapStatus& status, const std::vector<Zone>& zones, qint64 now);
 
