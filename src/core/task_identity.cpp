@@ -1,6 +1,7 @@
 #include "task_identity.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 namespace quorlin {
 namespace {
@@ -31,15 +32,22 @@ QString digest(const Task& task)
 
 QString taskIdentity(const TaskTable& table, int k)
 {
-    // The zones are kept by identity, so they are not part of it.
-    Task task = table.task(k);
-    int same = 1;
-    for (int j = 1; j < k; ++j) {
-        task.zones = table.task(j).zones;
-        same += table.task(j) == task ? 1 : 0;
+    return taskIdentities(table).value(k - 1);
+}
+
+QStringList taskIdentities(const TaskTable& table)
+{
+    // Identical tasks have one digest (the zones are not in it): they are told apart by their
+    // place among each other.
+    QHash<QString, int> seen;
+    QStringList ids;
+    ids.reserve(table.size());
+    for (int k = 1; k <= table.size(); ++k) {
+        const QString id = digest(table.task(k));
+        const int same = ++seen[id];
+        ids.append(same == 1 ? id : id + u'-' + QString::number(same));
     }
-    const QString id = digest(task);
-    return same == 1 ? id : id + u'-' + QString::number(same);
+    return ids;
 }
 
 } // namespace quorlin

@@ -3,6 +3,7 @@
 #include "task.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace quorlin {
 
@@ -11,5 +12,7 @@ namespace quorlin {
 // of identical tasks their place among them ("…-2"). Editing the task gives it a new identity;
 // its zones are not part of it.
 QString taskIdentity(const TaskTable& table, int k);
+// Every task's identity, in table order, in one pass.
+QStringList taskIdentities(const TaskTable& table);
 
 } // namespace quorlin

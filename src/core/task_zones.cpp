@@ -64,17 +64,19 @@ void readTaskZones(const QString& timetablePath, TaskTable& table)
         return;
     }
     const QHash<QString, ZoneChoice> byTask = parse(decodeStored(*bytes).text);
+    const QStringList ids = taskIdentities(table);
     for (int k = 1; k <= table.size(); ++k) {
-        table.records[std::size_t(k - 1)].task.zones = byTask.value(taskIdentity(table, k));
+        table.records[std::size_t(k - 1)].task.zones = byTask.value(ids.value(k - 1));
     }
 }
 
 WriteResult writeTaskZones(const QString& timetablePath, const TaskTable& table)
 {
     QString text;
+    const QStringList ids = taskIdentities(table);
     for (int k = 1; k <= table.size(); ++k) {
         if (const ZoneChoice& zones = table.task(k).zones; !zones.isEmpty()) {
-            text += taskIdentity(table, k) + u'=' + zones.join(u';') + QStringLiteral("\r\n");
+            text += ids.value(k - 1) + u'=' + zones.join(u';') + QStringLiteral("\r\n");
         }
     }
     const QString path = taskZonesPath(timetablePath);

@@ -47,6 +47,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
     const LocalSeconds local(date);
     const int weekday = calendar.ringWeekday(date);
     std::vector<PlannedFiring> firings;
+    const QStringList ids = taskIdentities(table);
     for (const auto& [secs, tasks] : seconds.bySecond()) {
         if (secs < 0 || secs >= 24 * 3600 || !local.shows(secs) ||
             !calendar.silenceAt(date, secs).isEmpty()) {
@@ -59,7 +60,7 @@ std::vector<PlannedFiring> planDay(const TaskTable& table, const DayCalendar& ca
                 list = hasPathItems(task.rainPaths) ? PlannedFiring::List::Rain
                                                     : PlannedFiring::List::None;
             }
-            firings.push_back({secs, k, list, task.name, taskIdentity(table, k), task.zones});
+            firings.push_back({secs, k, list, task.name, ids.value(k - 1), task.zones});
         }
     }
     return firings;

@@ -180,15 +180,15 @@ TEST_F(NetworkedZonePlayerTest, AShortBellIsToldSoundedOnItsSecondAndEndedWhenPl
         told.append(p == PlaybackProgress::FirstSound ? "sound" : "end");
     });
     constexpr int kDueMs = 700;
-    player.prepare({shortBell}, 1, QDateTime::currentMSecsSinceEpoch() + kDueMs);
+    const qint64 dueAt = QDateTime::currentMSecsSinceEpoch() + kDueMs;
+    player.prepare({shortBell}, 1, dueAt);
     ServerEnd::wait(kDueMs);
     EXPECT_TRUE(told.isEmpty());
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     player.setPlaylist({shortBell}, 1);
     player.play();
     EXPECT_TRUE(told.isEmpty()) << "told once the router has the request";
     ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
     EXPECT_EQ(told, QStringList({"sound", "end"}));
-    EXPECT_GE(sinceSecond.elapsed(), 80) << "ended once the speakers have played it";
+    // Its 100 ms sound from the second on, less the few the server's chunks may round off.
+    EXPECT_GE(QDateTime::currentMSecsSinceEpoch(), dueAt + 90) << "ended once the speakers have played it";
 }

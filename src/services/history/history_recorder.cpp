@@ -113,6 +113,7 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
                                          ? m_store.previousRunAlive()
                                          : last->at});
     const TaskTable& table = m_engine.table();
+    const QStringList ids = taskIdentities(table);
     QList<MissedBell> missed;
     std::set<int> seconds;
     for (int k = 1; k <= table.size(); ++k) {
@@ -129,7 +130,7 @@ void HistoryRecorder::recordBellsMissedBeforeStart()
         for (const int k : m_engine.ringingTasks(today, second)) {
             m_store.record({due, HistoryKind::Missed, k, taskCaption(table.task(k)), QString(),
                             m_engine.tableName(), -1, QStringLiteral("程序未运行"),
-                            taskIdentity(table, k), table.task(k).zones.join(u'、')});
+                            ids.value(k - 1), table.task(k).zones.join(u'、')});
             missed.append({today, second, k, taskCaption(table.task(k))});
         }
     }

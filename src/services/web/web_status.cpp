@@ -134,9 +134,10 @@ void WebStatus::publishTable()
     QJsonArray rows;
     QJsonArray ids; // each row's task identity, which a play request names
     const TaskTable& table = m_engine.table();
+    const QStringList identities = taskIdentities(table);
     for (int k = 1; k <= table.size(); ++k) {
         rows.append(withoutHeader(taskGridRow(k, table.records[std::size_t(k - 1)])));
-        ids.append(taskIdentity(table, k));
+        ids.append(identities.value(k - 1));
     }
     m_snapshot.setTasks(
         {{"header", withoutHeader(taskGridHeaders())}, {"rows", rows}, {"ids", ids}},
