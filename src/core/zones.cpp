@@ -103,22 +103,33 @@ QStringList networkedSpeakers(const QString& output)
     return names;
 }
 
+bool readServerAddress(const QString& address, SpeakerServer& server)
+{
+    const qsizetype colon = address.lastIndexOf(u':');
+    if (colon < 0) {
+        if (!address.isEmpty()) {
+            server.host = address;
+        }
+        return !address.isEmpty();
+    }
+    bool portOk = false;
+    const uint port = address.mid(colon + 1).toUInt(&portOk);
+    if (colon == 0 || !portOk || port == 0 || port > 65535) {
+        return false;
+    }
+    server.host = address.left(colon);
+    server.port = quint16(port);
+    return true;
+}
+
 SpeakerServer readSpeakerServer(const QString& programDir)
 {
     // The buffer is bounded by how early a bell is made ready, two seconds ahead.
     constexpr int kLongestBufferMs = 1500;
     const SettingsFile file(programDir, kSection);
     SpeakerServer server;
-    const QString address = file.read(u"SnapServer").trimmed();
-    const qsizetype colon = address.lastIndexOf(u':');
-    bool portOk = false;
-    const uint port = address.mid(colon + 1).toUInt(&portOk);
-    if (colon > 0 && portOk && port > 0 && port < 65536) {
-        server.host = address.left(colon);
-        server.port = quint16(port);
-    } else if (!address.isEmpty() && colon < 0) {
-        server.host = address;
-    } else if (!address.isEmpty()) {
+    if (const QString address = file.read(u"SnapServer").trimmed();
+        !address.isEmpty() && !readServerAddress(address, server)) {
         qCWarning(logCore).noquote()
             << QStringLiteral("SnapServer=%1 不是“主机:端口”，改用 %2:%3")
                    .arg(address, server.host)

@@ -28,6 +28,9 @@ struct SpeakerServer
     int bufferMs = 1000;
     bool operator==(const SpeakerServer&) const = default;
 };
+// Reads "host:port", or a host alone on the default port, into `server`; false (and `server`
+// as it was) when it is neither.
+bool readServerAddress(const QString& address, SpeakerServer& server);
 // From the "ZONES" section's SnapServer (host:port) and SnapBuffer (milliseconds); what is
 // missing or unreadable keeps the server's own defaults.
 SpeakerServer readSpeakerServer(const QString& programDir);

@@ -143,16 +143,23 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
                                        QStringLiteral("ended %1 stopped 手动停止或点播").arg(desk)}));
 }
 
-// Requests for different zones play at once, each on its zone's player; a new sound replaces
-// what plays only in its own zones, and a request ends when its last zone is done.
-TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
+// A router whose zones' players say what they were told in one log; what the router tells
+// later (queued) arrives through the event loop.
+class ZoneRouter : public ::testing::Test
 {
+protected:
     int argc = 0;
-    QCoreApplication app(argc, nullptr); // for what is told later
+    QCoreApplication app{argc, nullptr};
     RecordingEdges unused;
     SoundRouter& router = unused.sound;
-    Told told(router);
+    Told told{router};
     QStringList log;
+};
+
+// Requests for different zones play at once, each on its zone's player; a new sound replaces
+// what plays only in its own zones, and a request ends when its last zone is done.
+TEST_F(ZoneRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
+{
     ZoneSpeaker first("高一", log), second("高二", log), yard("操场", log);
     router.setZones({{"高一", &first}, {"高二", &second}, {"操场", &yard}});
     log.clear();
@@ -210,14 +217,8 @@ TEST(SoundRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
 
 // A zone that cannot sound now (its speakers are offline) fails there with the reason and gets
 // nothing made ready; the request's other zones play, and once the zone is back it plays again.
-TEST(SoundRouter, AZoneThatCannotSoundFailsThereAndTheOthersPlay)
+TEST_F(ZoneRouter, AZoneThatCannotSoundFailsThereAndTheOthersPlay)
 {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr); // for what is told later
-    RecordingEdges unused;
-    SoundRouter& router = unused.sound;
-    Told told(router);
-    QStringList log;
     ZoneSpeaker hall("甲楼", log), yard("操场", log);
     router.setZones({{"甲楼", &hall}, {"操场", &yard}});
     router.setZoneFault("甲楼", "分区“甲楼”的终端都不在线");

@@ -176,11 +176,9 @@ void ZonesWindow::showLinks(const std::vector<ZoneLink>& links)
 
 SpeakerServer ZonesWindow::editedServer() const
 {
+    // What cannot be read as an address is the server's default, as it would be read back.
     SpeakerServer server;
-    const QString address = m_server->text().trimmed();
-    const qsizetype colon = address.lastIndexOf(u':');
-    server.host = colon > 0 ? address.left(colon) : address;
-    server.port = colon > 0 ? quint16(address.mid(colon + 1).toUInt()) : server.port;
+    readServerAddress(m_server->text().trimmed(), server);
     server.bufferMs = m_buffer->value();
     return server;
 }
