@@ -189,6 +189,7 @@ TEST_F(NetworkedZonePlayerTest, AShortBellIsToldSoundedOnItsSecondAndEndedWhenPl
     EXPECT_TRUE(told.isEmpty()) << "told once the router has the request";
     ASSERT_TRUE(waitFor([&] { return told.contains("end"); }));
     EXPECT_EQ(told, QStringList({"sound", "end"}));
-    // Its 100 ms sound from the second on, less the few the server's chunks may round off.
-    EXPECT_GE(QDateTime::currentMSecsSinceEpoch(), dueAt + 90) << "ended once the speakers have played it";
+    // Its 100 ms sound from the second on, less one 20 ms chunk: the feeder writes one chunk
+    // ahead, so it is fed out up to a chunk before the stream's time of its end.
+    EXPECT_GE(QDateTime::currentMSecsSinceEpoch(), dueAt + 80) << "ended once the speakers have played it";
 }
