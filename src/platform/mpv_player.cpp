@@ -53,7 +53,7 @@ std::unique_ptr<MpvHandle> MpvPlayer::makeHandle()
         qCWarning(logPlayer).noquote() << handle->error();
         return handle;
     }
-    handle->setProperty("volume", QString::number(m_volume));
+    handle->setProperty("volume", QString::number(soundingVolume()));
     const MpvLibrary& lib = mpvLibrary();
     lib.observe_property(handle->get(), kPauseReply, "pause", MPV_FORMAT_FLAG);
     lib.observe_property(handle->get(), kIdleReply, "idle-active", MPV_FORMAT_FLAG);
@@ -278,9 +278,21 @@ int MpvPlayer::volume() const
 void MpvPlayer::setVolume(int volume)
 {
     m_volume = std::clamp(volume, 0, 100); // for an instance made later
+    applyVolume();
+}
+
+void MpvPlayer::setFullVolume(bool on)
+{
+    if (std::exchange(m_fullVolume, on) != on) {
+        applyVolume();
+    }
+}
+
+void MpvPlayer::applyVolume()
+{
     for (Deck& deck : m_decks) {
         if (deck.mpv && deck.mpv->get()) {
-            deck.mpv->setProperty("volume", QString::number(m_volume));
+            deck.mpv->setProperty("volume", QString::number(soundingVolume()));
         }
     }
 }

@@ -53,8 +53,11 @@ public:
     void seek(double seconds) override;
     int volume() const override;
     void setVolume(int volume) override;
+    void setFullVolume(bool on) override;
 
 private:
+    int soundingVolume() const { return m_fullVolume ? 100 : m_volume; }
+    void applyVolume();
     // One mpv instance and what its playlist holds.
     struct Deck
     {
@@ -108,6 +111,7 @@ private:
     int m_passes = 1;
     bool m_paused = false;
     int m_volume = 100;
+    bool m_fullVolume = false;
     QString m_name;
     bool m_playlistActive = false; // a play() that has not yet ended or been stopped
     quint64 m_playbacks = 0; // counts play() and stop(): a late report knows its playback

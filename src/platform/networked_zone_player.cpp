@@ -57,6 +57,7 @@ void NetworkedZonePlayer::feedInto(const QString& fifo, int leadMs)
         QStringLiteral("%1 ao-pcm-file=%2 %3").arg(kPipeOptions, m_feeder.playerPipe(), m_extraOptions),
         MpvPlayer::OnLostOutput::Fail);
     m_mpv->setVolume(m_volume);
+    m_mpv->setFullVolume(m_fullVolume);
     m_mpv->setPlayStateHandler([this](int state) { tell([this, state] { reportPlayState(state); }); });
     m_mpv->setProgressHandler([this](PlaybackProgress progress) { onProgress(progress); });
     m_mpv->setErrorHandler([this](const QString& item, const QString& reason) {
@@ -266,6 +267,14 @@ void NetworkedZonePlayer::setVolume(int volume)
     m_volume = volume;
     if (m_mpv) {
         m_mpv->setVolume(volume);
+    }
+}
+
+void NetworkedZonePlayer::setFullVolume(bool on)
+{
+    m_fullVolume = on;
+    if (m_mpv) {
+        m_mpv->setFullVolume(on);
     }
 }
 

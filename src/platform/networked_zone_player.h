@@ -39,6 +39,7 @@ public:
     void seek(double seconds) override;
     int volume() const override { return m_volume; }
     void setVolume(int volume) override;
+    void setFullVolume(bool on) override;
 
 protected:
     void stopNow() override;
@@ -78,6 +79,7 @@ private:
     QStringList m_playing; // the items of the playback
     std::vector<std::function<void()>> m_heldBack;
     int m_volume = 100;
+    bool m_fullVolume = false;
     bool m_paused = false;
 };
 

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "clock.h"
+#include "media_player.h"
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/log.h"
@@ -208,18 +209,103 @@ void Engine::setWeatherPeriod(int seconds)
     m_state.weatherPeriodSeconds = seconds;
 }
 
-void Engine::playNow(int task, SoundSource from, const std::optional<QStringList>& zones)
+QString Engine::playNow(int task, SoundSource from, const std::optional<QStringList>& zones)
 {
-    if (task >= 1 && task <= m_table.size()) {
-        playTask(task, false, from, QDateTime(), zones);
-        emit playedNow(task);
+    if (task < 1 || task > m_table.size()) {
+        return {};
     }
+    const QString held = heldFor(task, from, zones);
+    if (!held.isEmpty()) {
+        qCInfo(logSchedule, "Task %d is not played by hand: %s", task, qUtf8Printable(held));
+        return held;
+    }
+    playTask(task, false, from, QDateTime(), zones);
+    emit playedNow(task);
+    return {};
 }
 
 void Engine::stopPlaying()
 {
-    m_edges.sound.stopAll(QStringLiteral("停止按钮"));
+    m_edges.sound.stopAll(QStringLiteral("停止按钮"), SoundSource::Bell);
+    if (!m_state.emergency) {
+        m_status.setLine(StatusModel::Line::None);
+    }
+}
+
+QString Engine::heldFor(int task, SoundSource source,
+                        const std::optional<QStringList>& zones) const
+{
+    return m_state.emergency
+               ? heldBy(SoundSource::Emergency)
+               : m_edges.sound.refusal(source, zones.value_or(m_table.task(task).zones));
+}
+
+void Engine::startEmergency(const QStringList& items, const QString& by)
+{
+    m_emergencyItems = items;
+    const bool wasOn = std::exchange(m_state.emergency, true);
+    dropArmedBell(); // no bell is made ready while it holds the zones
+    soundEmergency();
+    m_status.setEmergency(true, m_emergencyRequest != 0 ? QString() : m_status.emergencyProblem());
+    if (!wasOn) {
+        qCWarning(logSchedule).noquote() << "Emergency broadcast started by" << by;
+        emit emergencyStarted(by);
+    }
+}
+
+void Engine::soundEmergency()
+{
+    if (m_emergencyRequest != 0) {
+        const RequestId old = std::exchange(m_emergencyRequest, 0);
+        m_edges.sound.stop(old, replacedBy(SoundSource::Emergency));
+    }
+    m_emergencyRequest = m_edges.sound.play(
+        {SoundSource::Emergency, m_emergencyItems, MediaPlayer::kUntilStopped, {}, {}});
+    if (m_emergencyRequest == 0) {
+        emergencyEnded({PlayEnd::How::Failed, {}});
+    }
+}
+
+void Engine::stopEmergency(const QString& by)
+{
+    if (!m_state.emergency) {
+        return;
+    }
+    m_state.emergency = false;
+    m_edges.sound.stop(std::exchange(m_emergencyRequest, 0), by);
+    m_emergencyItems.clear();
+    m_status.setEmergency(false, {});
     m_status.setLine(StatusModel::Line::None);
+    m_state.refreshPending = true; // the bells it held are behind: find the next one
+    qCWarning(logSchedule).noquote() << "Emergency broadcast stopped by" << by;
+    emit emergencyStopped(by);
+}
+
+void Engine::emergencyEnded(const PlayEnd& end)
+{
+    m_emergencyRequest = 0;
+    if (!m_state.emergency) {
+        return;
+    }
+    if (end.how == PlayEnd::How::Stopped) {
+        // Its players were replaced (the zones changed): it goes on on the new ones.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_state.emergency && m_emergencyRequest == 0) {
+                    soundEmergency();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!m_status.emergencyProblem().isEmpty()) {
+        return; // its failure has been told
+    }
+    const QString reason = QStringLiteral("紧急广播无法播放：没有可播放的警报声音");
+    qCCritical(logSchedule).noquote() << reason;
+    m_status.setEmergency(true, reason);
+    emit emergencyFailed(reason);
 }
 
 void Engine::tick()
@@ -237,7 +323,8 @@ void Engine::armNextBell(const QDateTime& now)
     const int next = m_state.nextTaskTime;
     const int until = next - secondsOfDay(now.time());
     std::optional<std::pair<QDate, int>> bell;
-    if (m_state.running && next > 0 && until > 0 && until <= kArmAheadSeconds) {
+    if (m_state.running && !m_state.emergency && next > 0 && until > 0 &&
+        until <= kArmAheadSeconds) {
         bell = std::pair(now.date(), next);
     }
     if (bell == m_armedFor) {
@@ -276,7 +363,8 @@ void Engine::dropArmedBell()
 
 void Engine::stopAtExit()
 {
-    m_edges.sound.stopAll(QStringLiteral("程序退出"));
+    m_state.emergency = false; // nothing plays on after the program
+    m_edges.sound.stopAll(QStringLiteral("程序退出"), SoundSource::Emergency);
 }
 
 void Engine::PlayTask(int taskIndex, bool useRainList)
@@ -287,6 +375,12 @@ void Engine::PlayTask(int taskIndex, bool useRainList)
 void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due,
                       const std::optional<QStringList>& zones)
 {
+    // A bell due while a higher sound holds all its zones is skipped, and says why.
+    const QString held = heldFor(task, source, zones);
+    if (!held.isEmpty()) {
+        onSkipped(task, secondsOfDay(due.time()), {SkipReason::Kind::Held, held, 0});
+        return;
+    }
     const RequestId request = m_playback.play(task, useRainList, source, due, zones);
     // Nothing to play (a weather skip without a rain list): nothing to follow. A request that
     // failed at once has ended already.
@@ -312,6 +406,10 @@ const Engine::Ring* Engine::ringOf(RequestId request) const
 
 void Engine::endRing(RequestId request, const PlayEnd& end)
 {
+    if (request != 0 && request == m_emergencyRequest) {
+        emergencyEnded(end);
+        return;
+    }
     std::erase_if(m_session.limits, [request](const auto& limit) { return limit.request == request; });
     const Ring* ended = ringOf(request);
     if (!ended) {
@@ -411,6 +509,14 @@ void Engine::onDayBegan(const QDate& date)
 void Engine::onPlayFailed(RequestId request, const QString& item, const QString& reason,
                           const QString& zone)
 {
+    if (request != 0 && request == m_emergencyRequest) {
+        // Loudly: the school must know at once that the alarm is not heard.
+        const QString why = QStringLiteral("紧急广播无法播放：%1 %2").arg(item, reason);
+        qCCritical(logSchedule).noquote() << why;
+        m_status.setEmergency(true, why);
+        emit emergencyFailed(why);
+        return;
+    }
     const Ring* ring = ringOf(request);
     const int task = ring ? ring->task : 0;
     if (task != 0 && !item.isEmpty()) {

@@ -67,8 +67,15 @@ public:
     void setSignalLead(int seconds);
     void setWeatherPeriod(int seconds);
     // Plays task k (from 1) now from its primary list, as a firing would; `from` is the window
-    // or the office page. Given zones, it plays in those instead of the task's own.
-    void playNow(int task, SoundSource from, const std::optional<QStringList>& zones = {});
+    // or the office page. Given zones, it plays in those instead of the task's own. Returns why
+    // it does not play ("紧急广播中") when a higher sound holds its zones, "" otherwise.
+    QString playNow(int task, SoundSource from, const std::optional<QStringList>& zones = {});
+    // The emergency broadcast: `items` looped in every zone at full volume until stopped, over
+    // whatever played; no bell, pre-bell signal or timed shutdown acts meanwhile. `by` is who
+    // started it (窗口, 网页, 命令行). Started again while on, it plays the new sound.
+    void startEmergency(const QStringList& items, const QString& by);
+    void stopEmergency(const QString& by);
+    bool emergency() const { return m_state.emergency; }
     // Stops the player, as its stop buttons do; the message line is cleared.
     void stopPlaying();
     // Stops what plays because the program ends.
@@ -139,6 +146,10 @@ signals:
     void playedNow(int task);
     // The next bell is ready in the player for this second; an invalid time when none is.
     void bellArmed(const QDateTime& second);
+    void emergencyStarted(const QString& by);
+    void emergencyStopped(const QString& by);
+    // The emergency broadcast is on but cannot be heard, and why; told at once.
+    void emergencyFailed(const QString& reason);
 
 private:
     // Tells runningChanged only when scheduling really changes.
@@ -175,6 +186,11 @@ private:
     void armNextBell(const QDateTime& now);
     void tableReplaced();
     void dropArmedBell();
+    // Why task `task` may not play from `source` now; "" when it may.
+    QString heldFor(int task, SoundSource source, const std::optional<QStringList>& zones) const;
+    void soundEmergency();
+    // What the emergency's request came to: played on or failed.
+    void emergencyEnded(const PlayEnd& end);
 
     // Puts the timetable of date in use when it is not already; scheduling stays as it is.
     void useDayTimetable(const QDate& date);
@@ -203,6 +219,8 @@ private:
     };
     std::vector<Ring> m_rings; // in the order they started
     QDateTime m_firedDue;
+    QStringList m_emergencyItems;
+    RequestId m_emergencyRequest = 0;
     // The bell whose playlist the player holds ready, by date and second.
     std::optional<std::pair<QDate, int>> m_armedFor;
 };

@@ -43,6 +43,8 @@ public:
     }
     // Starts the playlist from its first item.
     void play() { startPlaylist(); }
+    // At full volume whatever the volume set (the emergency broadcast), or back at it.
+    virtual void setFullVolume(bool on) { Q_UNUSED(on); }
     // Display name of the item now playing.
     virtual QString currentMediaName() const = 0;
     // The chosen sound output the player stands in for with the system's default one, because

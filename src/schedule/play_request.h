@@ -14,6 +14,9 @@ enum class SoundSource {
     Web,      // a task played from the office page
     SongDesk, // the song desk
     Preview,  // the tools' audition (the MP3 cutter, the speech test), an output's try-out
+    Notice,   // a task that speaks a notice at its second
+    Live,     // a live announcement from a microphone
+    Emergency, // the emergency broadcast: every zone, until stopped
 };
 
 // One sound asked of the sound router.
@@ -45,7 +48,13 @@ enum class Preemption {
     Replace, // the playing one is stopped, the new one plays
     Refuse,  // the playing one goes on, the new one does not play
 };
+// The one priority table: emergency > live announcement > bell and pre-bell signal > spoken
+// notice > everything played by hand. A request replaces one of its own rank or lower.
 Preemption preemption(SoundSource playing, SoundSource incoming);
+
+// Why a request does not play while `playing` holds its zone, in the user's words
+// ("紧急广播中").
+QString heldBy(SoundSource playing);
 
 // Who stopped a request, as the history says it, when `source` replaced it.
 QString replacedBy(SoundSource source);

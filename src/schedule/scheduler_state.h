@@ -23,6 +23,7 @@ struct SchedulerState
     bool shutdownOn = false;  // the timed shutdown is armed
     int signalLeadSeconds = 0;
     int weatherPeriodSeconds = 0; // 0 = no periodic weather request
+    bool emergency = false; // the emergency broadcast holds every zone: no bell, signal or shutdown
 };
 
 } // namespace quorlin

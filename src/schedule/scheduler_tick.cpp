@@ -88,10 +88,12 @@ void Scheduler::SchedulerTick()
         if (m_state.nextTaskTime >= secs) {
             m_edges.status.setCountdown(m_state.nextTaskTime - secs);
         }
-        if (m_state.shutdownOn && m_state.shutdownTime > 0 && secs == m_state.shutdownTime) {
+        if (m_state.shutdownOn && m_state.shutdownTime > 0 && secs == m_state.shutdownTime &&
+            !m_state.emergency) {
             m_edges.power.shutdownNow();
         }
-        if (!m_state.signalGiven && !m_state.refreshPending && m_state.signalLeadSeconds > 0 &&
+        if (!m_state.signalGiven && !m_state.refreshPending && !m_state.emergency &&
+            m_state.signalLeadSeconds > 0 &&
             m_state.nextTaskTime > 0 && m_state.nextTaskTime >= secs &&
             m_state.nextTaskTime - secs <= m_state.signalLeadSeconds &&
             m_calendar.silenceAt(now.date(), secs).isEmpty() &&

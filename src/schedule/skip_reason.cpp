@@ -18,6 +18,8 @@ QString SkipReason::text() const
         return QStringLiteral("静音时段：") + detail;
     case Kind::NoRainList:
         return QStringLiteral("天气不宜，没有雨天的替代");
+    case Kind::Held:
+        return detail;
     }
     return {};
 }

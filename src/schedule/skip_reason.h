@@ -13,6 +13,7 @@ struct SkipReason
         Overtaken,   // a later bell due in the same stall rings; second: that bell's second
         SilentHours, // detail: the silence's name ("高考")
         NoRainList,  // bad weather, and the task has no rain list
+        Held,        // a higher sound holds its zones; detail: what ("紧急广播中")
     };
     Kind kind = Kind::SameSecond;
     QString detail;
@@ -22,8 +23,11 @@ struct SkipReason
     // "天气不宜，没有雨天的替代".
     QString text() const;
     // Told to the caretaker as it happens (a balloon, a console line): a bell lost to a stall,
-    // or kept silent by the calendar.
-    bool toldAsItHappens() const { return kind == Kind::Overtaken || kind == Kind::SilentHours; }
+    // kept silent by the calendar, or held by a higher sound.
+    bool toldAsItHappens() const
+    {
+        return kind == Kind::Overtaken || kind == Kind::SilentHours || kind == Kind::Held;
+    }
 };
 
 // Whether a stored reason says a stall let a later bell overtake this one.

@@ -21,7 +21,7 @@ SoundRouter::~SoundRouter()
 
 void SoundRouter::setZones(const std::vector<ZonePlayer>& zones)
 {
-    stopAll(QStringLiteral("分区改变"));
+    stopAll(QStringLiteral("分区改变"), SoundSource::Emergency);
     unlisten();
     m_lanes.clear();
     for (const ZonePlayer& zone : zones) {
@@ -95,22 +95,45 @@ std::vector<std::size_t> SoundRouter::lanesOf(const QStringList& zones) const
     return lanes;
 }
 
+std::optional<SoundSource> SoundRouter::holder(SoundSource source, std::size_t k) const
+{
+    const Lane& lane = m_lanes[k];
+    // A player can still sound after its request ended (a stopped bell's tail): the signal
+    // asks the player itself.
+    const auto found = m_requests.find(lane.request);
+    const bool busy = found != m_requests.end() ||
+                      (source == SoundSource::Signal && lane.player->isPlaying());
+    const SoundSource playing =
+        found != m_requests.end() ? found->second.source : SoundSource::SongDesk;
+    if (busy && preemption(playing, source) == Preemption::Refuse) {
+        return playing;
+    }
+    return std::nullopt;
+}
+
 bool SoundRouter::mayPlay(SoundSource source, const std::vector<std::size_t>& lanes) const
 {
+    return std::none_of(lanes.begin(), lanes.end(),
+                        [&](std::size_t k) { return holder(source, k).has_value(); });
+}
+
+QString SoundRouter::refusal(SoundSource source, const QStringList& zones) const
+{
+    const std::vector<std::size_t> lanes = lanesOf(zones);
+    if (source == SoundSource::Signal) {
+        return mayPlay(source, lanes) ? QString() : heldBy(SoundSource::SongDesk);
+    }
+    std::optional<SoundSource> highest;
     for (const std::size_t k : lanes) {
-        const Lane& lane = m_lanes[k];
-        // A player can still sound after its request ended (a stopped bell's tail): the signal
-        // asks the player itself.
-        const auto found = m_requests.find(lane.request);
-        const bool busy = found != m_requests.end() ||
-                          (source == SoundSource::Signal && lane.player->isPlaying());
-        const SoundSource playing =
-            found != m_requests.end() ? found->second.source : SoundSource::SongDesk;
-        if (busy && preemption(playing, source) == Preemption::Refuse) {
-            return false;
+        const std::optional<SoundSource> held = holder(source, k);
+        if (!held) {
+            return {};
+        }
+        if (!highest || preemption(*highest, *held) == Preemption::Replace) {
+            highest = held;
         }
     }
-    return true;
+    return highest ? heldBy(*highest) : QString();
 }
 
 RequestId SoundRouter::start(SoundSource source, std::function<void()> stopBeside)
@@ -123,20 +146,30 @@ RequestId SoundRouter::start(SoundSource source, std::function<void()> stopBesid
 RequestId SoundRouter::play(const PlayRequest& request)
 {
     std::vector<std::size_t> lanes = lanesOf(request.zones);
-    if (!mayPlay(request.source, lanes)) {
-        return 0;
-    }
     if (request.source == SoundSource::Signal) {
+        if (!mayPlay(request.source, lanes)) {
+            return 0;
+        }
         m_signal.beep(); // its own voice, beside the players
         return ++m_lastId;
     }
-    std::vector<std::size_t> faulted;
-    std::erase_if(lanes, [this, &faulted](std::size_t k) {
-        if (m_lanes[k].fault.isEmpty()) {
-            return false;
+    if (!refusal(request.source, request.zones).isEmpty()) {
+        return 0;
+    }
+    // Zones held by a higher request, and zones that cannot sound now, fail there.
+    std::vector<std::pair<QString, QString>> failures; // zone, why
+    std::erase_if(lanes, [&](std::size_t k) {
+        const Lane& lane = m_lanes[k];
+        if (const std::optional<SoundSource> held = holder(request.source, k)) {
+            failures.emplace_back(lane.zone,
+                                  QStringLiteral("分区“%1”%2").arg(lane.zone, heldBy(*held)));
+            return true;
         }
-        faulted.push_back(k);
-        return true;
+        if (!lane.fault.isEmpty()) {
+            failures.emplace_back(lane.zone, lane.fault);
+            return true;
+        }
+        return false;
     });
     // A player given a new playlist replaces what it plays itself, and as fast as it can; one
     // given nothing is stopped.
@@ -149,11 +182,7 @@ RequestId SoundRouter::play(const PlayRequest& request)
     const RequestId id = start(request.source, {});
     // Zones it cannot play in fail there, told once the caller knows the request, as a
     // player tells its failures.
-    std::vector<std::pair<QString, QString>> failures; // zone, why
-    for (const std::size_t k : faulted) {
-        failures.emplace_back(m_lanes[k].zone, m_lanes[k].fault);
-    }
-    if (lanes.empty() && faulted.empty()) {
+    if (lanes.empty() && failures.empty()) {
         const QString zones = request.zones.join(u'、');
         failures.emplace_back(zones, QStringLiteral("分区“%1”不存在").arg(zones));
     }
@@ -180,6 +209,7 @@ RequestId SoundRouter::play(const PlayRequest& request)
         Lane& lane = m_lanes[k];
         lane.request = id;
         lane.sounded = false;
+        lane.player->setFullVolume(request.source == SoundSource::Emergency);
         lane.player->setPlaylist(request.items, request.passes);
         lane.player->play();
     }
@@ -242,10 +272,14 @@ void SoundRouter::stop(RequestId id, const QString& by)
     }
 }
 
-void SoundRouter::stopAll(const QString& by)
+void SoundRouter::stopAll(const QString& by, SoundSource as)
 {
     for (std::size_t k = 0; k < m_lanes.size(); ++k) {
-        stopLane(k, by);
+        const auto found = m_requests.find(m_lanes[k].request);
+        if (found == m_requests.end() ||
+            preemption(found->second.source, as) == Preemption::Replace) {
+            stopLane(k, by);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace quorlin {
@@ -40,10 +41,15 @@ public:
     // reason, and its other zones play.
     void setZoneFault(const QString& zone, const QString& fault);
 
-    // Plays the request and returns its id; 0 when the table refuses it in one of its zones, or
-    // when it has nothing to play (what played there is stopped all the same, as a new choice
-    // of nothing to play). A request for zones the school does not have fails, and says so.
+    // Plays the request and returns its id; 0 when the table refuses it in every one of its
+    // zones, or when it has nothing to play (what played there is stopped all the same, as a new
+    // choice of nothing to play). In a zone held by a higher request it fails there and says
+    // why, and plays in its other zones. A request for zones the school does not have fails,
+    // and says so.
     RequestId play(const PlayRequest& request);
+    // Why a request from `source` for these zones would be refused in all of them now
+    // ("紧急广播中"); "" when it would play somewhere.
+    QString refusal(SoundSource source, const QStringList& zones) const;
     // Gets a bell's items ready in its zones ahead of its second; a play() of the same items and
     // passes then only has to start them. The players of other zones keep what they hold.
     // `dueAtMs`: the bell's second, in milliseconds since the epoch.
@@ -58,8 +64,9 @@ public:
     void besideEnded(RequestId id);
     // Stops the request in every zone where it still plays; `by` is who stopped it.
     void stop(RequestId id, const QString& by);
-    // Stops whatever plays (a stop button, the program's end).
-    void stopAll(const QString& by);
+    // Stops whatever plays that ranks no higher than `as` would (a stop button stops no
+    // emergency; the program's end stops everything).
+    void stopAll(const QString& by, SoundSource as);
 
     // The request started last of those that play; 0 when none.
     RequestId current() const;
@@ -107,7 +114,9 @@ private:
     void unlisten();
     // The lanes of the zones named; every lane for none.
     std::vector<std::size_t> lanesOf(const QStringList& zones) const;
-    // Whether the table lets `source` play now in these lanes.
+    // What plays in the lane that `source` may not replace; none when it may play there.
+    std::optional<SoundSource> holder(SoundSource source, std::size_t lane) const;
+    // Whether the table lets `source` play now in every one of these lanes.
     bool mayPlay(SoundSource source, const std::vector<std::size_t>& lanes) const;
     // The lane's request stops there (told as stopped `by` once it has no zone left), and so does
     // the lane's player unless it is about to be given another playlist.

@@ -8,6 +8,10 @@ namespace quorlin {
 
 QString StatusModel::lineText() const
 {
+    if (m_emergency) {
+        return m_emergencyProblem.isEmpty() ? QStringLiteral("紧急广播中")
+                                            : QStringLiteral("紧急广播中——") + m_emergencyProblem;
+    }
     switch (m_line) {
     case Line::None:
         return {};
@@ -26,6 +30,17 @@ QString StatusModel::lineText() const
         return QStringLiteral("因天气原因不播放");
     }
     return {};
+}
+
+void StatusModel::setEmergency(bool on, const QString& problem)
+{
+    if (on == m_emergency && problem == m_emergencyProblem) {
+        return;
+    }
+    m_emergency = on;
+    m_emergencyProblem = problem;
+    emit emergencyChanged(on, problem);
+    emit lineChanged(m_line, m_lineDetail); // the line reads otherwise now
 }
 
 void StatusModel::setRunning(bool running)

@@ -44,6 +44,10 @@ public:
     // The line as the panel and the console say it; "" for None.
     QString lineText() const;
     int ringingTask() const { return m_ringingTask; } // from 1; 0 when none
+    // The emergency broadcast is on; while it is, the message line says so, and why it cannot be
+    // heard when it cannot.
+    bool emergency() const { return m_emergency; }
+    const QString& emergencyProblem() const { return m_emergencyProblem; }
 
     void setRunning(bool running);
     void setClock(int secondOfDay);
@@ -51,6 +55,7 @@ public:
     void setNextBell(int secondOfDay, const QString& content);
     void setLine(Line line, const QString& detail = {});
     void setRingingTask(int task);
+    void setEmergency(bool on, const QString& problem);
     // Neither a next bell nor a countdown nor a message (a sound playing on is still told): a new
     // table is being looked at, or a new day begins.
     void clearDay();
@@ -65,6 +70,7 @@ signals:
     void nextBellChanged(int secondOfDay, const QString& content);
     void lineChanged(StatusModel::Line line, const QString& detail);
     void ringingTaskChanged(int task);
+    void emergencyChanged(bool on, const QString& problem);
 
 private:
     bool soundsNow() const;
@@ -77,6 +83,8 @@ private:
     Line m_line = Line::None;
     QString m_lineDetail;
     int m_ringingTask = 0;
+    bool m_emergency = false;
+    QString m_emergencyProblem;
 };
 
 } // namespace quorlin

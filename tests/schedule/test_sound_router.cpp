@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace quorlin;
@@ -20,6 +22,9 @@ QString sourceName(SoundSource source)
     case SoundSource::Web: return QStringLiteral("web");
     case SoundSource::SongDesk: return QStringLiteral("song desk");
     case SoundSource::Preview: return QStringLiteral("audition");
+    case SoundSource::Notice: return QStringLiteral("notice");
+    case SoundSource::Live: return QStringLiteral("live");
+    case SoundSource::Emergency: return QStringLiteral("emergency");
     }
     return {};
 }
@@ -51,18 +56,26 @@ struct Told
 
 } // namespace
 
-// Every pair of (what plays, what is asked): today a new sound replaces what plays, told as
-// stopped by it; the pre-bell signal yields to anything that plays, and an audition (played on
-// a player of its own) to a bell.
+// Every pair of (what plays, what is asked) against the priority table: emergency > live >
+// bell > spoken notice > anything played by hand; a request replaces one of its rank or lower,
+// told as stopped by it, and the pre-bell signal yields to anything that plays.
 TEST(SoundRouter, PreemptionTable)
 {
-    const SoundSource all[] = {SoundSource::Bell, SoundSource::Signal, SoundSource::PlayNow,
-                               SoundSource::Web, SoundSource::SongDesk, SoundSource::Preview};
-    for (const SoundSource playing : all) {
-        if (playing == SoundSource::Signal) {
-            continue; // it has its own voice and is never what plays
-        }
-        for (const SoundSource incoming : all) {
+    const SoundSource all[] = {SoundSource::Bell,      SoundSource::Signal,  SoundSource::PlayNow,
+                               SoundSource::Web,       SoundSource::SongDesk, SoundSource::Preview,
+                               SoundSource::Notice,    SoundSource::Live,    SoundSource::Emergency};
+    // Rows: what plays (the signal never is); columns: what is asked, in the order of `all`.
+    // R = it replaces what plays, - = it is refused.
+    const std::map<SoundSource, const char*> table = {
+        {SoundSource::Bell, "R----- -RR"},      {SoundSource::PlayNow, "R-RRRR RRR"},
+        {SoundSource::Web, "R-RRRR RRR"},       {SoundSource::SongDesk, "R-RRRR RRR"},
+        {SoundSource::Preview, "R-RRRR RRR"},   {SoundSource::Notice, "R----- RRR"},
+        {SoundSource::Live, "------ -RR"},      {SoundSource::Emergency, "------ --R"},
+    };
+    for (const auto& [playing, row] : table) {
+        const QString cells = QString::fromLatin1(row).remove(u' ');
+        for (std::size_t column = 0; column < std::size(all); ++column) {
+            const SoundSource incoming = all[column];
             const QString pair = sourceName(playing) + " → " + sourceName(incoming);
             RecordingEdges player;
             Told told(player.sound);
@@ -76,10 +89,10 @@ TEST(SoundRouter, PreemptionTable)
             const RequestId first = ask(playing, "a.mp3");
             player.playing = playing != SoundSource::Preview;
             player.log.clear();
+            const bool refused = cells[column] == u'-';
+            EXPECT_EQ(player.sound.refusal(incoming, {}).isEmpty(), !refused)
+                << pair.toStdString();
             const RequestId second = ask(incoming, "b.mp3");
-            const bool refused =
-                incoming == SoundSource::Signal ||
-                (incoming == SoundSource::Preview && playing == SoundSource::Bell);
             if (refused) {
                 EXPECT_EQ(second, 0u) << pair.toStdString();
                 EXPECT_EQ(player.sound.current(), first) << pair.toStdString();
@@ -101,6 +114,16 @@ TEST(SoundRouter, PreemptionTable)
                 << pair.toStdString();
         }
     }
+    // What a refused request is told: the highest sound that holds its zones.
+    RecordingEdges held;
+    held.sound.play({SoundSource::Emergency, {"警报.mp3"}, 0, {}, {}});
+    EXPECT_EQ(held.sound.refusal(SoundSource::Bell, {}), "紧急广播中");
+    // A stop button stops no emergency; the program's end does.
+    held.sound.stopAll("停止按钮", SoundSource::Bell);
+    EXPECT_NE(held.sound.current(), 0u);
+    held.sound.stopAll("程序退出", SoundSource::Emergency);
+    EXPECT_EQ(held.sound.current(), 0u);
+
     // With nothing playing the signal sounds in its own voice; an audition that ended by itself
     // leaves room for it.
     RecordingEdges idle;
@@ -134,7 +157,7 @@ TEST(SoundRouter, EachRequestHearsItsOwnStoryOnce)
     router.stop(bell, "停止按钮"); // long over: the desk plays on
     EXPECT_EQ(router.current(), desk);
     EXPECT_EQ(router.play({SoundSource::SongDesk, {}, 1, {}, {}}), 0u); // nothing chosen: it stops
-    router.stopAll("程序退出");                                      // nothing left to tell
+    router.stopAll("程序退出", SoundSource::Emergency);              // nothing left to tell
 
     EXPECT_EQ(told.lines, QStringList({QStringLiteral("sounded %1").arg(bell),
                                        QStringLiteral("item failed %1 坏.mp3").arg(bell),
@@ -164,25 +187,30 @@ TEST_F(ZoneRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
     router.setZones({{"高一", &first}, {"高二", &second}, {"操场", &yard}});
     log.clear();
 
-    const RequestId listening1 = router.play({SoundSource::Bell, {"听力一.mp3"}, 1, {}, {"高一"}});
-    const RequestId listening2 = router.play({SoundSource::Bell, {"听力二.mp3"}, 1, {}, {"高二"}});
+    const RequestId listening1 = router.play({SoundSource::PlayNow, {"听力一.mp3"}, 1, {}, {"高一"}});
+    const RequestId listening2 = router.play({SoundSource::PlayNow, {"听力二.mp3"}, 1, {}, {"高二"}});
     EXPECT_EQ(log, QStringList({"高一 play 听力一.mp3", "高二 play 听力二.mp3"}));
     EXPECT_EQ(router.mediaName(listening2), "听力二.mp3");
     first.sound();
     second.sound();
 
-    // The playground's bell and the desk's music in every zone: the desk replaces both
-    // listening tests, zone by zone.
-    const RequestId yardBell = router.play({SoundSource::Bell, {"操场.mp3"}, 1, {}, {"操场"}});
-    EXPECT_TRUE(router.plays(listening1) && router.plays(listening2) && router.plays(yardBell));
+    // Music on the playground and a bell in every zone: the bell replaces all three, zone by
+    // zone.
+    const RequestId yardMusic = router.play({SoundSource::SongDesk, {"操场.mp3"}, 1, {}, {"操场"}});
+    EXPECT_TRUE(router.plays(listening1) && router.plays(listening2) && router.plays(yardMusic));
     log.clear();
-    const RequestId desk = router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}, {}});
-    EXPECT_EQ(log, QStringList({"高一 play 歌.mp3", "高二 play 歌.mp3", "操场 play 歌.mp3"}));
+    const RequestId bell = router.play({SoundSource::Bell, {"铃.mp3"}, 1, {}, {}});
+    EXPECT_EQ(log, QStringList({"高一 play 铃.mp3", "高二 play 铃.mp3", "操场 play 铃.mp3"}));
 
-    // A bell for two zones takes them from the desk, which plays on in the third; the desk ends
-    // when its last zone has played it through.
-    const RequestId both = router.play({SoundSource::Bell, {"下课.mp3"}, 1, {}, {"高一", "高二"}});
-    EXPECT_TRUE(router.plays(desk));
+    // An announcement to two zones takes them from the bell, which rings on in the third; the
+    // bell ends when its last zone has played it through.
+    const RequestId both = router.play({SoundSource::Live, {"话筒"}, 1, {}, {"高一", "高二"}});
+    EXPECT_TRUE(router.plays(bell));
+    // Music for every zone now finds each held by a higher sound: refused, and told why.
+    log.clear();
+    EXPECT_EQ(router.play({SoundSource::SongDesk, {"歌.mp3"}, 1, {}, {}}), 0u);
+    EXPECT_EQ(router.refusal(SoundSource::SongDesk, {}), "实时广播中");
+    EXPECT_TRUE(log.isEmpty());
     first.sound();
     first.playThrough();
     EXPECT_TRUE(router.plays(both));
@@ -196,15 +224,24 @@ TEST_F(ZoneRouter, ZonesPlayAtOnceAndArePreemptedEachOnItsOwn)
     EXPECT_EQ(told.lines,
               QStringList({QStringLiteral("sounded %1 高一").arg(listening1),
                            QStringLiteral("sounded %1 高二").arg(listening2),
-                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening1),
-                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(listening2),
-                           QStringLiteral("ended %1 stopped 手动停止或点播").arg(yardBell),
+                           QStringLiteral("ended %1 stopped 下一个任务").arg(listening1),
+                           QStringLiteral("ended %1 stopped 下一个任务").arg(listening2),
+                           QStringLiteral("ended %1 stopped 下一个任务").arg(yardMusic),
                            QStringLiteral("sounded %1 高一").arg(both), // never in 高二
                            QStringLiteral("ended %1 finished").arg(both),
-                           QStringLiteral("sounded %1 操场").arg(desk),
-                           QStringLiteral("ended %1 finished").arg(desk),
+                           QStringLiteral("sounded %1 操场").arg(bell),
+                           QStringLiteral("ended %1 finished").arg(bell),
                            QStringLiteral("item failed %1  礼堂").arg(nowhere),
                            QStringLiteral("ended %1 failed").arg(nowhere)}));
+
+    // A bell for every zone while one is held rings in the others, and fails in the held one.
+    told.lines.clear();
+    const RequestId talk = router.play({SoundSource::Live, {"话筒"}, 1, {}, {"高二"}});
+    const RequestId next = router.play({SoundSource::Bell, {"铃.mp3"}, 1, {}, {}});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(router.plays(talk) && router.plays(next));
+    EXPECT_EQ(told.lines, QStringList{QStringLiteral("item failed %1  高二").arg(next)});
+    router.stopAll("程序退出", SoundSource::Emergency);
 
     // Bells are got ready only on the players of their zones.
     log.clear();

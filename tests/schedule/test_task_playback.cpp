@@ -361,7 +361,7 @@ TEST_F(EngineTest, EachBellIsFollowedFromItsFirstSoundToItsEnd)
 
     engine.playNow(1, SoundSource::PlayNow); // by hand: no lateness; a bell firing meanwhile would stop it, so does the song desk
     edges.progress(PlaybackProgress::FirstSound);
-    edges.sound.stopAll(replacedBy(SoundSource::SongDesk)); // the song desk stops it
+    edges.sound.stopAll(replacedBy(SoundSource::SongDesk), SoundSource::SongDesk); // the song desk stops it
 
     engine.playNow(2, SoundSource::PlayNow); // never sounded (all its files failed): no "finished"
     edges.progress(PlaybackProgress::PlayedThrough);
@@ -499,4 +499,65 @@ TEST_F(EngineTest, StoppedTheStatusShowsNoNextBell)
     tickFor(6);
     EXPECT_EQ(status.nextBellTime(), 9 * 3600 + 1800);
     EXPECT_GT(status.countdown(), 5000);
+}
+
+// An emergency cuts into what plays and holds the day: the bells due meanwhile are skipped and
+// say why, and no pre-bell signal, timed shutdown or bell made ready acts until it is stopped.
+TEST_F(EngineTest, AnEmergencyHoldsEveryBellSignalAndShutdownUntilStopped)
+{
+    engine.applyTimetable(loaded(true, {{.name = "一", .times = "09:00:00;", .weekdays = "1;1;1;1;1;1;1;"},
+                                        {.name = "二", .times = "09:00:10;", .weekdays = "1;1;1;1;1;1;1;"},
+                                        {.name = "三", .times = "09:00:40;", .weekdays = "1;1;1;1;1;1;1;"}}));
+    engine.setSignalLead(5);
+    engine.setTimedShutdown(9 * 3600 + 20, true);
+    QStringList told;
+    QObject::connect(&engine, &Engine::ringEnded, [&](int task, const QString& by) {
+        told.append(QStringLiteral("ended %1 %2").arg(task).arg(by));
+    });
+    QObject::connect(&engine, &Engine::taskSkipped, [&](int task, int, const SkipReason& why) {
+        told.append(QStringLiteral("skipped %1 %2").arg(task).arg(why.text()));
+    });
+    QObject::connect(&engine, &Engine::emergencyStarted, [&](const QString& by) { told.append("started " + by); });
+    QObject::connect(&engine, &Engine::emergencyStopped, [&](const QString& by) { told.append("stopped " + by); });
+    const auto tickUntil = [&](QTime until) {
+        for (; clock.time.time() < until; clock.time = clock.time.addMSecs(500)) {
+            engine.tick();
+        }
+    };
+    clock.time = QDateTime(QDate(2026, 12, 14), QTime(8, 59, 58));
+    tickUntil(QTime(9, 0, 0, 500));
+    edges.progress(PlaybackProgress::FirstSound);
+
+    edges.log.clear();
+    engine.startEmergency({"警报.mp3"}, "命令行");
+    EXPECT_TRUE(edges.untilStopped);
+    EXPECT_EQ(engine.status().lineText(), "紧急广播中");
+    EXPECT_EQ(engine.playNow(1, SoundSource::PlayNow), "紧急广播中");
+    engine.stopPlaying(); // the stop button stops no emergency
+    tickUntil(QTime(9, 0, 25));
+    const QStringList held = edges.log;
+    for (const char* never : {"beep", "shutdown", "prepare", "stop"}) {
+        EXPECT_TRUE(held.filter(never).isEmpty()) << never;
+    }
+    EXPECT_EQ(held.filter("play "), QStringList{"play 警报.mp3"});
+
+    engine.stopEmergency("窗口");
+    EXPECT_EQ(engine.status().lineText(), "");
+    tickUntil(QTime(9, 0, 40, 500)); // the day goes on
+    EXPECT_EQ(edges.log.filter("play "), QStringList({"play 警报.mp3", "play /nowhere/a.mp3"}));
+    EXPECT_EQ(told, QStringList({"ended 1 紧急广播", "started 命令行", "skipped 2 紧急广播中",
+                                 "stopped 窗口"}));
+}
+
+// An alarm that cannot be played is told at once, and the emergency still holds the bells.
+TEST_F(EngineTest, AnEmergencyThatCannotBeHeardSaysSo)
+{
+    QStringList failures;
+    QObject::connect(&engine, &Engine::emergencyFailed, [&](const QString& why) { failures.append(why); });
+    engine.startEmergency({"/nowhere/警报.mp3"}, "网页");
+    edges.failPlaying("/nowhere/警报.mp3", "No such file");
+    edges.progress(PlaybackProgress::PlayedThrough);
+    EXPECT_EQ(failures, QStringList{"紧急广播无法播放：/nowhere/警报.mp3 No such file"});
+    EXPECT_TRUE(engine.emergency());
+    EXPECT_EQ(engine.status().lineText(), "紧急广播中——紧急广播无法播放：/nowhere/警报.mp3 No such file");
 }

@@ -409,7 +409,7 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     press("按钮_试听");
     EXPECT_EQ(audio.calls.last(), u"stop trial"); // not tried
     EXPECT_EQ(trial(), u"正在打铃，铃声结束后再试听");
-    sound.stopAll("停止按钮");
+    sound.stopAll("停止按钮", SoundSource::Bell);
     // The list is read afresh when it opens; two cards of one description are told apart.
     audio.list.append(AudioDevice{"alsa/hw:2,0", "USB 扩音机声卡"});
     outputs->showPopup();

@@ -44,7 +44,9 @@ ApiReply WebCommands::playNow(int task, const std::optional<ZoneChoice>& zones)
         !unknown.isEmpty()) {
         return apiError(400, QStringLiteral("没有名为“%1”的分区").arg(unknown));
     }
-    m_engine.playNow(task, SoundSource::Web, zones);
+    if (const QString held = m_engine.playNow(task, SoundSource::Web, zones); !held.isEmpty()) {
+        return apiError(409, held + QStringLiteral("，不能播放"));
+    }
     return done(apiOk());
 }
 

@@ -51,7 +51,10 @@ void MainWindow::connectTaskMenu()
     connect(m_menu, &TaskMenu::playNow, this, [this] {
         const int row = m_grid->currentRow();
         if (m_grid->isTaskRow(row)) {
-            m_engine.playNow(row, SoundSource::PlayNow);
+            if (const QString held = m_engine.playNow(row, SoundSource::PlayNow);
+                !held.isEmpty()) {
+                showBalloon(held + QStringLiteral("，不能播放"));
+            }
         }
     });
     connect(m_menu, &TaskMenu::stopPlaying, this,

@@ -45,7 +45,7 @@ TransportBar::TransportBar(SoundRouter& sound, PlayerTransport& transport, QWidg
     connect(m_pause, &QToolButton::clicked, this,
             [this] { m_transport.setPaused(!m_transport.isPaused()); });
     connect(m_stop, &QToolButton::clicked, this,
-            [this] { m_sound.stopAll(QStringLiteral("停止按钮")); });
+            [this] { m_sound.stopAll(QStringLiteral("停止按钮"), SoundSource::Bell); });
     connect(m_position, &QSlider::sliderReleased, this,
             [this] { m_transport.seek(m_position->value()); });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_transport.setVolume(v); });

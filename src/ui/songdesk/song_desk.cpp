@@ -295,7 +295,7 @@ void SongDesk::playSelectedAndTicked()
 
 void SongDesk::stop()
 {
-    m_edges.sound.stopAll(replacedBy(SoundSource::SongDesk));
+    m_edges.sound.stopAll(replacedBy(SoundSource::SongDesk), SoundSource::SongDesk);
 }
 
 void SongDesk::playRow(int row)
@@ -303,6 +303,9 @@ void SongDesk::playRow(int row)
     const QString stored = m_grid->item(row - 1, kPath)->text();
     if (stored.isEmpty()) {
         stop();
+    } else if (const QString held = m_edges.sound.refusal(SoundSource::SongDesk, {});
+               !held.isEmpty()) {
+        m_edges.balloon(held + QStringLiteral("，不能点播"), QPoint(80, 200));
     } else {
         const QString path = absolute(stored);
         if (!QFileInfo(path).isFile()) {
