@@ -5,12 +5,21 @@
 #include <espeak-ng/speak_lib.h>
 #include <soxr.h>
 
+#include <mutex>
 #include <vector>
 
 namespace quorlin {
 namespace {
 
 constexpr int kPieceBytes = 6400;
+
+// espeak-ng keeps one synthesiser for the whole process: the tools window and the spoken
+// notices and alarms, each on its own thread, take turns.
+std::mutex& synthesiser()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 QHash<QString, QString> parseParams(const QString& text)
 {
@@ -112,6 +121,7 @@ int SpeechEngine::QTTSTextPut(const QString& sessionId, const QString& text, int
         return -1;
     }
     Session& session = *it;
+    const std::lock_guard<std::mutex> turn(synthesiser());
     if (espeak_SetVoiceByName(session.voice.toUtf8().constData()) != EE_OK) {
         return -1;
     }

@@ -32,6 +32,7 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
           }),
       m_sound(player, beeper),
       m_engine(programDir, {clock, m_sound, power, m_weather}, m_weather.weatherPermitsPlay()),
+      m_emergency(programDir, m_engine),
       m_holidays(programDir, m_engine, m_settings, clock),
       m_timer(clock, [this] { m_engine.tick(); })
 {
@@ -42,6 +43,8 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
     }
     connect(&m_engine, &Engine::bellArmed, &m_timer, &HalfSecondTimer::setExactSecond);
     connect(&m_engine, &Engine::notice, this, &Station::notice);
+    connect(&m_engine, &Engine::emergencyFailed, this, &Station::notice);
+    connect(&m_emergency, &EmergencyBroadcast::notice, this, &Station::notice);
     connect(&m_holidays, &HolidayWatch::told, this, &Station::notice);
     connect(&m_holidays, &HolidayWatch::noticeChecked, this, &Station::calendarNotice);
     connect(&m_settings, &SettingsModel::changed, this, &Station::onSettingChanged);

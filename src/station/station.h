@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/settings_model.h"
 #include "core/zones.h"
+#include "emergency_broadcast.h"
 #include "holiday_watch.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
@@ -109,6 +110,13 @@ public:
     Engine& engine() { return m_engine; }
     // Every sound goes through it: the song desk's and the player bar's too.
     SoundRouter& sound() { return m_sound; }
+    // Starts and stops the emergency broadcast for the window, the page and the command line.
+    EmergencyBroadcast& emergency() { return m_emergency; }
+    QString startEmergency(const QString& text, const QString& by) override
+    {
+        return m_emergency.start({QString(), text}, by);
+    }
+    void stopEmergency(const QString& by) override { m_emergency.stop(by); }
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
     // Null before start.
@@ -170,6 +178,7 @@ private:
     SoundRouter m_sound;
     std::unique_ptr<SpeakerLinks> m_speakers; // none without networked zones
     Engine m_engine;
+    EmergencyBroadcast m_emergency;
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;
     // The timetable chosen (the calendar may put another in use for a day); its file is watched.

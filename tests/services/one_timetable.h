@@ -17,6 +17,13 @@ struct OneTimetable : WebHost
     QString setTemporaryWeekday(int) override { return {}; }
     const std::vector<Zone>& zones() const override { return schoolZones; }
     std::vector<ZoneLink> speakerLinks() const override { return links; }
+    QStringList emergencies; // "start TEXT by", "stop by"
+    QString startEmergency(const QString& text, const QString& by) override
+    {
+        emergencies.append(QStringLiteral("start %1 %2").arg(text, by));
+        return {};
+    }
+    void stopEmergency(const QString& by) override { emergencies.append("stop " + by); }
 };
 
 } // namespace quorlin::test

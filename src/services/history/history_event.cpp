@@ -5,7 +5,7 @@
 namespace quorlin {
 namespace {
 
-constexpr std::array<std::pair<HistoryKind, const char*>, 12> kNames{{
+constexpr std::array<std::pair<HistoryKind, const char*>, 14> kNames{{
     {HistoryKind::Rang, "rang"},
     {HistoryKind::Finished, "finished"},
     {HistoryKind::Stopped, "stopped"},
@@ -18,6 +18,8 @@ constexpr std::array<std::pair<HistoryKind, const char*>, 12> kNames{{
     {HistoryKind::TimetableLoaded, "timetable-loaded"},
     {HistoryKind::SettingsChanged, "settings-changed"},
     {HistoryKind::DayOff, "day-off"},
+    {HistoryKind::EmergencyStarted, "emergency-started"},
+    {HistoryKind::EmergencyStopped, "emergency-stopped"},
 }};
 
 } // namespace

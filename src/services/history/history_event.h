@@ -25,6 +25,8 @@ enum class HistoryKind {
     TimetableLoaded,
     SettingsChanged,
     DayOff, // the calendar makes the day a day off; the reason is the holiday's name
+    EmergencyStarted, // the reason says from where (窗口, 网页, 命令行)
+    EmergencyStopped,
 };
 
 // The stored and printed name of a kind ("rang", "failed", …).

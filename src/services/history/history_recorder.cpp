@@ -54,6 +54,12 @@ HistoryRecorder::HistoryRecorder(Engine& engine, HistoryStore& store, const Cloc
         record(stoppedBy.isEmpty() ? HistoryKind::Finished : HistoryKind::Stopped,
                m_clock.now(), task, name(task), QString(), -1, stoppedBy);
     });
+    connect(&engine, &Engine::emergencyStarted, this, [=, this](const QString& by) {
+        record(HistoryKind::EmergencyStarted, m_clock.now(), 0, QString(), QString(), -1, by);
+    });
+    connect(&engine, &Engine::emergencyStopped, this, [=, this](const QString& by) {
+        record(HistoryKind::EmergencyStopped, m_clock.now(), 0, QString(), QString(), -1, by);
+    });
     connect(&engine, &Engine::taskSkipped, this,
             [=, this](int task, int second, const SkipReason& why) {
                 record(HistoryKind::Skipped, secondOfToday(m_clock.now(), second), task,

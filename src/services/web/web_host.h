@@ -30,6 +30,10 @@ public:
     virtual const std::vector<Zone>& zones() const = 0;
     // The networked zones' speaker boxes, as last found.
     virtual std::vector<ZoneLink> speakerLinks() const = 0;
+    // The emergency broadcast: the school's alarm, then `text` spoken when given, in every zone
+    // until stopped. Returns why it did not start, "" when it did.
+    virtual QString startEmergency(const QString& text, const QString& by) = 0;
+    virtual void stopEmergency(const QString& by) = 0;
 };
 
 } // namespace quorlin

@@ -35,6 +35,8 @@ QString whatHappened(HistoryKind kind)
     case HistoryKind::TimetableLoaded: return QStringLiteral("载入作息表");
     case HistoryKind::SettingsChanged: return QStringLiteral("修改设置");
     case HistoryKind::DayOff: return QStringLiteral("放假");
+    case HistoryKind::EmergencyStarted: return QStringLiteral("开始紧急广播");
+    case HistoryKind::EmergencyStopped: return QStringLiteral("停止紧急广播");
     }
     return {};
 }

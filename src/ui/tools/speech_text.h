@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/wav_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,9 +24,6 @@ struct SpeechChoice
 
 QString sessionParams(const SpeechChoice& choice);
 QString loginParams(const QString& server, const QString& appId);
-
-// A 44-byte WAV header for 16-bit mono PCM at `sampleRate`, followed by the audio.
-QByteArray wavFile(const QByteArray& audio, int sampleRate);
 
 // "剩于：N字符" for a text of the service's 2048-byte limit.
 QString remainingText(const QString& text);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace quorlin {
+
+// A two-tone siren, a few seconds of 16 kHz mono WAV: the alarm the emergency broadcast falls
+// back on when the school has none, so that it is never silent.
+QByteArray alarmToneWav();
+
+} // namespace quorlin

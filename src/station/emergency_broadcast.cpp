@@ -1,0 +1,104 @@
+#include "emergency_broadcast.h"
+
+#include "core/alarm_tone.h"
+#include "core/atomic_file.h"
+#include "core/log.h"
+#include "schedule/engine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorlin {
+namespace {
+
+const QString kAlarmName = QStringLiteral("紧急警报");
+
+} // namespace
+
+EmergencyBroadcast::EmergencyBroadcast(QString programDir, Engine& engine, QObject* parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_engine(engine)
+{
+}
+
+QString EmergencyBroadcast::alarm() const
+{
+    const QDir bells(QDir(m_programDir).filePath(QStringLiteral("铃声")));
+    for (const QString& name : {kAlarmName + QStringLiteral(".mp3"), kAlarmName + QStringLiteral(".wav")}) {
+        if (QFileInfo(bells.filePath(name)).isFile()) {
+            return bells.filePath(name);
+        }
+    }
+    const QString installed = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation, QStringLiteral("quorlin/demo/铃声/") + kAlarmName +
+                                                 QStringLiteral(".mp3"));
+    if (!installed.isEmpty()) {
+        return installed;
+    }
+    // Never silent: a siren of our own, where the caretaker can find and replace it.
+    const QString siren = bells.filePath(kAlarmName + QStringLiteral(".wav"));
+    if (QDir().mkpath(bells.path()) && writeFileAtomically(siren, alarmToneWav()).ok()) {
+        return siren;
+    }
+    const QString spare = QDir::temp().filePath(QStringLiteral("quorlin-alarm.wav"));
+    qCWarning(logCore, "Cannot write the alarm into %s; using %s", qUtf8Printable(bells.path()),
+              qUtf8Printable(spare));
+    writeFileAtomically(spare, alarmToneWav());
+    return spare;
+}
+
+QString EmergencyBroadcast::start(const EmergencySound& sound, const QString& by)
+{
+    if (sound.text.size() > kTextLimit) {
+        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kTextLimit);
+    }
+    QString file = sound.file;
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+        return QStringLiteral("找不到警报声音文件：") + file;
+    }
+    if (file.isEmpty()) {
+        file = alarm();
+    }
+    const quint64 start = ++m_starts;
+    m_engine.startEmergency({file}, by); // at once: the text follows when it has been spoken
+    const QString text = sound.text.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (!m_render) {
+        emit notice(QStringLiteral("无法朗读紧急广播的文字：没有语音合成"));
+        return {};
+    }
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString wav =
+        QDir(m_programDir).filePath(QStringLiteral("朗读缓存/紧急广播-%1.wav").arg(hash));
+    auto* speaking = new QFutureWatcher<QString>(this);
+    connect(speaking, &QFutureWatcher<QString>::finished, this,
+            [this, speaking, start, file, wav, by] {
+                speaking->deleteLater();
+                if (start != m_starts || !m_engine.emergency()) {
+                    return; // replaced or stopped meanwhile
+                }
+                if (const QString error = speaking->result(); !error.isEmpty()) {
+                    qCWarning(logCore).noquote() << "The emergency text cannot be spoken:" << error;
+                    emit notice(QStringLiteral("无法朗读紧急广播的文字：") + error);
+                    return;
+                }
+                m_engine.startEmergency({file, wav}, by);
+            });
+    speaking->setFuture(QtConcurrent::run(
+        [render = m_render, text, wav] { return QFileInfo(wav).isFile() ? QString() : render(text, wav); }));
+    return {};
+}
+
+void EmergencyBroadcast::stop(const QString& by)
+{
+    ++m_starts;
+    m_engine.stopEmergency(by);
+}
+
+} // namespace quorlin
