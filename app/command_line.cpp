@@ -12,6 +12,7 @@
 #include "program_home.h"
 #include "core/zones.h"
 #include "schedule/day_plan.h"
+#include "services/control/control_client.h"
 #include "services/history/history_store.h"
 
 #include <QCommandLineParser>
@@ -168,6 +169,16 @@ int calendarOutput(const QString& programDir, int year)
     return 0;
 }
 
+// Starts or stops the emergency broadcast of the engine running on the program directory.
+int emergencyCommand(const QString& programDir, const ControlRequest& request)
+{
+    constexpr int kAnswerMs = 5000;
+    const ControlReply reply = sendControlRequest(programDir, request, kAnswerMs);
+    QTextStream(reply.ok ? stdout : stderr)
+        << (reply.ok ? QString() : QStringLiteral("quorlin: ")) << reply.message << '\n';
+    return reply.ok ? 0 : 1;
+}
+
 } // namespace
 
 // Everything but the desktop program runs without the widget application, so also where there
@@ -210,26 +221,42 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     parser.addOption({QStringLiteral("headless"),
                       QStringLiteral("Run the engine without windows; the status panel prints on "
                                      "stdout. Ends on SIGTERM or SIGINT.")});
-    parser.addPositionalArgument(QStringLiteral("NAME"),
-                                 QStringLiteral("Timetable for --list, or date for --history."),
-                                 QStringLiteral("[NAME|DATE]"));
+    parser.addOption({QStringLiteral("emergency"),
+                      QStringLiteral("start: the running engine plays the alarm (FILE, else the "
+                                     "school's own) in every zone until stopped; stop: it ends."),
+                      QStringLiteral("start|stop")});
+    parser.addOption({QStringLiteral("text"),
+                      QStringLiteral("With --emergency start: TEXT is spoken after the alarm."),
+                      QStringLiteral("TEXT")});
+    parser.addPositionalArgument(
+        QStringLiteral("NAME"),
+        QStringLiteral("Timetable for --list, date for --history, alarm file for --emergency."),
+        QStringLiteral("[NAME|DATE|FILE]"));
     if (!parser.parse(arguments)) {
         return usageError(parser, parser.errorText());
     }
     const QStringList names = parser.positionalArguments();
     const bool history = parser.isSet(QStringLiteral("history"));
-    if (names.size() > 1 ||
-        (!names.isEmpty() && !parser.isSet(QStringLiteral("list")) && !history)) {
+    const QString emergency = parser.value(QStringLiteral("emergency"));
+    const bool emergencyStart = emergency == u"start";
+    if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")) &&
+                             !history && !emergencyStart)) {
         return usageError(parser, QStringLiteral("unexpected argument"));
+    }
+    if (parser.isSet(QStringLiteral("emergency")) && !emergencyStart && emergency != u"stop") {
+        return usageError(parser, QStringLiteral("--emergency takes start or stop"));
+    }
+    if (parser.isSet(QStringLiteral("text")) && !emergencyStart) {
+        return usageError(parser, QStringLiteral("--text needs --emergency start"));
     }
     const int modes = int(parser.isSet(QStringLiteral("list"))) +
                       int(parser.isSet(QStringLiteral("plan"))) + int(history) +
                       int(parser.isSet(QStringLiteral("calendar"))) +
-                      int(parser.isSet(QStringLiteral("headless")));
+                      int(parser.isSet(QStringLiteral("headless"))) +
+                      int(parser.isSet(QStringLiteral("emergency")));
     if (modes > 1) {
-        return usageError(
-            parser,
-            QStringLiteral("choose one of --list, --plan, --history, --calendar and --headless"));
+        return usageError(parser, QStringLiteral("choose one of --list, --plan, --history, "
+                                                 "--calendar, --headless and --emergency"));
     }
     const QDate historyDay = names.isEmpty() ? QDate::currentDate()
                                              : QDate::fromString(names.value(0), QStringLiteral("yyyy-MM-dd"));
@@ -274,6 +301,15 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     }
     if (history) {
         return historyOutput(programDir, historyDay);
+    }
+    if (emergencyStart) {
+        // The running engine may have another working folder: the file goes as a whole path.
+        const QString file = names.isEmpty() ? QString() : QFileInfo(names.front()).absoluteFilePath();
+        return emergencyCommand(programDir,
+                                EmergencyStart{file, parser.value(QStringLiteral("text"))});
+    }
+    if (parser.isSet(QStringLiteral("emergency"))) {
+        return emergencyCommand(programDir, EmergencyStop{});
     }
     if (parser.isSet(QStringLiteral("headless")) || modes == 0) {
         return runHeadless(prepareToRun(programDir, true));

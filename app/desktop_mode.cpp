@@ -11,6 +11,7 @@
 #include "platform/zone_players.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
+#include "platform/spoken_file.h"
 #include "platform/shutdown_block.h"
 #include "platform/single_instance.h"
 #include "platform/thread_priority.h"
@@ -114,6 +115,7 @@ int runDesktop(const QString& programDir)
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
+    station.emergency().setSpeech(&renderSpeechFile);
     // A zone's player is made on its first sound, as the main one can be.
     ZonePlayers zonePlayers(player, mpvOptions);
     if (const QString zones = station.setUpZones(

@@ -12,6 +12,7 @@
 #include "platform/zone_players.h"
 #include "platform/mpv_beeper.h"
 #include "platform/mpv_player.h"
+#include "platform/spoken_file.h"
 #include "platform/thread_priority.h"
 #include "schedule/clock.h"
 #include "schedule/panel_texts.h"
@@ -143,6 +144,7 @@ int runHeadless(const QString& programDir)
     LogindPower power;
     ConsolePanel panel(clock, stdout);
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
+    station.emergency().setSpeech(&renderSpeechFile);
     showOnConsole(station, panel, clock);
     ZonePlayers zonePlayers(player, mpvOptions);
     const QString zones = station.setUpZones([&zonePlayers](const Zone& zone) {

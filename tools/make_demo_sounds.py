@@ -71,12 +71,23 @@ def tune(melody, beat, soft=False):
     return mix(notes, t + 0.8)
 
 
+def siren(seconds, high=960.0, low=770.0, step=0.5):
+    """A two-tone alarm: high and low by turns, the phase carried over so it never clicks."""
+    out, phase = [], 0.0
+    for i in range(int(seconds * RATE)):
+        freq = high if int(i / RATE / step) % 2 == 0 else low
+        phase += 2 * math.pi * freq / RATE
+        out.append(0.8 * math.sin(phase))
+    return out
+
+
 def main():
     c5, e5, g5, c6 = 523.25, 659.25, 783.99, 1046.5
     write_mp3(os.path.join(DEMO, "铃声", "上课.mp3"), chime([c5, e5, g5, c6], 0.45, 2.5))
     write_mp3(os.path.join(DEMO, "铃声", "下课.mp3"), chime([c6, g5, e5, c5], 0.45, 2.5))
     write_mp3(os.path.join(DEMO, "铃声", "预备.mp3"), chime([g5, g5], 0.6, 2.0))
     write_mp3(os.path.join(DEMO, "铃声", "雨天通知.mp3"), chime([e5, c5, e5, c5], 0.7, 2.0))
+    write_mp3(os.path.join(DEMO, "铃声", "紧急警报.mp3"), siren(4.0))
     march = [(3, 1), (3, 1), (7, 1), (10, 1), (8, 2), (7, 2), (5, 1), (7, 1), (8, 1), (10, 1),
              (12, 2), (None, 2)] * 2
     write_mp3(os.path.join(DEMO, "铃声", "课间操.mp3"), tune(march, 0.3))

@@ -1,14 +1,10 @@
 #include "single_instance.h"
 
 #include "core/log.h"
+#include "core/runtime_paths.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace quorlin {
 namespace {
@@ -16,33 +12,15 @@ namespace {
 constexpr int kAnswerMs = 2000;
 const QByteArray kShow = QByteArrayLiteral("show\n");
 
-// The runtime directory is the user's own; the temporary one is shared, so the user id goes
-// into the names there.
-QString runtimePrefix()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/Quorlin-%1-").arg(getuid())
-                         : dir + QStringLiteral("/Quorlin-");
-}
-
 QString lockPath()
 {
     return runtimePrefix() + QStringLiteral("7Kq2Xw9Rm4Tz8Bv3.lock");
 }
 
-QString socketPath(const QString& programDir)
-{
-    const QByteArray dir = QDir(programDir).canonicalPath().toUtf8();
-    return runtimePrefix() +
-           QString::fromLatin1(
-               QCryptographicHash::hash(dir, QCryptographicHash::Sha256).toHex().left(16)) +
-           QStringLiteral(".socket");
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programDir, QObject* parent)
-    : QObject(parent), m_socketName(socketPath(programDir)), m_lock(lockPath())
+    : QObject(parent), m_socketName(homeSocketPath(programDir, QStringLiteral("socket"))), m_lock(lockPath())
 {
     m_lock.setStaleLockTime(0); // only a dead owner makes a lock stale
     m_acquired = m_lock.tryLock(0);

@@ -81,7 +81,9 @@ void StatusModel::setLine(Line line, const QString& detail)
     }
     m_line = line;
     m_lineDetail = detail;
-    emit lineChanged(line, detail);
+    if (!m_emergency) { // the line says the emergency whatever plays; told again at its end
+        emit lineChanged(line, detail);
+    }
 }
 
 void StatusModel::setRingingTask(int task)

@@ -2,6 +2,7 @@
 
 #include "core/alarm_tone.h"
 #include "core/atomic_file.h"
+#include "core/emergency_text.h"
 #include "core/log.h"
 #include "schedule/engine.h"
 
@@ -52,8 +53,8 @@ QString EmergencyBroadcast::alarm() const
 
 QString EmergencyBroadcast::start(const EmergencySound& sound, const QString& by)
 {
-    if (sound.text.size() > kTextLimit) {
-        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kTextLimit);
+    if (sound.text.size() > kEmergencyTextLimit) {
+        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kEmergencyTextLimit);
     }
     QString file = sound.file;
     if (!file.isEmpty() && !QFileInfo(file).isFile()) {

@@ -28,8 +28,6 @@ class EmergencyBroadcast : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kTextLimit = 500; // characters
-
     EmergencyBroadcast(QString programDir, Engine& engine, QObject* parent = nullptr);
 
     void setSpeech(SpeechRenderer render) { m_render = std::move(render); }

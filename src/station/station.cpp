@@ -9,6 +9,7 @@
 #include "schedule/panel_texts.h"
 #include "services/history/history_recorder.h"
 #include "speaker_links.h"
+#include "services/control/control_server.h"
 #include "services/history/history_store.h"
 #include "services/web/web_service.h"
 
@@ -109,6 +110,7 @@ std::vector<ZoneLink> Station::speakerLinks() const
 void Station::start()
 {
     openHistory();
+    startControl();
     // Files edited while running (by hand, copied from a share) are loaded again.
     m_watcher = std::make_unique<ConfigurationWatcher>(m_programDir, nullptr);
     connect(m_watcher.get(), &ConfigurationWatcher::settingsChanged, this,
@@ -127,6 +129,24 @@ void Station::start()
     }
     startWeb();
     m_timer.start();
+}
+
+// A fire panel's relay or a building's management system reaches the engine through it.
+void Station::startControl()
+{
+    const QString by = QStringLiteral("命令行");
+    m_control = std::make_unique<ControlServer>(
+        m_programDir, [this, by](const ControlRequest& request) -> ControlReply {
+            if (const auto* start = std::get_if<EmergencyStart>(&request)) {
+                const QString why = m_emergency.start({start->file, start->text}, by);
+                return {why.isEmpty(), why.isEmpty() ? QStringLiteral("紧急广播已开始") : why};
+            }
+            if (!m_engine.emergency()) {
+                return {true, QStringLiteral("现在没有紧急广播")};
+            }
+            m_emergency.stop(by);
+            return {true, QStringLiteral("紧急广播已停止")};
+        });
 }
 
 void Station::stop()

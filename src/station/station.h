@@ -25,6 +25,7 @@
 namespace quorlin {
 
 class ConfigurationWatcher;
+class ControlServer;
 class SpeakerLinks;
 class HistoryRecorder;
 class HistoryStore;
@@ -153,6 +154,7 @@ private:
     void onSettingChanged(const QString& key);
     void openHistory();
     void startWeb();
+    void startControl();
 
     struct WeatherPlace
     {
@@ -188,6 +190,7 @@ private:
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<HistoryRecorder> m_recorder;
     std::unique_ptr<WebService> m_web;
+    std::unique_ptr<ControlServer> m_control;
 };
 
 } // namespace quorlin

@@ -120,7 +120,9 @@ TEST(CommandLine, BadArgumentsGiveUsageAndStatus2)
     for (const QStringList& args :
          {QStringList{"--bogus"}, QStringList{"stray"}, QStringList{"--list", "a", "b"},
           QStringList{"--list", "../x"}, QStringList{"--home"}, QStringList{"--calendar", "x"},
-          QStringList{"--calendar", "2025", "--plan", "2025-01-01"}}) {
+          QStringList{"--calendar", "2025", "--plan", "2025-01-01"},
+          QStringList{"--emergency", "begin"}, QStringList{"--emergency", "stop", "a.mp3"},
+          QStringList{"--text", "集合"}, QStringList{"--emergency", "start", "--list"}}) {
         const Outcome run = runQuorlin(QStringList{"--home", kDemo} + args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("Usage:")) << args.join(' ').toStdString();
@@ -524,4 +526,49 @@ TEST(HeadlessProgram, ASecondEngineOnTheSameFolderRefuses)
     // Once the first has ended, the folder is free again.
     Headless again(home);
     EXPECT_TRUE(again.waitFor("下一次"));
+}
+
+// What a fire panel's relay calls: the emergency reaches the running engine through its local
+// socket, holds the bell due meanwhile, and is recorded with where it came from.
+TEST(HeadlessProgram, AnEmergencyFromTheCommandLineHoldsTheBellUntilStopped)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("铃声");
+    ASSERT_TRUE(QFile::copy(kDemo + "/铃声/预备.mp3", home.filePath("铃声/预备.mp3")));
+    const QString due = writeBellSoon(home, {"\\铃声\\预备.mp3"}, 4);
+    if (due.isEmpty()) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    Headless headless(home);
+    ASSERT_TRUE(headless.waitFor(QStringLiteral("运行中")));
+    const Outcome started = runQuorlin({"--home", home.path(), "--emergency", "start"});
+    EXPECT_EQ(started.status, 0) << started.err.toStdString();
+    EXPECT_EQ(started.lines, QStringList{"紧急广播已开始"});
+    EXPECT_TRUE(headless.waitFor(QStringLiteral("已跳过:") + due));
+    EXPECT_TRUE(headless.out().contains(due + QStringLiteral(" 上课铃声 紧急广播中")))
+        << headless.out().toStdString();
+    const Outcome missing = runQuorlin({"--home", home.path(), "--emergency", "start", "无.mp3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("找不到警报声音文件"))) << missing.err.toStdString();
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--emergency", "stop"}).lines,
+              QStringList{"紧急广播已停止"});
+    EXPECT_EQ(runQuorlin({"--home", home.path(), "--emergency", "stop"}).lines,
+              QStringList{"现在没有紧急广播"});
+    headless.end();
+
+    const QStringList history = runQuorlin({"--home", home.path(), "--history"}).lines;
+    QStringList kinds;
+    for (const QString& line : history) {
+        kinds.append(line.section('\t', 1, 1) + ' ' + line.section('\t', 5));
+    }
+    EXPECT_EQ(kinds.filter(QRegularExpression("emergency|skipped")),
+              QStringList({"emergency-started 命令行", "skipped 紧急广播中",
+                           "emergency-stopped 命令行"}))
+        << history.join('\n').toStdString();
+
+    // With no engine running on the folder the caller is told so, and fails.
+    QTemporaryDir idle;
+    const Outcome nobody = runQuorlin({"--home", idle.path(), "--emergency", "start"});
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_TRUE(nobody.err.contains(QStringLiteral("没有正在运行的 Quorlin"))) << nobody.err.toStdString();
 }
