@@ -169,8 +169,9 @@ int calendarOutput(const QString& programDir, int year)
     return 0;
 }
 
-// Starts or stops the emergency broadcast of the engine running on the program directory.
-int emergencyCommand(const QString& programDir, const ControlRequest& request)
+// Asks the engine running on the program directory to start or stop an emergency broadcast or
+// a live announcement.
+int controlCommand(const QString& programDir, const ControlRequest& request)
 {
     constexpr int kAnswerMs = 5000;
     const ControlReply reply = sendControlRequest(programDir, request, kAnswerMs);
@@ -225,13 +226,19 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
                       QStringLiteral("start: the running engine plays the alarm (FILE, else the "
                                      "school's own) in every zone until stopped; stop: it ends."),
                       QStringLiteral("start|stop")});
+    parser.addOption({QStringLiteral("live"),
+                      QStringLiteral("start: the running engine plays a chime, then the "
+                                     "microphone, into ZONE (else every zone) until stopped; "
+                                     "stop: it ends."),
+                      QStringLiteral("start|stop")});
     parser.addOption({QStringLiteral("text"),
                       QStringLiteral("With --emergency start: TEXT is spoken after the alarm."),
                       QStringLiteral("TEXT")});
     parser.addPositionalArgument(
         QStringLiteral("NAME"),
-        QStringLiteral("Timetable for --list, date for --history, alarm file for --emergency."),
-        QStringLiteral("[NAME|DATE|FILE]"));
+        QStringLiteral("Timetable for --list, date for --history, alarm file for --emergency, "
+                       "zone for --live."),
+        QStringLiteral("[NAME|DATE|FILE|ZONE]"));
     if (!parser.parse(arguments)) {
         return usageError(parser, parser.errorText());
     }
@@ -239,12 +246,16 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     const bool history = parser.isSet(QStringLiteral("history"));
     const QString emergency = parser.value(QStringLiteral("emergency"));
     const bool emergencyStart = emergency == u"start";
+    const QString live = parser.value(QStringLiteral("live"));
     if (names.size() > 1 || (!names.isEmpty() && !parser.isSet(QStringLiteral("list")) &&
-                             !history && !emergencyStart)) {
+                             !history && !emergencyStart && live != u"start")) {
         return usageError(parser, QStringLiteral("unexpected argument"));
     }
     if (parser.isSet(QStringLiteral("emergency")) && !emergencyStart && emergency != u"stop") {
         return usageError(parser, QStringLiteral("--emergency takes start or stop"));
+    }
+    if (parser.isSet(QStringLiteral("live")) && live != u"start" && live != u"stop") {
+        return usageError(parser, QStringLiteral("--live takes start or stop"));
     }
     if (parser.isSet(QStringLiteral("text")) && !emergencyStart) {
         return usageError(parser, QStringLiteral("--text needs --emergency start"));
@@ -253,10 +264,11 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
                       int(parser.isSet(QStringLiteral("plan"))) + int(history) +
                       int(parser.isSet(QStringLiteral("calendar"))) +
                       int(parser.isSet(QStringLiteral("headless"))) +
-                      int(parser.isSet(QStringLiteral("emergency")));
+                      int(parser.isSet(QStringLiteral("emergency"))) +
+                      int(parser.isSet(QStringLiteral("live")));
     if (modes > 1) {
         return usageError(parser, QStringLiteral("choose one of --list, --plan, --history, "
-                                                 "--calendar, --headless and --emergency"));
+                                                 "--calendar, --headless, --emergency and --live"));
     }
     const QDate historyDay = names.isEmpty() ? QDate::currentDate()
                                              : QDate::fromString(names.value(0), QStringLiteral("yyyy-MM-dd"));
@@ -305,11 +317,17 @@ int runCommandLine(int argc, char* argv[], DesktopMode desktop)
     if (emergencyStart) {
         // The running engine may have another working folder: the file goes as a whole path.
         const QString file = names.isEmpty() ? QString() : QFileInfo(names.front()).absoluteFilePath();
-        return emergencyCommand(programDir,
+        return controlCommand(programDir,
                                 EmergencyStart{file, parser.value(QStringLiteral("text"))});
     }
     if (parser.isSet(QStringLiteral("emergency"))) {
-        return emergencyCommand(programDir, EmergencyStop{});
+        return controlCommand(programDir, EmergencyStop{});
+    }
+    if (live == u"start") {
+        return controlCommand(programDir, LiveStart{names});
+    }
+    if (parser.isSet(QStringLiteral("live"))) {
+        return controlCommand(programDir, LiveStop{});
     }
     if (parser.isSet(QStringLiteral("headless")) || modes == 0) {
         return runHeadless(prepareToRun(programDir, true));

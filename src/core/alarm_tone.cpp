@@ -2,6 +2,7 @@
 
 #include "wav_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -21,6 +22,24 @@ QByteArray alarmToneWav()
         for (int i = 0; i < kToneSamples; ++i) {
             phase += step; // carried over, so the pitch changes without a click
             const auto sample = qint16(std::lround(0.6 * 32767 * std::sin(phase)));
+            audio.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+        }
+    }
+    return wavFile(audio, kRate);
+}
+
+QByteArray chimeWav()
+{
+    constexpr int kRate = 16000;
+    constexpr int kNoteSamples = kRate * 2 / 5;
+    constexpr double kPitch[] = {659.25, 880.0};
+    QByteArray audio;
+    for (const double pitch : kPitch) {
+        for (int i = 0; i < kNoteSamples; ++i) {
+            const double t = double(i) / kRate;
+            const double fade = std::min(1.0, t / 0.01) * std::exp(-4.0 * t); // struck, not cut
+            const auto sample =
+                qint16(std::lround(0.5 * 32767 * fade * std::sin(2 * std::numbers::pi * pitch * t)));
             audio.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
         }
     }

@@ -27,6 +27,8 @@ inline constexpr QStringView Password = u"Password";
 inline constexpr QStringView Ciphertext = u"ciphertext";
 // The sound output the bells go to (an mpv audio-device name); empty = the system default.
 inline constexpr QStringView AudioDevice = u"AudioDevice";
+// The sound server's source a live announcement speaks from; empty = its default one.
+inline constexpr QStringView Microphone = u"Microphone";
 // The online help page the help links open; empty hides the links.
 inline constexpr QStringView HelpSite = u"HelpSite";
 // The weather site's base URL, ending with "/"; empty = no weather updates.

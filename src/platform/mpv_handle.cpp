@@ -111,15 +111,20 @@ bool isOutputFailure(const mpv_event& event)
 QString MpvHandle::loadFile(const QString& url, const char* flags)
 {
     QByteArray urlBytes = url.toUtf8();
-    mpv_node values[3];
-    const char* keys[3] = {"name", "url", "flags"};
+    // A live source (the microphone) has no streams to probe: probing it waits for seconds of
+    // sound before the first is heard.
+    const bool live = url.startsWith(QStringLiteral("av://"));
+    mpv_node values[4];
+    const char* keys[4] = {"name", "url", "flags", "options"};
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char*>("loadfile");
     values[1].format = MPV_FORMAT_STRING;
     values[1].u.string = urlBytes.data();
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = const_cast<char*>(flags);
-    mpv_node_list list{3, values, const_cast<char**>(keys)};
+    values[3].format = MPV_FORMAT_STRING;
+    values[3].u.string = const_cast<char*>("demuxer-lavf-probe-info=nostreams");
+    mpv_node_list list{live ? 4 : 3, values, const_cast<char**>(keys)};
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;

@@ -1,25 +1,18 @@
 #include "emergency_broadcast.h"
 
 #include "core/alarm_tone.h"
-#include "core/atomic_file.h"
 #include "core/emergency_text.h"
 #include "core/log.h"
 #include "schedule/engine.h"
+#include "school_sound.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorlin {
-namespace {
-
-const QString kAlarmName = QStringLiteral("紧急警报");
-
-} // namespace
-
 EmergencyBroadcast::EmergencyBroadcast(QString programDir, Engine& engine, QObject* parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_engine(engine)
 {
@@ -27,28 +20,7 @@ EmergencyBroadcast::EmergencyBroadcast(QString programDir, Engine& engine, QObje
 
 QString EmergencyBroadcast::alarm() const
 {
-    const QDir bells(QDir(m_programDir).filePath(QStringLiteral("铃声")));
-    for (const QString& name : {kAlarmName + QStringLiteral(".mp3"), kAlarmName + QStringLiteral(".wav")}) {
-        if (QFileInfo(bells.filePath(name)).isFile()) {
-            return bells.filePath(name);
-        }
-    }
-    const QString installed = QStandardPaths::locate(
-        QStandardPaths::GenericDataLocation, QStringLiteral("quorlin/demo/铃声/") + kAlarmName +
-                                                 QStringLiteral(".mp3"));
-    if (!installed.isEmpty()) {
-        return installed;
-    }
-    // Never silent: a siren of our own, where the caretaker can find and replace it.
-    const QString siren = bells.filePath(kAlarmName + QStringLiteral(".wav"));
-    if (QDir().mkpath(bells.path()) && writeFileAtomically(siren, alarmToneWav()).ok()) {
-        return siren;
-    }
-    const QString spare = QDir::temp().filePath(QStringLiteral("quorlin-alarm.wav"));
-    qCWarning(logCore, "Cannot write the alarm into %s; using %s", qUtf8Printable(bells.path()),
-              qUtf8Printable(spare));
-    writeFileAtomically(spare, alarmToneWav());
-    return spare;
+    return schoolSound(m_programDir, QStringLiteral("紧急警报"), &alarmToneWav);
 }
 
 QString EmergencyBroadcast::start(const EmergencySound& sound, const QString& by)

@@ -2,6 +2,7 @@
 
 #include "core/configuration_watcher.h"
 #include "core/log.h"
+#include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
@@ -34,6 +35,7 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
       m_sound(player, beeper),
       m_engine(programDir, {clock, m_sound, power, m_weather}, m_weather.weatherPermitsPlay()),
       m_emergency(programDir, m_engine),
+      m_live(programDir, m_sound, clock),
       m_holidays(programDir, m_engine, m_settings, clock),
       m_timer(clock, [this] { m_engine.tick(); })
 {
@@ -46,6 +48,23 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
     connect(&m_engine, &Engine::notice, this, &Station::notice);
     connect(&m_engine, &Engine::emergencyFailed, this, &Station::notice);
     connect(&m_emergency, &EmergencyBroadcast::notice, this, &Station::notice);
+    connect(&m_live, &LiveAnnouncement::failed, this, &Station::notice);
+    connect(&m_live, &LiveAnnouncement::started, this,
+            [this](const QString& by, const QStringList& zones) {
+                if (m_recorder) {
+                    m_recorder->recordEvent(HistoryKind::LiveStarted,
+                                            by + QStringLiteral("，") + zonesCaption(zones));
+                }
+            });
+    connect(&m_live, &LiveAnnouncement::ended, this,
+            [this](const QString& by, int seconds, const QString& how) {
+                if (m_recorder) {
+                    m_recorder->recordEvent(
+                        HistoryKind::LiveEnded,
+                        QStringLiteral("%1，%2 秒").arg(by).arg(seconds) +
+                            (how.isEmpty() ? QString() : QStringLiteral("，") + how));
+                }
+            });
     connect(&m_holidays, &HolidayWatch::told, this, &Station::notice);
     connect(&m_holidays, &HolidayWatch::noticeChecked, this, &Station::calendarNotice);
     connect(&m_settings, &SettingsModel::changed, this, &Station::onSettingChanged);
@@ -141,6 +160,15 @@ void Station::startControl()
                 const QString why = m_emergency.start({start->file, start->text}, by);
                 return {why.isEmpty(), why.isEmpty() ? QStringLiteral("紧急广播已开始") : why};
             }
+            if (const auto* live = std::get_if<LiveStart>(&request)) {
+                const QString why = m_live.start(live->zones, by);
+                return {why.isEmpty(), why.isEmpty() ? QStringLiteral("开始讲话") : why};
+            }
+            if (std::holds_alternative<LiveStop>(request)) {
+                const bool speaking = m_live.speaking();
+                m_live.stop(by);
+                return {true, speaking ? QStringLiteral("讲话结束") : QStringLiteral("现在没有人讲话")};
+            }
             if (!m_engine.emergency()) {
                 return {true, QStringLiteral("现在没有紧急广播")};
             }
@@ -186,6 +214,7 @@ void Station::startWeb()
 void Station::applyConfiguration(const LoadedConfiguration& config)
 {
     m_engine.applySettings(config);
+    m_live.setMicrophone(SettingsFile(m_programDir).read(keys::Microphone));
     applyTimetable(config.timetable, Engine::TableSource::Load);
     emit configurationApplied(config);
     if (m_watcher) {

@@ -5,6 +5,7 @@
 #include "core/zones.h"
 #include "emergency_broadcast.h"
 #include "holiday_watch.h"
+#include "live_announcement.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
 #include "schedule/media_player.h"
@@ -118,6 +119,8 @@ public:
         return m_emergency.start({QString(), text}, by);
     }
     void stopEmergency(const QString& by) override { m_emergency.stop(by); }
+    // Live announcements from the machine's microphone.
+    LiveAnnouncement& live() { return m_live; }
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
     // Null before start.
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<SpeakerLinks> m_speakers; // none without networked zones
     Engine m_engine;
     EmergencyBroadcast m_emergency;
+    LiveAnnouncement m_live;
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;
     // The timetable chosen (the calendar may put another in use for a day); its file is watched.

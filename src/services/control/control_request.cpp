@@ -2,6 +2,7 @@
 
 #include "core/emergency_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -29,8 +30,49 @@ QByteArray requestLine(const ControlRequest& request)
         }
         return line(object);
     }
+    if (const auto* live = std::get_if<LiveStart>(&request)) {
+        return line({{"live", "start"}, {"zones", QJsonArray::fromStringList(live->zones)}});
+    }
+    if (std::holds_alternative<LiveStop>(request)) {
+        return line({{"live", "stop"}});
+    }
     return line({{"emergency", "stop"}});
 }
+
+namespace {
+
+constexpr qsizetype kZonesLimit = 64;
+constexpr qsizetype kZoneNameLimit = 64;
+
+std::variant<ControlRequest, QString> parseLive(const QJsonObject& object)
+{
+    const QJsonValue action = object.value("live");
+    if (action == QJsonValue("stop")) {
+        return ControlRequest{LiveStop{}};
+    }
+    if (action != QJsonValue("start")) {
+        return QStringLiteral("不认识的命令");
+    }
+    const QJsonValue zones = object.value("zones");
+    if (!zones.isUndefined() && !zones.isArray()) {
+        return QStringLiteral("zones 应为分区名称的列表");
+    }
+    const QJsonArray names = zones.toArray();
+    if (names.size() > kZonesLimit) {
+        return QStringLiteral("分区太多");
+    }
+    LiveStart start;
+    for (const QJsonValue& name : names) {
+        if (!name.isString() || name.toString().isEmpty() ||
+            name.toString().size() > kZoneNameLimit) {
+            return QStringLiteral("zones 应为分区名称的列表");
+        }
+        start.zones.append(name.toString());
+    }
+    return ControlRequest{start};
+}
+
+} // namespace
 
 std::variant<ControlRequest, QString> parseRequestLine(const QByteArray& text)
 {
@@ -43,6 +85,9 @@ std::variant<ControlRequest, QString> parseRequestLine(const QByteArray& text)
         return QStringLiteral("请求不是 JSON 对象");
     }
     const QJsonObject object = document.object();
+    if (object.contains("live")) {
+        return parseLive(object);
+    }
     const QJsonValue action = object.value("emergency");
     if (action == QJsonValue("stop")) {
         return ControlRequest{EmergencyStop{}};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -19,7 +20,17 @@ struct EmergencyStop
 {
     bool operator==(const EmergencyStop&) const = default;
 };
-using ControlRequest = std::variant<EmergencyStart, EmergencyStop>;
+// A live announcement from the machine's microphone into zones (none = every zone).
+struct LiveStart
+{
+    QStringList zones;
+    bool operator==(const LiveStart&) const = default;
+};
+struct LiveStop
+{
+    bool operator==(const LiveStop&) const = default;
+};
+using ControlRequest = std::variant<EmergencyStart, EmergencyStop, LiveStart, LiveStop>;
 
 // The most a request line may hold; a longer one is refused unread.
 constexpr qsizetype kControlLineLimit = 8192;

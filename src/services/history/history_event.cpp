@@ -5,7 +5,7 @@
 namespace quorlin {
 namespace {
 
-constexpr std::array<std::pair<HistoryKind, const char*>, 14> kNames{{
+constexpr std::array<std::pair<HistoryKind, const char*>, 16> kNames{{
     {HistoryKind::Rang, "rang"},
     {HistoryKind::Finished, "finished"},
     {HistoryKind::Stopped, "stopped"},
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<HistoryKind, const char*>, 14> kNames{{
     {HistoryKind::DayOff, "day-off"},
     {HistoryKind::EmergencyStarted, "emergency-started"},
     {HistoryKind::EmergencyStopped, "emergency-stopped"},
+    {HistoryKind::LiveStarted, "live-started"},
+    {HistoryKind::LiveEnded, "live-ended"},
 }};
 
 } // namespace

@@ -27,6 +27,8 @@ enum class HistoryKind {
     DayOff, // the calendar makes the day a day off; the reason is the holiday's name
     EmergencyStarted, // the reason says from where (窗口, 网页, 命令行)
     EmergencyStopped,
+    LiveStarted, // a live announcement; the reason says who speaks and into which zones
+    LiveEnded,   // the reason says who spoke, how long, and who stopped it or why it failed
 };
 
 // The stored and printed name of a kind ("rang", "failed", …).

@@ -164,8 +164,13 @@ void HistoryRecorder::recordPlayedByHand(const QStringList& items)
 
 void HistoryRecorder::recordSettingChanged(const QString& what)
 {
-    m_store.record({m_clock.now(), HistoryKind::SettingsChanged, 0, QString(), QString(),
-                    m_engine.tableName(), -1, what, QString(), QString()});
+    recordEvent(HistoryKind::SettingsChanged, what);
+}
+
+void HistoryRecorder::recordEvent(HistoryKind kind, const QString& reason)
+{
+    m_store.record({m_clock.now(), kind, 0, QString(), QString(), m_engine.tableName(), -1,
+                    reason, QString(), QString()});
 }
 
 } // namespace quorlin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history_event.h"
 #include "schedule/edges.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ public:
     void recordPlayedByHand(const QStringList& items);
     // A setting changed: its key, or what changed, never a value.
     void recordSettingChanged(const QString& what);
+    // Something that is no task (a live announcement): what, and the words for it.
+    void recordEvent(HistoryKind kind, const QString& reason);
 
 signals:
     // Once, at start: today's bells that fell while no program ran, to be shown as well.

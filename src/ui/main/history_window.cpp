@@ -37,6 +37,8 @@ QString whatHappened(HistoryKind kind)
     case HistoryKind::DayOff: return QStringLiteral("放假");
     case HistoryKind::EmergencyStarted: return QStringLiteral("开始紧急广播");
     case HistoryKind::EmergencyStopped: return QStringLiteral("停止紧急广播");
+    case HistoryKind::LiveStarted: return QStringLiteral("开始实时广播");
+    case HistoryKind::LiveEnded: return QStringLiteral("实时广播结束");
     }
     return {};
 }

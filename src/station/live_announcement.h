@@ -1,0 +1,57 @@
+#pragma once
+
+#include "schedule/play_request.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+namespace quorlin {
+
+class Clock;
+class SoundRouter;
+
+// A live announcement: the chime, then the machine's microphone played into the zones chosen,
+// until stopped. It ranks above the bells, so a bell due meanwhile in those zones is skipped;
+// an emergency cuts it. UI thread only.
+class LiveAnnouncement : public QObject
+{
+    Q_OBJECT
+
+public:
+    LiveAnnouncement(QString programDir, SoundRouter& sound, const Clock& clock,
+                     QObject* parent = nullptr);
+
+    // The sound server's source the microphone is ("" = its default one).
+    void setMicrophone(const QString& source) { m_microphone = source; }
+    // Starts speaking into `zones` (none = every zone); `by` is who speaks (窗口, 网页). Returns
+    // why not, in the user's words ("" when it started).
+    QString start(const QStringList& zones, const QString& by);
+    void stop(const QString& by);
+    bool speaking() const { return m_request != 0; }
+    const QStringList& zones() const { return m_zones; }
+
+    // What the microphone is to the player: the sound server's source ("" = the default one);
+    // "" when the name is not one a source can have.
+    static QString microphoneItem(const QString& source);
+
+signals:
+    void started(const QString& by, const QStringList& zones);
+    // It ended after `seconds`; `how` says who stopped it, or why it failed.
+    void ended(const QString& by, int seconds, const QString& how);
+    // The microphone or a zone could not be played: why, told at once.
+    void failed(const QString& reason);
+
+private:
+    QString m_programDir;
+    SoundRouter& m_sound;
+    const Clock& m_clock;
+    QString m_microphone;
+    RequestId m_request = 0;
+    QString m_by;
+    QStringList m_zones;
+    QDateTime m_since;
+    QString m_failure;
+};
+
+} // namespace quorlin
