@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorlin::test {
 
 class Answers : public PasswordPrompt, public UserDialogs
@@ -45,9 +47,13 @@ public:
     bool yes = true;
     QStringList questions;
     QStringList plainNotices; // shown without an icon
+    std::function<void()> whileAsking; // what happens elsewhere while the box is open
     QString ask(const QString&) override
     {
         ++asked;
+        if (whileAsking) {
+            whileAsking();
+        }
         return passwords.isEmpty() ? QString() : passwords.takeFirst();
     }
     bool askYesNo(const QString&, const QString& text) override

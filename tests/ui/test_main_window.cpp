@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace quorlin;
 using namespace quorlin::test;
@@ -401,4 +402,116 @@ TEST_F(MainWindowTest, TheOpenHistoryWindowFollowsNewEventsKeepingTheSelectedRow
     ASSERT_EQ(table->rowCount(), rows + 1);
     EXPECT_EQ(table->item(rows, 2)->text(), u"停止运行");
     EXPECT_EQ(table->currentRow(), 0);
+}
+
+namespace {
+
+const QColor kEmergencyRed(0xb0, 0x00, 0x00);
+
+// The empty top of the message cell, right of the run state: the panel's own background.
+QColor panelBackground(const StatusPanelWidget* panel)
+{
+    return panel->canvas().pixelColor(200, 5);
+}
+
+} // namespace
+
+// The red button starts the school's alarm at once and, pressed again, stops it; the button,
+// the task menu (the tray's) and the panel say which it is.
+TEST_F(MainWindowTest, TheRedButtonStartsAndStopsTheEmergencyBroadcast)
+{
+    open();
+    load();
+    auto* button = child<QToolButton>("按钮_紧急广播");
+    auto* panel = child<StatusPanelWidget>("画板");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"紧急广播");
+    EXPECT_EQ(panelBackground(panel), QColor(Qt::black));
+    // Within the strip and clear of the controls that stand on it.
+    EXPECT_TRUE(QRect(0, 0, window->width(), 55).contains(button->geometry()));
+    for (const char* name : {"选择框_临时播放", "组合框_作息"}) {
+        EXPECT_FALSE(button->geometry().intersects(child<QWidget>(name)->geometry())) << name;
+    }
+    const QList<QAction*> buttons = child<MainToolbar>("工具条2")->actions();
+    EXPECT_LT(child<MainToolbar>("工具条2")->widgetForAction(buttons.last())->geometry().right(),
+              button->geometry().left());
+
+    player.log.clear();
+    button->click();
+    EXPECT_TRUE(station->engine().emergency());
+    EXPECT_EQ(player.log.filter("play ").size(), 1);
+    EXPECT_TRUE(player.log.filter("play ").value(0).endsWith("铃声/紧急警报.wav"))
+        << player.log.join('|').toStdString();
+    EXPECT_EQ(button->text(), u"停止紧急广播");
+    EXPECT_EQ(child<TaskMenu>("任务菜单")->command("紧急广播")->text(), u"停止紧急广播");
+    EXPECT_TRUE(panel->visibleTexts().contains("紧急广播中"));
+    EXPECT_EQ(panelBackground(panel), kEmergencyRed);
+
+    button->click();
+    EXPECT_FALSE(station->engine().emergency());
+    EXPECT_EQ(button->text(), u"紧急广播");
+    EXPECT_EQ(child<TaskMenu>("任务菜单")->command("紧急广播")->text(), u"紧急广播");
+    EXPECT_FALSE(panel->visibleTexts().contains("紧急广播中"));
+    EXPECT_EQ(panelBackground(panel), QColor(Qt::black));
+    EXPECT_TRUE(panel->visibleTexts().contains("运行中"));
+}
+
+// Started and stopped elsewhere (the office page, the command line), the window follows; an
+// alarm that cannot be heard says why on the panel.
+TEST_F(MainWindowTest, TheEmergencyControlsFollowTheEngine)
+{
+    open();
+    load();
+    auto* button = child<QToolButton>("按钮_紧急广播");
+    auto* panel = child<StatusPanelWidget>("画板");
+    station->emergency().start({}, "网页");
+    EXPECT_EQ(button->text(), u"停止紧急广播");
+    EXPECT_EQ(panelBackground(panel), kEmergencyRed);
+
+    station->engine().startEmergency({"/nowhere/警报.mp3"}, "命令行");
+    player.failPlaying("/nowhere/警报.mp3", "No such file");
+    player.progress(PlaybackProgress::PlayedThrough);
+    const QStringList shown = panel->visibleTexts();
+    EXPECT_TRUE(shown.contains("紧急广播中"));
+    EXPECT_FALSE(shown.filter(QRegularExpression("^紧急广播无法播放")).isEmpty())
+        << shown.join('|').toStdString();
+
+    station->emergency().stop("命令行");
+    EXPECT_EQ(button->text(), u"紧急广播");
+    EXPECT_EQ(panelBackground(panel), QColor(Qt::black));
+    EXPECT_TRUE(panel->visibleTexts().filter(QRegularExpression("紧急广播")).isEmpty());
+}
+
+// With protection on, every way to start or stop it asks; a cancelled box changes nothing, and a
+// start from elsewhere while the box is open is not undone by the press.
+TEST_F(MainWindowTest, TheEmergencyBroadcastIsBehindThePassword)
+{
+    open();
+    load();
+    protect("pw");
+    auto* button = child<QToolButton>("按钮_紧急广播");
+    button->click(); // cancelled
+    EXPECT_FALSE(station->engine().emergency());
+    EXPECT_EQ(answers.asked, 1);
+
+    answers.passwords = {"pw"};
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_TRUE(station->engine().emergency());
+
+    answers.passwords = {"wrong"};
+    command("紧急广播");
+    EXPECT_TRUE(station->engine().emergency());
+    answers.passwords = {"pw"};
+    command("紧急广播");
+    EXPECT_FALSE(station->engine().emergency());
+    EXPECT_EQ(answers.asked, 4);
+
+    answers.passwords = {"pw"};
+    answers.whileAsking = [this] { station->emergency().start({}, "网页"); };
+    button->click();
+    EXPECT_TRUE(station->engine().emergency());
+    EXPECT_EQ(button->text(), u"停止紧急广播");
 }

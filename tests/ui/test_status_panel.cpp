@@ -131,6 +131,38 @@ TEST_F(StatusPanelTest, TheCalendarNoticeKeepsARowBelowTheMessageLine)
     EXPECT_EQ(panel.visibleTexts(), QStringList{"已停止运行"});
 }
 
+// While the emergency broadcast is on the whole panel is red and says so; its problem takes the
+// notice row, red writing turns white to stay readable, and all goes back when it stops.
+TEST_F(StatusPanelTest, TheEmergencyTurnsThePanelRed)
+{
+    const QColor red(0xb0, 0x00, 0x00);
+    StatusModel model;
+    panel.watch(model);
+    panel.showCalendarNotice("法定节假日数据只到 2026 年");
+    model.setCountdown(65);
+    model.setLine(StatusModel::Line::Playing, "上课.mp3");
+
+    model.setEmergency(true, {});
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "紧急广播中", "00:01:05"}));
+    for (const QPoint at : {QPoint(200, 5), QPoint(260, 60), QPoint(1000, 60)}) {
+        EXPECT_EQ(panel.canvas().pixelColor(at), red) << at.x() << ',' << at.y();
+    }
+    EXPECT_EQ(brightest(panel.canvas(), {275, 30, 110, 20}), 0xffffffu); // the countdown
+    EXPECT_EQ(brightest(panel.canvas(), {2, 2, 100, 18}), 0xffffffu);    // 已停止运行
+    model.setCountdown(64); // what is drawn later keeps the red ground
+    EXPECT_EQ(panel.canvas().pixelColor(300, 60), red);
+
+    model.setEmergency(true, "紧急广播无法播放：没有可播放的警报声音");
+    EXPECT_EQ(panel.visibleTexts().last(), "紧急广播无法播放：没有可播放的警报声音");
+    EXPECT_EQ(brightest(panel.canvas(), {2, 48, 200, 14}), 0xffff00u);
+
+    model.setEmergency(false, {});
+    EXPECT_EQ(panel.visibleTexts(), QStringList({"已停止运行", "正在播放:上课.mp3", "00:01:04",
+                                                 "法定节假日数据只到 2026 年"}));
+    EXPECT_EQ(panel.canvas().pixelColor(200, 5), QColor(Qt::black));
+    EXPECT_EQ(brightest(panel.canvas(), {275, 30, 110, 20}), 0xff0000u);
+}
+
 TEST_F(StatusPanelTest, ClockGoesToItsLabel)
 {
     QLabel label;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace quorlin {
 namespace {
@@ -61,6 +62,23 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent), m_images(loadImage
         m_buttons[index] = action;
     }
     m_buttons[Run]->setCheckable(true);
+
+    // Red and large, so it is found at a glance in a hurry; its own style, not the strip's.
+    m_emergency = new QToolButton(this);
+    m_emergency->setObjectName(QStringLiteral("按钮_紧急广播"));
+    m_emergency->setToolTip(QStringLiteral("所有分区立即播放紧急警报（Ctrl+Shift+E）"));
+    m_emergency->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #d00000; color: white; font-size: 16px; font-weight: bold;"
+        " border: 2px solid #700000; border-radius: 4px; }"
+        "QToolButton:hover { background: #f01010; }"
+        "QToolButton:pressed { background: #900000; }"));
+    connect(m_emergency, &QToolButton::clicked, this, &MainToolbar::emergencyClicked);
+    showEmergency(false);
+}
+
+void MainToolbar::showEmergency(bool on)
+{
+    m_emergency->setText(on ? QStringLiteral("停止紧急广播") : QStringLiteral("紧急广播"));
 }
 
 void MainToolbar::setRunImage(int image)

@@ -45,6 +45,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -77,6 +78,7 @@ MainWindow::MainWindow(Station& station, const MainServices& services)
     buildWidgets();
     connectEngine();
     connectCalendar();
+    connectEmergency();
     // On a small screen (1024 × 768) the window takes what there is; its pages scroll.
     const QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(screen ? fittedOnScreen({50, 50, 1100, 600}, screen->availableGeometry())
@@ -312,6 +314,7 @@ void MainWindow::layoutControls()
     m_chooser->setGeometry(w - 210, 4, 140, 24);
     m_clockLabel->setGeometry(w - 160, 32, 140, 20);
     m_tempPlay->setGeometry(480, 16, 90, 24);
+    m_toolbar->emergencyButton()->setGeometry(580, 4, 130, 47);
     // TW and TH: the tab control's own size.
     const int tw = w - 15;
     const int th = h - 140;

@@ -128,6 +128,10 @@ private:
     void connectCalendar();
     void openCalendar();
     void openZones();
+    // The emergency broadcast's button, tray command and shortcut, and how they read.
+    void connectEmergency();
+    void toggleEmergency();
+    void showEmergency(bool on);
 
     Station& m_station;
     Engine& m_engine;

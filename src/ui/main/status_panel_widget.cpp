@@ -18,6 +18,7 @@ const QColor kRed(0xff, 0x00, 0x00);
 const QColor kYellow(0xff, 0xff, 0x00);
 const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kLine(0x80, 0x80, 0x80);
+const QColor kEmergencyRed(0xb0, 0x00, 0x00);
 constexpr QRect kCountdownCell(270, 25, 125, 50);
 // The notice about the statutory data: the bottom of the message cell, below the message line.
 constexpr QRect kNoticeRow(0, 47, 266, 18);
@@ -49,11 +50,22 @@ void StatusPanelWidget::setFont(Face face, int points)
                  : panelFont({QStringLiteral("SimHei"), QStringLiteral("黑体")}, points);
 }
 
+void StatusPanelWidget::setColour(const QColor& colour)
+{
+    // Red writing would vanish on the emergency's red.
+    m_colour = colour == kRed && emergencyOn() ? kWhite : colour;
+}
+
+QColor StatusPanelWidget::background() const
+{
+    return emergencyOn() ? kEmergencyRed : QColor(Qt::black);
+}
+
 void StatusPanelWidget::erase(int left, int top, int width, int height)
 {
     const QRect area(left, top, width, height);
     QPainter painter(&m_canvas);
-    painter.fillRect(area, Qt::black);
+    painter.fillRect(area, background());
     if (!m_frame.isNull()) {
         painter.drawImage(area.topLeft(), m_frame, area);
     }
@@ -80,9 +92,7 @@ void StatusPanelWidget::text(int x, int y, const QString& text)
 void StatusPanelWidget::watch(const StatusModel& model)
 {
     m_model = &model;
-    DrawPanelFrame();
-    ShowRunState(model.running(), false);
-    redrawDay();
+    redrawAll();
     connect(&model, &StatusModel::runningChanged, this,
             [this](bool running) { ShowRunState(running, false); });
     connect(&model, &StatusModel::clockChanged, this, [this](int secondOfDay) {
@@ -94,6 +104,14 @@ void StatusPanelWidget::watch(const StatusModel& model)
     connect(&model, &StatusModel::countdownChanged, this, &StatusPanelWidget::redrawDay);
     connect(&model, &StatusModel::nextBellChanged, this, &StatusPanelWidget::redrawDay);
     connect(&model, &StatusModel::lineChanged, this, &StatusPanelWidget::redrawDay);
+    connect(&model, &StatusModel::emergencyChanged, this, &StatusPanelWidget::redrawAll);
+}
+
+void StatusPanelWidget::redrawAll()
+{
+    DrawPanelFrame();
+    ShowRunState(m_model->running(), false);
+    redrawDay();
 }
 
 // All of the day's rows at once, so no state leaves a stale row of another behind.
@@ -102,24 +120,28 @@ void StatusPanelWidget::redrawDay()
     using Line = StatusModel::Line;
     const StatusModel& model = *m_model;
     ClearDayRows();
-    switch (model.line()) {
-    case Line::None:
-        break;
-    case Line::DayOff:
-        ShowHoliday(model.lineDetail());
-        break;
-    case Line::DayDone:
-        ShowAllDone();
-        break;
-    case Line::WeatherSkip:
-        ShowPlayState(QString()); // in the message line's font and colour
-        ShowWeatherSkip(true);
-        break;
-    case Line::Playing:
-    case Line::Paused:
-    case Line::PlayEnded:
-        ShowPlayState(model.lineText());
-        break;
+    if (model.emergency()) {
+        ShowEmergency();
+    } else {
+        switch (model.line()) {
+        case Line::None:
+            break;
+        case Line::DayOff:
+            ShowHoliday(model.lineDetail());
+            break;
+        case Line::DayDone:
+            ShowAllDone();
+            break;
+        case Line::WeatherSkip:
+            ShowPlayState(QString()); // in the message line's font and colour
+            ShowWeatherSkip(true);
+            break;
+        case Line::Playing:
+        case Line::Paused:
+        case Line::PlayEnded:
+            ShowPlayState(model.lineText());
+            break;
+        }
     }
     if (model.countdown() >= 0) {
         ShowCountdown(model.countdown());
@@ -128,8 +150,8 @@ void StatusPanelWidget::redrawDay()
         ShowNextTask(model.nextBellTime(), model.nextBellContent());
     }
     // A day off fills the whole cell with its large text; the notice returns with the next day.
-    if (model.line() != Line::DayOff) {
-        drawCalendarNotice();
+    if (model.emergency() || model.line() != Line::DayOff) {
+        drawNoticeRow();
     }
 }
 
@@ -139,22 +161,29 @@ void StatusPanelWidget::showCalendarNotice(const QString& notice)
     if (m_model) {
         redrawDay();
     } else {
-        drawCalendarNotice();
+        drawNoticeRow();
     }
 }
 
-// Small and cut to the cell; the whole text is its tooltip and on the settings page.
-void StatusPanelWidget::drawCalendarNotice()
+QString StatusPanelWidget::noticeRowText() const
+{
+    return emergencyOn() ? m_model->emergencyProblem() : m_calendarNotice;
+}
+
+// Small and cut to the cell; the whole text is its tooltip (and the calendar's notice is on the
+// settings page).
+void StatusPanelWidget::drawNoticeRow()
 {
     erase(kNoticeRow.x(), kNoticeRow.y(), kNoticeRow.width(), kNoticeRow.height());
-    if (m_calendarNotice.isEmpty()) {
+    const QString notice = noticeRowText();
+    if (notice.isEmpty()) {
         return;
     }
     setFont(Face::Song, 9);
     setColour(kYellow);
     const int x = 2;
     text(x, kNoticeRow.y() + 1,
-         QFontMetrics(m_font).elidedText(m_calendarNotice, Qt::ElideRight,
+         QFontMetrics(m_font).elidedText(notice, Qt::ElideRight,
                                          kNoticeRow.width() - 2 * x));
 }
 
@@ -162,7 +191,7 @@ void StatusPanelWidget::DrawPanelFrame()
 {
     m_frame = QImage();
     m_texts.clear();
-    m_canvas.fill(Qt::black);
+    m_canvas.fill(background());
     {
         QPainter painter(&m_canvas);
         painter.setPen(kLine);
@@ -295,6 +324,14 @@ void StatusPanelWidget::ClearMessage()
     erase(0, 25, 270, 40);
 }
 
+void StatusPanelWidget::ShowEmergency()
+{
+    setFont(Face::Hei, 16);
+    setColour(kWhite);
+    erase(0, 25, 270, 40);
+    text(2, 25, QStringLiteral("紧急广播中"));
+}
+
 QStringList StatusPanelWidget::visibleTexts() const
 {
     QStringList texts;
@@ -310,8 +347,9 @@ bool StatusPanelWidget::event(QEvent* event)
         return QWidget::event(event);
     }
     const auto* help = static_cast<QHelpEvent*>(event);
-    if (!m_calendarNotice.isEmpty() && kNoticeRow.contains(help->pos())) {
-        QToolTip::showText(help->globalPos(), m_calendarNotice, this, kNoticeRow);
+    if (const QString notice = noticeRowText();
+        !notice.isEmpty() && kNoticeRow.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), notice, this, kNoticeRow);
     } else {
         QToolTip::hideText();
     }
@@ -331,7 +369,7 @@ void StatusPanelWidget::mousePressEvent(QMouseEvent* event)
 void StatusPanelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), background());
     painter.drawImage(0, 0, m_canvas);
 }
 
@@ -341,12 +379,12 @@ void StatusPanelWidget::resizeEvent(QResizeEvent*)
         return;
     }
     QImage wider(width(), kHeight, QImage::Format_RGB32);
-    wider.fill(Qt::black);
+    wider.fill(background());
     QPainter(&wider).drawImage(0, 0, m_canvas);
     m_canvas = wider;
     if (!m_frame.isNull()) {
         QImage frame(width(), kHeight, QImage::Format_RGB32);
-        frame.fill(Qt::black);
+        frame.fill(background());
         QPainter(&frame).drawImage(0, 0, m_frame);
         m_frame = frame;
     }

@@ -13,9 +13,9 @@ class QLabel;
 
 namespace quorlin {
 
-// The black strip that shows the scheduler's state. It draws what the engine's status model
-// holds; every drawing operation paints into a retained canvas, so what the widget shows after
-// any repaint is exactly the sequence of operations.
+// The black strip that shows the scheduler's state, red while the emergency broadcast is on. It
+// draws what the engine's status model holds; every drawing operation paints into a retained
+// canvas, so what the widget shows after any repaint is exactly the sequence of operations.
 class StatusPanelWidget : public QWidget
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ public:
     void ClearPlayLine();
     void ClearMessageAfterStop();
     void ClearMessage();
+    void ShowEmergency();
 
     // The texts now visible (not erased since they were drawn), in drawing order.
     QStringList visibleTexts() const;
@@ -68,12 +69,19 @@ protected:
 private:
     enum class Face { Song, Hei };
     void setFont(Face face, int points);
-    void setColour(const QColor& colour) { m_colour = colour; }
+    void setColour(const QColor& colour);
+    bool emergencyOn() const { return m_model && m_model->emergency(); }
+    QColor background() const;
+    // The whole panel again, on the background of the moment.
+    void redrawAll();
     void erase(int left, int top, int width, int height);
     void text(int x, int y, const QString& text);
     // The rows below the headers: the message line, the countdown and the next bell.
     void redrawDay();
-    void drawCalendarNotice();
+    // The small row under the message line: the emergency's problem while it is on, else the
+    // notice about the statutory holiday data.
+    QString noticeRowText() const;
+    void drawNoticeRow();
 
     struct Painted
     {

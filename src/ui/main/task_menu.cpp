@@ -24,10 +24,18 @@ TaskMenu::TaskMenu(QWidget* parent) : QMenu(parent)
     add("立即播放", &TaskMenu::playNow);
     add("停止播放", &TaskMenu::stopPlaying);
     addSeparator();
+    add("紧急广播", &TaskMenu::emergency);
+    addSeparator();
     add("清空", &TaskMenu::clearAll);
     add("播放记录", &TaskMenu::showHistory);
     addSeparator();
     add("强行退出", &TaskMenu::forcedExit);
+}
+
+void TaskMenu::showEmergency(bool on)
+{
+    command(QStringLiteral("紧急广播"))
+        ->setText(on ? QStringLiteral("停止紧急广播") : QStringLiteral("紧急广播"));
 }
 
 QAction* TaskMenu::command(const QString& caption) const

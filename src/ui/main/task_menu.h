@@ -12,7 +12,10 @@ class TaskMenu : public QMenu
 public:
     explicit TaskMenu(QWidget* parent = nullptr);
 
+    // Found by the caption it is created with, whatever it reads now.
     QAction* command(const QString& caption) const;
+    // The emergency command offers to stop the broadcast while it is on, else to start it.
+    void showEmergency(bool on);
 
 signals:
     // Any command, just before its own signal.
@@ -25,6 +28,7 @@ signals:
     void refresh();
     void playNow();
     void stopPlaying();
+    void emergency();
     void clearAll();
     void forcedExit();
     void showHistory();
