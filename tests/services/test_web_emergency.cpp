@@ -13,6 +13,13 @@ QJsonObject bodyOf(const QByteArray& answer)
     return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
 }
 
+QByteArray postRequest(const QByteArray& headers, const QJsonObject& body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return "POST /api/emergency HTTP/1.1\r\n" + headers +
+           "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+}
+
 // The office page with a browser logged in: its session cookie and its CSRF token.
 class OfficeEmergency : public ::testing::Test
 {
@@ -45,7 +52,75 @@ protected:
     }
 };
 
+const QJsonObject kStart{{"action", "start"}, {"confirm", true}};
+const QJsonObject kStop{{"action", "stop"}};
+
+QJsonObject with(QJsonObject request, const QString& key, const QJsonValue& value)
+{
+    request.insert(key, value);
+    return request;
+}
+
 } // namespace
+
+// Starting sounds the alarm everywhere and holds every bell: it needs the session, the token and
+// the page's confirm step; its text is bounded. Stopping needs the session and the token.
+TEST_F(OfficeEmergency, StartNeedsTheSessionTheTokenAndTheConfirmStep)
+{
+    const QString longest(500, u'撤');
+    const struct
+    {
+        const char* what;
+        bool session;
+        QByteArray token; // "ours": the session's own
+        QJsonObject request;
+        int status;
+        QStringList asked; // of the station
+        QString error;     // what the refusal says
+        QString refusal;   // the station's, when it refuses
+    } cases[] = {
+        {"no session", false, "ours", kStart, 401, {}, "请先登录"},
+        {"no token", true, "", kStart, 403, {}, "X-CSRF-Token"},
+        {"another session's token", true, "0123456789abcdef", kStart, 403, {}, "X-CSRF-Token"},
+        {"stop without a token", true, "", kStop, 403, {}, "X-CSRF-Token"},
+        {"not confirmed", true, "ours", {{"action", "start"}}, 400, {}, "请先确认"},
+        {"confirm false", true, "ours", with(kStart, "confirm", false), 400, {}, "请先确认"},
+        {"confirm as text", true, "ours", with(kStart, "confirm", "true"), 400, {}, "请先确认"},
+        {"a text of 501", true, "ours", with(kStart, "text", longest + u'撤'), 400, {}, "500 字"},
+        {"a text that is a number", true, "ours", with(kStart, "text", 5), 400, {}, "text"},
+        {"a text of 501, unconfirmed", true, "ours",
+         {{"action", "start"}, {"text", longest + u'撤'}}, 400, {}, "500 字"},
+        {"no action", true, "ours", {{"confirm", true}}, 400, {}, "action"},
+        {"another action", true, "ours", with(kStart, "action", "pause"), 400, {}, "action"},
+        {"confirmed", true, "ours", kStart, 200, {"start  网页"}},
+        {"a text of 500", true, "ours", with(kStart, "text", longest), 200,
+         {"start " + longest + " 网页"}},
+        {"stop", true, "ours", kStop, 200, {"stop 网页"}},
+        {"the station refuses", true, "ours", kStart, 409, {"start  网页"}, "找不到警报声音文件",
+         "找不到警报声音文件：/铃声/紧急警报.mp3"},
+    };
+    for (const auto& c : cases) {
+        page.host.emergencies.clear();
+        page.host.emergencyRefusal = c.refusal;
+        QByteArray headers;
+        if (c.session) {
+            headers += "Cookie: " + cookie + "\r\n";
+        }
+        if (!c.token.isEmpty()) {
+            headers += "X-CSRF-Token: " + (c.token == "ours" ? csrf : c.token) + "\r\n";
+        }
+        const QByteArray answer = ask(postRequest(headers, c.request));
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer.toStdString();
+        EXPECT_EQ(page.host.emergencies, c.asked) << c.what;
+        const QJsonObject body = bodyOf(answer);
+        if (c.status == 200) {
+            EXPECT_EQ(body, QJsonObject({{"ok", true}})) << c.what;
+        } else {
+            EXPECT_TRUE(body.value("error").toString().contains(c.error))
+                << c.what << ": " << body.value("error").toString().toStdString();
+        }
+    }
+}
 
 // The status tells the emergency as the engine changes it, with why it cannot be heard.
 TEST_F(OfficeEmergency, TheStatusShowsTheEmergencyAsItChanges)
