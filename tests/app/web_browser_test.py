@@ -2,7 +2,7 @@
 """The office web page in a real headless Chromium on a phone-sized window: log in, see the
 status before the slower lists, today's plan and the school's zones, ring a task now in a zone
 ticked and see it in the history, nothing wider than the screen, log out while polls are on their
-way, add and remove a day off.
+way, add and remove a day off, start the emergency broadcast through its confirm step and stop it.
 
 Usage: web_browser_test.py QUORLIN_HEADLESS [SCREENSHOT.png]
 Exits 77 (skipped) when Chromium or its driver is not installed."""
@@ -22,6 +22,8 @@ PASSWORD = "铃声 2026"
 SKIPPED = 77
 # Long enough to wrap on a phone, with one unbroken word wider than its screen.
 TASK = "上课铃声（全校各楼层同时播放）Morning-assembly-and-first-lesson-bell-for-every-building"
+# Spoken after the alarm in the emergency broadcast.
+EMERGENCY_TEXT = "请各班级按疏散路线有序撤离到操场"
 # The playground's output is named longer than a phone's screen is wide.
 ZONES = [("教学楼", ""), ("操场", "alsa/plughw:CARD=PlaygroundLoudspeakerAmplifierUSB,DEV=0")]
 
@@ -141,6 +143,7 @@ def run_browser(browser, port, screenshot, By, shown, Select, WebDriverWait):
 
     log_in(browser, wait, By, shown)
     check_calendar(browser, wait, By, shown)
+    check_emergency(browser, wait, By, shown)
 
 
 def log_in(browser, wait, By, shown):
@@ -205,6 +208,55 @@ def check_calendar(browser, wait, By, shown):
     wait.until(lambda b: not entries())
     status, answer = fetch_json(browser, "/api/calendar")
     assert status == 200 and not any(e["first"] == "2030-03-14" for e in answer["entries"]), answer
+
+
+def check_emergency(browser, wait, By, shown):
+    """紧急广播 asks first, and 取消 sends nothing. Once confirmed, a red banner stays at the top
+    of a phone's screen however far the page scrolls, until 停止紧急广播; the history tells both
+    as the page's."""
+    def emergency_on():
+        return fetch_json(browser, "/api/status")[1]["emergency"]["on"]
+
+    # Read inside the page: the list is made anew with every answer.
+    def history_has(kind):
+        return browser.execute_script(
+            "return [...document.querySelectorAll(arguments[0])]"
+            ".some((li) => li.textContent.includes('网页'));",
+            "#history li[data-kind='{}']".format(kind))
+
+    browser.find_element(By.ID, "emergency-button").click()
+    wait.until(shown.visibility_of_element_located((By.ID, "emergency-text")))
+    browser.find_element(By.ID, "emergency-text").send_keys(EMERGENCY_TEXT)
+    browser.find_element(By.ID, "emergency-cancel-button").click()
+    assert not browser.find_element(By.ID, "emergency-confirm").is_displayed()
+    assert "/api/emergency" not in browser.execute_script("return window.sent;")
+    assert not emergency_on()
+
+    browser.find_element(By.ID, "emergency-button").click()
+    assert browser.find_element(By.ID, "emergency-text").get_attribute("value") == ""
+    browser.find_element(By.ID, "emergency-text").send_keys(EMERGENCY_TEXT)
+    browser.find_element(By.ID, "emergency-confirm-button").click()
+    wait.until(shown.visibility_of_element_located((By.ID, "emergency-banner")))
+    sent = json.loads(browser.execute_script("return window.sent['/api/emergency'];"))
+    assert sent == {"action": "start", "confirm": True, "text": EMERGENCY_TEXT}, sent
+    assert emergency_on()
+    banner = browser.find_element(By.ID, "emergency-banner")
+    assert banner.text.startswith("紧急广播中"), banner.text
+    assert not browser.find_element(By.ID, "emergency-problem").is_displayed()
+    assert not browser.find_element(By.ID, "emergency-button").is_displayed()
+    check_fits_phone(browser)
+    browser.execute_script("window.scrollTo(0, document.documentElement.scrollHeight);")
+    top = browser.execute_script("return window.scrollY > 0 &&"
+                                 " document.getElementById('emergency-banner')"
+                                 ".getBoundingClientRect().top;")
+    assert top is not False and 0 <= top < 1, top
+    wait.until(lambda b: history_has("emergency-started"))
+
+    browser.find_element(By.ID, "emergency-stop-button").click()
+    wait.until(shown.invisibility_of_element_located((By.ID, "emergency-banner")))
+    assert browser.find_element(By.ID, "emergency-button").is_displayed()
+    assert not emergency_on()
+    wait.until(lambda b: history_has("emergency-stopped"))
 
 
 def fetch_json(browser, path):

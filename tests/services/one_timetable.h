@@ -18,10 +18,11 @@ struct OneTimetable : WebHost
     const std::vector<Zone>& zones() const override { return schoolZones; }
     std::vector<ZoneLink> speakerLinks() const override { return links; }
     QStringList emergencies; // "start TEXT by", "stop by"
+    QString emergencyRefusal; // why a start is refused; none unless a test gives one
     QString startEmergency(const QString& text, const QString& by) override
     {
         emergencies.append(QStringLiteral("start %1 %2").arg(text, by));
-        return {};
+        return emergencyRefusal;
     }
     void stopEmergency(const QString& by) override { emergencies.append("stop " + by); }
 };

@@ -2,6 +2,7 @@
 
 #include "core/calendar_files.h"
 #include "core/clock_text.h"
+#include "core/emergency_text.h"
 #include "core/settings_model.h"
 #include "schedule/day_plan.h"
 #include "services/history/history_store.h"
@@ -50,6 +51,8 @@ QDate dateField(const QJsonObject& object, const QString& key)
 {
     return QDate::fromString(object.value(key).toString(), Qt::ISODate);
 }
+
+// The longest text the station speaks after the alarm.
 
 const QString kNotADate = QStringLiteral("date 应为 YYYY-MM-DD 格式的日期");
 
@@ -145,8 +148,8 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
     if (path == u"stop") {
         return EngineCall([](WebCommands& commands) { return commands.stop(); });
     }
-    static const QStringList paths{"play",     "running",  "timetable",
-                                   "temporary", "calendar", "calendar/remove"};
+    static const QStringList paths{"play",     "running",         "timetable", "temporary",
+                                   "calendar", "calendar/remove", "emergency"};
     if (!paths.contains(path)) {
         return apiError(404, QStringLiteral("没有这个接口"));
     }
@@ -190,6 +193,9 @@ WebApi::Answer WebApi::post(const QString& path, const QByteArray& body) const
     }
     if (path == u"calendar") {
         return addCalendarDay(request);
+    }
+    if (path == u"emergency") {
+        return emergency(request);
     }
     return removeCalendarEntry(request);
 }
@@ -366,6 +372,28 @@ WebApi::Answer WebApi::removeCalendarEntry(const QJsonObject& request) const
         return apiError(404, QStringLiteral("校历中没有这一条"));
     }
     return saveCalendar(m_programDir, entries);
+}
+
+// Starts or stops the emergency broadcast. Starting sounds the alarm in every zone and holds
+// every bell, so it asks for the page's confirm step as well as the session.
+WebApi::Answer WebApi::emergency(const QJsonObject& request) const
+{
+    const QString action = request.value(QStringLiteral("action")).toString();
+    if (action == u"stop") {
+        return EngineCall([](WebCommands& commands) { return commands.stopEmergency(); });
+    }
+    if (action != u"start") {
+        return badRequest(QStringLiteral("action 应为 start（开始）或 stop（停止）"));
+    }
+    const QJsonValue text = request.value(QStringLiteral("text"));
+    if (!text.isUndefined() && (!text.isString() || text.toString().size() > kEmergencyTextLimit)) {
+        return badRequest(QStringLiteral("text 应为播报文字，至多 %1 字").arg(kEmergencyTextLimit));
+    }
+    if (request.value(QStringLiteral("confirm")) != QJsonValue(true)) {
+        return badRequest(QStringLiteral("开始紧急广播前请先确认（confirm 应为 true）"));
+    }
+    return EngineCall(
+        [text = text.toString()](WebCommands& commands) { return commands.startEmergency(text); });
 }
 
 } // namespace quorlin

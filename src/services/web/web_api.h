@@ -38,6 +38,7 @@ private:
     ApiReply calendarEntries() const;
     Answer addCalendarDay(const QJsonObject& request) const;
     Answer removeCalendarEntry(const QJsonObject& request) const;
+    Answer emergency(const QJsonObject& request) const;
 
     const WebSnapshot& m_snapshot;
     const HistoryStore& m_history;

@@ -7,6 +7,12 @@
 #include "web_zones.h"
 
 namespace quorlin {
+namespace {
+
+// Who asked, as the ring history records it.
+const QString kByPage = QStringLiteral("网页");
+
+} // namespace
 
 WebCommands::WebCommands(Engine& engine, WebHost& host, WebStatus& status)
     : m_engine(engine), m_host(host), m_status(status)
@@ -92,6 +98,20 @@ ApiReply WebCommands::setTemporary(bool on, std::optional<int> weekday)
 ApiReply WebCommands::setCalendar(const DayCalendar& calendar)
 {
     m_engine.setCalendar(calendar);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::startEmergency(const QString& text)
+{
+    if (const QString refused = m_host.startEmergency(text, kByPage); !refused.isEmpty()) {
+        return apiError(409, refused);
+    }
+    return done(apiOk());
+}
+
+ApiReply WebCommands::stopEmergency()
+{
+    m_host.stopEmergency(kByPage);
     return done(apiOk());
 }
 

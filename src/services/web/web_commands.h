@@ -35,6 +35,8 @@ public:
     // weekday: 1 = Sunday … 7, when the request names one.
     ApiReply setTemporary(bool on, std::optional<int> weekday);
     ApiReply setCalendar(const DayCalendar& calendar);
+    ApiReply startEmergency(const QString& text);
+    ApiReply stopEmergency();
 
 private:
     ApiReply done(ApiReply reply);

@@ -70,10 +70,11 @@ WebStatus::WebStatus(Engine& engine, const WebHost& host, const Clock& clock,
                      WebSnapshot& snapshot)
     : m_engine(engine), m_host(host), m_clock(clock), m_snapshot(snapshot)
 {
-    // Once a second with the clock, and at once when what plays changes.
+    // Once a second with the clock, and at once when what plays or the emergency changes.
     const StatusModel& status = m_engine.status();
     connect(&status, &StatusModel::clockChanged, this, &WebStatus::publishStatus);
     connect(&status, &StatusModel::lineChanged, this, &WebStatus::publishStatus);
+    connect(&status, &StatusModel::emergencyChanged, this, &WebStatus::publishStatus);
     publishTable();
     publishStatus();
 }
@@ -116,7 +117,9 @@ void WebStatus::publishStatus()
          {"temporaryWeekday", state.tempPlayWeekday >= 0 ? state.tempPlayWeekday + 1 : 0},
          {"weather", m_weather},
          {"calendarNotice", m_calendarNotice},
-         {"zones", zonesStatus(m_host.zones(), m_host.speakerLinks())}},
+         {"zones", zonesStatus(m_host.zones(), m_host.speakerLinks())},
+         {"emergency",
+          QJsonObject{{"on", status.emergency()}, {"problem", status.emergencyProblem()}}}},
         nextTaskTime,
         {!m_engine.weatherPermitsPlay(),
          state.tempPlay && state.tempPlayWeekday >= 0 && state.tempPlayWeekday < 7

@@ -22,7 +22,8 @@ const kindNames = {
   'rang': '响铃', 'finished': '播放完', 'stopped': '停止', 'failed': '失败', 'skipped': '跳过',
   'missed': '错过', 'played-now': '立即播放', 'scheduling-started': '开始调度',
   'scheduling-stopped': '停止调度', 'timetable-loaded': '载入作息表',
-  'settings-changed': '设置修改',
+  'settings-changed': '设置修改', 'emergency-started': '开始紧急广播',
+  'emergency-stopped': '停止紧急广播',
 };
 const problemKinds = new Set(['failed', 'missed', 'skipped']);
 const weekdayNames = ['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'];
@@ -99,6 +100,24 @@ function showStatus(s) {
   $('calendar-notice').hidden = $('calendar-notice-label').hidden = !s.calendarNotice;
   $('clock').textContent = s.now.replace('T', ' ');
   showZones(s.zones || []);
+  showEmergency(s.emergency);
+}
+
+// While the emergency broadcast is on, its banner and stop button stand at the top and the
+// button that starts it is gone.
+function showEmergency(emergency) {
+  $('emergency-banner').hidden = !emergency.on;
+  $('emergency-problem').textContent = emergency.problem;
+  $('emergency-problem').hidden = !emergency.problem;
+  $('emergency').hidden = emergency.on;
+  if (emergency.on) closeEmergencyConfirm();
+}
+
+// Back to the one button; what was typed is dropped, so it is not broadcast by mistake later.
+function closeEmergencyConfirm() {
+  $('emergency-confirm').hidden = true;
+  $('emergency-button').hidden = false;
+  $('emergency-text').value = '';
 }
 
 // The zones a task is played in now; none ticked plays it in its own.
@@ -348,6 +367,25 @@ $('timetable-button').addEventListener('click',
 $('temporary-button').addEventListener('click', () => act('/api/temporary', {
   on: !(lastStatus && lastStatus.temporary), weekday: Number($('weekday-select').value),
 }));
+
+// Nothing starts without the confirm step.
+$('emergency-button').addEventListener('click', () => {
+  $('emergency-error').textContent = '';
+  $('emergency-button').hidden = true;
+  $('emergency-confirm').hidden = false;
+  $('emergency-text').focus();
+});
+$('emergency-cancel-button').addEventListener('click', closeEmergencyConfirm);
+$('emergency-confirm-button').addEventListener('click', async () => {
+  const button = $('emergency-confirm-button');
+  button.disabled = true; // one press, one start
+  const started = await act('/api/emergency',
+    { action: 'start', confirm: true, text: $('emergency-text').value.trim() },
+    $('emergency-error'));
+  button.disabled = false;
+  if (started) closeEmergencyConfirm();
+});
+$('emergency-stop-button').addEventListener('click', () => act('/api/emergency', { action: 'stop' }));
 
 $('calendar-date').value = new Date().toLocaleDateString('sv'); // today, as YYYY-MM-DD
 $('calendar-date').addEventListener('change', () => {
