@@ -115,7 +115,7 @@ int runDesktop(const QString& programDir)
     SystemClock clock;
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     Station station(programDir, clock, player, power, beeper, Station::Mode::Desktop);
-    station.emergency().setSpeech(&renderSpeechFile);
+    station.setSpeech(&renderSpeechFile);
     // A zone's player is made on its first sound, as the main one can be.
     ZonePlayers zonePlayers(player, mpvOptions);
     if (const QString zones = station.setUpZones(

@@ -144,7 +144,7 @@ int runHeadless(const QString& programDir)
     LogindPower power;
     ConsolePanel panel(clock, stdout);
     Station station(programDir, clock, player, power, beeper, Station::Mode::Headless);
-    station.emergency().setSpeech(&renderSpeechFile);
+    station.setSpeech(&renderSpeechFile);
     showOnConsole(station, panel, clock);
     ZonePlayers zonePlayers(player, mpvOptions);
     const QString zones = station.setUpZones([&zonePlayers](const Zone& zone) {

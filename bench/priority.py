@@ -9,6 +9,11 @@ as a timetable task (below the onset threshold, so only the alarm counts as an o
 alarm's first sound at the sink, and from the ring history whether each bell was skipped with
 "紧急广播中" and each playing task stopped by "紧急广播".
 
+Then the live announcement: a second null sink stands for the microphone (its monitor is the
+source, Microphone = mic.monitor); each try runs `quorlin --live start`, writes a beep into the
+microphone once the chime is over, and prints the time from the write to the beep at the output
+(mouth to speaker), with a bell due meanwhile that must be skipped with "实时广播中".
+
 Needs pulseaudio and pulseaudio-utils (apt).
 
 usage: python3 bench/priority.py build/app/quorlin-headless build/app/quorlin [TRIES]
@@ -50,6 +55,32 @@ def record(number, name, seconds, item):
             "路径2=\r\n<End>\r\n")
 
 
+def live_tries(quorlin, env, recorder, correction, starts, beep):
+    """Mouth to speaker of each try, started at its second."""
+    with wave.open(str(beep)) as w:
+        samples = w.readframes(w.getnframes())
+    mouth = subprocess.Popen(["pacat", "-d", "mic", "--raw", "--format=s16le", f"--rate={RATE}",
+                              "--channels=1", "--latency-msec=1"], stdin=subprocess.PIPE,
+                             env=env)
+    delays = []
+    for start in starts:
+        time.sleep(max(0.0, start - time.time()))
+        subprocess.run([quorlin, "--live", "start"], env=env, capture_output=True)
+        time.sleep(max(0.0, start + 2.5 - time.time()))  # the chime, then the microphone opens
+        before = len(recorder.onsets)
+        spoke = time.time()
+        mouth.stdin.write(samples)
+        mouth.stdin.flush()
+        time.sleep(1.5)
+        heard = [t - correction - spoke for t in recorder.onsets[before:] if t >= spoke]
+        if heard:
+            delays.append(heard[0] * 1000)
+        subprocess.run([quorlin, "--live", "stop"], env=env, capture_output=True)
+    mouth.stdin.close()
+    mouth.wait()
+    return delays
+
+
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
@@ -65,7 +96,7 @@ def main():
     write_bell(alarm, seconds=1.5)
     write_quiet(home / "quiet.wav", GAP + 2)
     write_bell(home / "bell.wav")
-    server = SoundServer(folder)
+    server = SoundServer(folder, sinks=("bells", "mic"))
     recorder = Recorder(server)
     env = dict(server.env, QUORLIN_HOME=str(home))
     process = None
@@ -76,7 +107,7 @@ def main():
         first = math.floor(time.time()) + 6
         starts = [first + i * GAP for i in range(tries)]
         (home / "SystemConfiguration.DLL").write_bytes(
-            "[SYSTEM]\r\nAudioDevice=pulse/bells\r\n".encode("gbk"))
+            "[SYSTEM]\r\nAudioDevice=pulse/bells\r\nMicrophone=mic.monitor\r\n".encode("gbk"))
         (home / "春季作息表.INI").write_bytes(
             (record(1, "背景音乐", starts, "quiet.wav") +
              record(2, "上课铃", [s + BELL_AFTER for s in starts], "bell.wav")).encode("gbk"))
@@ -97,6 +128,11 @@ def main():
             if heard:
                 cut_ins.append(heard[0] * 1000)
             subprocess.run([quorlin, "--emergency", "stop"], env=env, capture_output=True)
+        live_starts = [math.floor(time.time()) + 3 + i * GAP for i in range(tries)]
+        # A bell due in each try while the microphone is open.
+        (home / "春季作息表.INI").write_bytes(
+            record(2, "上课铃", [t + 3 for t in live_starts], "bell.wav").encode("gbk"))
+        mouths = live_tries(quorlin, env, recorder, correction, live_starts, alarm)
         time.sleep(1)
         history = subprocess.run([quorlin, "--history"], env=env, capture_output=True,
                                  text=True).stdout.splitlines()
@@ -108,12 +144,15 @@ def main():
         server.stop()
     fields = [line.split("\t") for line in history]
     skipped = sum(1 for f in fields if f[1] == "skipped" and f[3] == "上课铃" and f[5] == "紧急广播中")
+    held = sum(1 for f in fields if f[1] == "skipped" and f[3] == "上课铃" and f[5] == "实时广播中")
     rang = sum(1 for f in fields if f[1] == "rang" and f[3] == "上课铃")
     cut = sum(1 for f in fields if f[1] == "stopped" and f[3] == "背景音乐" and f[5] == "紧急广播")
     print(f"command to the alarm's first sound: {figures(cut_ins)} (goal: p95 under 200 ms)")
     print(f"tries {tries}, start refused {failed}, alarm not heard {tries - len(cut_ins)}")
     print(f"bells due meanwhile: skipped with 紧急广播中 {skipped}, rang {rang}")
     print(f"playing task stopped by 紧急广播: {cut}")
+    print(f"live announcement, mouth to speaker: {figures(mouths)} (goal: median under 300 ms)")
+    print(f"bells due while speaking: skipped with 实时广播中 {held} of {tries}")
     shutil.rmtree(folder, ignore_errors=True)
 
 

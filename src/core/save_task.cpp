@@ -1,6 +1,7 @@
 #include "save_task.h"
 
 #include "media_path.h"
+#include "spoken_notice.h"
 #include "stored_number.h"
 #include "time_text.h"
 #include "timetable_file.h"
@@ -97,7 +98,9 @@ std::variant<QString, SaveProblem> BuildTaskRecord(const EditorState& state, Sav
     QString primary;
     QString rain;
     for (const MediaEntry& entry : state.media) {
-        if (!isFolderPath(entry.path) && !mediaFileExists(programDir, entry.path)) {
+        // A notice typed in is spoken into its file after the save.
+        if (!isFolderPath(entry.path) && !mediaFileExists(programDir, entry.path) &&
+            !spokenNoticeOf(programDir, resolveStoredPath(programDir, entry.path))) {
             return error(QStringLiteral("你选择的音乐文件，可能不存在，请检查配置！\r\n") +
                          entry.path);
         }

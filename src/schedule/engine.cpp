@@ -5,6 +5,7 @@
 #include "core/clock_text.h"
 #include "core/configuration.h"
 #include "core/log.h"
+#include "core/spoken_notice.h"
 #include "sound_router.h"
 #include "panel_texts.h"
 
@@ -369,7 +370,12 @@ void Engine::stopAtExit()
 
 void Engine::PlayTask(int taskIndex, bool useRainList)
 {
-    playTask(taskIndex, useRainList, SoundSource::Bell, m_firedDue, std::nullopt);
+    // A task that only speaks notices ranks below the bells.
+    const Task& task = m_table.task(taskIndex);
+    const SoundSource source =
+        speaksOnly(m_programDir, useRainList ? task.rainPaths : task.paths) ? SoundSource::Notice
+                                                                            : SoundSource::Bell;
+    playTask(taskIndex, useRainList, source, m_firedDue, std::nullopt);
 }
 
 void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due,

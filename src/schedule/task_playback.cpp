@@ -1,6 +1,7 @@
 #include "task_playback.h"
 
 #include "core/media_path.h"
+#include "core/spoken_notice.h"
 #include "core/task.h"
 #include "core/timetable_parser.h"
 #include "media_player.h"
@@ -113,7 +114,10 @@ RequestId TaskPlayback::play(int taskIndex, bool useRainList, SoundSource source
     QString missing;
     for (const QString& entry : std::as_const(list.queue)) {
         if (!QFileInfo(entry).isFile()) {
-            missing += entry + QStringLiteral("\r\n");
+            const std::optional<SpokenNotice> spoken = spokenNoticeOf(m_programDir, entry);
+            missing += (spoken ? spokenCaption(spoken->text) + QStringLiteral("（还没有合成）")
+                               : entry) +
+                       QStringLiteral("\r\n");
         }
     }
     if (!missing.isEmpty()) {

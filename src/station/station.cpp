@@ -36,6 +36,7 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
       m_engine(programDir, {clock, m_sound, power, m_weather}, m_weather.weatherPermitsPlay()),
       m_emergency(programDir, m_engine),
       m_live(programDir, m_sound, clock),
+      m_notices(programDir),
       m_holidays(programDir, m_engine, m_settings, clock),
       m_timer(clock, [this] { m_engine.tick(); })
 {
@@ -49,6 +50,14 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
     connect(&m_engine, &Engine::emergencyFailed, this, &Station::notice);
     connect(&m_emergency, &EmergencyBroadcast::notice, this, &Station::notice);
     connect(&m_live, &LiveAnnouncement::failed, this, &Station::notice);
+    connect(&m_notices, &SpokenNotices::notice, this, &Station::notice);
+    // Spoken ahead: when a table comes in and again when a bell is made ready.
+    connect(&m_engine, &Engine::tableChanged, this, [this] { m_notices.speakAhead(m_engine.table()); });
+    connect(&m_engine, &Engine::bellArmed, this, [this](const QDateTime& second) {
+        if (second.isValid()) {
+            m_notices.speakAhead(m_engine.table());
+        }
+    });
     connect(&m_live, &LiveAnnouncement::started, this,
             [this](const QString& by, const QStringList& zones) {
                 if (m_recorder) {

@@ -6,6 +6,7 @@
 #include "emergency_broadcast.h"
 #include "holiday_watch.h"
 #include "live_announcement.h"
+#include "spoken_notices.h"
 #include "schedule/engine.h"
 #include "schedule/half_second_timer.h"
 #include "schedule/media_player.h"
@@ -121,6 +122,12 @@ public:
     void stopEmergency(const QString& by) override { m_emergency.stop(by); }
     // Live announcements from the machine's microphone.
     LiveAnnouncement& live() { return m_live; }
+    // Speaks the emergency's text and the timetable's notices: off the engine's thread.
+    void setSpeech(const SpeechRenderer& render)
+    {
+        m_emergency.setSpeech(render);
+        m_notices.setSpeech(render);
+    }
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
     // Null before start.
@@ -185,6 +192,7 @@ private:
     Engine m_engine;
     EmergencyBroadcast m_emergency;
     LiveAnnouncement m_live;
+    SpokenNotices m_notices;
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;
     // The timetable chosen (the calendar may put another in use for a day); its file is watched.

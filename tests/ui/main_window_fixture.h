@@ -139,6 +139,12 @@ public:
         lastTitle = title;
         return folder;
     }
+    QString typed; // what the spoken notice's box is given
+    QString askText(const QString& title, const QString&) override
+    {
+        lastTitle = title;
+        return typed;
+    }
     QString saveAs;
     QString lastSaveFilter;
     QString lastSuffix;

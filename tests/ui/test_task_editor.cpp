@@ -719,3 +719,32 @@ TEST_F(TaskEditorTest, AWizardTasksZonesAreSavedWithIt)
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(in<QToolButton>("按钮_分区")->text(), u"分区：高二、操场");
 }
+
+// A notice to speak is typed into the media list: the timetable keeps the path of the file it
+// is spoken into, its text kept beside it, and the task opened again shows the text.
+TEST_F(TaskEditorTest, ASpokenNoticeIsSavedAsItsFileAndShownAsItsText)
+{
+    QFile::remove(home.filePath("春季作息表.INI"));
+    load();
+    newTask();
+    typeTime("15:50");
+    emit in<QLineEdit>("编辑框_时间")->returnPressed();
+    in<QRadioButton>("单选框_朗读")->setChecked(true);
+    picker.typed = QString();
+    press("按钮_添加音乐"); // cancelled: nothing added
+    EXPECT_TRUE(column("高级表格_音乐", 1).isEmpty());
+    picker.typed = QStringLiteral("请各班班主任到会议室开会");
+    press("按钮_添加音乐");
+    EXPECT_EQ(column("高级表格_音乐", 1), QStringList{"朗读：请各班班主任到会议室开会"});
+    press("按钮2");
+    const QString text = TimetableFile(home.filePath("春季作息表.INI")).readText().text;
+    const QRegularExpression stored("路径=<path>\\\\朗读\\\\([0-9a-f]{16})\\.wav<pathend>顺序<mode>");
+    const QRegularExpressionMatch match = stored.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_EQ(decodeStored(readBytes(home.filePath("朗读/" + match.captured(1) + ".txt"))).text,
+              "请各班班主任到会议室开会");
+    selectRow(0);
+    command("修改");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(column("高级表格_音乐", 1), QStringList{"朗读：请各班班主任到会议室开会"});
+}

@@ -1,6 +1,7 @@
 #include "media_picker.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace quorlin {
 namespace {
@@ -29,6 +30,11 @@ QString DialogMediaPicker::pickFile(const QString& title, const QString& filter,
                                     const QString& startDir)
 {
     return QFileDialog::getOpenFileName(m_parent, title, startDir, qtFilter(filter));
+}
+
+QString DialogMediaPicker::askText(const QString& title, const QString& label)
+{
+    return QInputDialog::getMultiLineText(m_parent, title, label);
 }
 
 QString DialogMediaPicker::pickFolder(const QString& title)

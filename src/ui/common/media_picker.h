@@ -6,7 +6,7 @@ class QWidget;
 
 namespace quorlin {
 
-// The file and folder dialogs of the media lists.
+// The file and folder dialogs of the media lists, and the box a spoken notice is typed in.
 class MediaPicker
 {
 public:
@@ -22,6 +22,8 @@ public:
     // A file name to save under, given `suffix` when typed without one; empty when cancelled.
     virtual QString pickSaveFile(const QString& title, const QString& filter,
                                  const QString& suffix) = 0;
+    // A text typed in; empty when cancelled.
+    virtual QString askText(const QString& title, const QString& label) = 0;
 };
 
 class DialogMediaPicker : public MediaPicker
@@ -34,6 +36,7 @@ public:
     QString pickFolder(const QString& title) override;
     QString pickSaveFile(const QString& title, const QString& filter,
                          const QString& suffix) override;
+    QString askText(const QString& title, const QString& label) override;
 
 private:
     QWidget* m_parent;

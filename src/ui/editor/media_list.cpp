@@ -1,5 +1,7 @@
 #include "media_list.h"
 
+#include "core/spoken_notice.h"
+
 #include "core/media_path.h"
 #include "editor_list.h"
 #include "editor_session.h"
@@ -114,7 +116,9 @@ void MediaList::appendEntry(const QString& name, const QString& path, const QStr
 
 void MediaList::AddMediaEntries()
 {
-    if (m_controls.fileRadio->isChecked()) {
+    if (m_controls.spokenRadio && m_controls.spokenRadio->isChecked()) {
+        addSpokenNotice();
+    } else if (m_controls.fileRadio->isChecked()) {
         const QString title = m_context.fullPage ? QStringLiteral("请选择您要播放的影音文件")
                                                  : QStringLiteral("请选择您要播放的音乐文件");
         const QString start = m_controls.locate->isChecked() ? m_context.programDir : QString();
@@ -131,6 +135,23 @@ void MediaList::AddMediaEntries()
         }
         appendEntry(QDir(folder).dirName() + QStringLiteral("(目录)"), path, kInOrder);
     }
+}
+
+// Its text is kept at once; it is spoken off the window when the task is saved.
+void MediaList::addSpokenNotice()
+{
+    const QString text = m_context.picker.askText(
+        QStringLiteral("朗读"), QStringLiteral("到时要朗读的文字（至多 %1 字）：").arg(kSpokenTextLimit));
+    if (text.trimmed().isEmpty()) {
+        return; // cancelled
+    }
+    const auto kept = keepSpokenNotice(m_context.programDir, text);
+    if (const auto* why = std::get_if<QString>(&kept)) {
+        m_context.balloon(*why);
+        return;
+    }
+    const SpokenNotice& notice = std::get<SpokenNotice>(kept);
+    appendEntry(spokenCaption(notice.text), notice.wav, kInOrder);
 }
 
 void MediaList::SetMediaMode(const QString& mode)

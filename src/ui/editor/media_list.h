@@ -27,6 +27,7 @@ public:
     {
         QPushButton* add;
         QAbstractButton* fileRadio;
+        QAbstractButton* spokenRadio; // null where notices are not offered (the wizard)
         QCheckBox* locate;
         EditorList* list;
     };
@@ -61,6 +62,7 @@ public:
     void FinishMediaCellEdit();
 
 private:
+    void addSpokenNotice();
     int lastColumn() const { return m_context.fullPage ? 4 : 3; }
 
     Controls m_controls;

@@ -5,6 +5,7 @@
 #include "core/media_path.h"
 #include "core/same_second.h"
 #include "core/save_task.h"
+#include "core/spoken_notice.h"
 #include "core/task_zones.h"
 #include "core/timetable_file.h"
 #include "core/timetable_parser.h"
@@ -36,8 +37,11 @@ const QString kPrompt = QStringLiteral("提示...");
 
 // The name a loaded path shows: the text after its last separator before the final character,
 // so a folder keeps its trailing separator.
-QString displayName(const QString& path)
+QString displayName(const QString& programDir, const QString& path)
 {
+    if (const auto spoken = spokenNoticeOf(programDir, resolveStoredPath(programDir, path))) {
+        return spokenCaption(spoken->text);
+    }
     return firstEntryName(QStringLiteral("<path>") + path + QStringLiteral("<pathend>"));
 }
 
@@ -94,6 +98,8 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     auto* locate =
         place<QCheckBox>(media, "选择框10", {259, 9, 69, 14}, QStringLiteral("定位目录"));
     locate->setChecked(true);
+    auto* spoken =
+        place<QRadioButton>(media, "单选框_朗读", {259, 29, 76, 16}, QStringLiteral("朗读文字"));
     auto* mediaList = place<EditorList>(media, "高级表格_音乐", {3, 48, 335, 318});
 
     auto* times = place<QGroupBox>(page, "分组框3", {346, -3, 253, 371});
@@ -156,7 +162,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_closeAfterSave = place<QCheckBox>(page, "选择框_关闭", {602, 354, 117, 15},
                                         QStringLiteral("保存后关闭本窗口"));
     m_closeAfterSave->setChecked(true);
-    m_tabStops = {addMedia,         m_fileRadio,       m_folderRadio,     locate,
+    m_tabStops = {addMedia,         m_fileRadio,       m_folderRadio,     locate,   spoken,
                   mediaList,        m_timeBox,         m_addTime,         autoClear,
                   autoIncrease,     minutes,           shared[0],         shared[1],
                   shared[2],        shared[3],         timeList,          m_full.name};
@@ -170,7 +176,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_full.times = new TimeList({m_timeBox, m_addTime, autoClear, autoIncrease, minutes, timeList},
                                 m_session, m_addTime, m_context.now, this);
     m_full.media =
-        new MediaList({addMedia, m_fileRadio, locate, mediaList},
+        new MediaList({addMedia, m_fileRadio, spoken, locate, mediaList},
                       {true, m_context.programDir, m_context.picker, m_session,
                        [this](const QString& text) {
                            m_context.balloon(text, pos() + QPoint(-50, height() - 400 + 30));
@@ -232,7 +238,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
 
     mediaList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mediaList, &QWidget::customContextMenuRequested, this,
-            [this, mediaList, shared](const QPoint& at) {
+            [this, mediaList, shared, spoken](const QPoint& at) {
                 QMenu menu(this);
                 menu.addAction(QStringLiteral("添加文件"), this, [this] {
                     m_fileRadio->setChecked(true);
@@ -240,6 +246,10 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
                 });
                 menu.addAction(QStringLiteral("添加目录"), this, [this] {
                     m_folderRadio->setChecked(true);
+                    m_full.media->AddMediaEntries();
+                });
+                menu.addAction(QStringLiteral("添加朗读"), this, [this, spoken] {
+                    spoken->setChecked(true);
                     m_full.media->AddMediaEntries();
                 });
                 menu.addSeparator();
@@ -335,7 +345,7 @@ void TaskEditorWindow::loadTask(const TimetableRecord& record)
     }
     m_session.recordHeader = record.header;
     for (const PathItem& item : ParsePathList(task.paths)) {
-        m_full.media->appendEntry(displayName(item.path), item.path, item.mode);
+        m_full.media->appendEntry(displayName(m_context.programDir, item.path), item.path, item.mode);
     }
     const QList<PathItem> rain = ParsePathList(task.rainPaths);
     if (task.rainPaths.size() > 2 && !rain.isEmpty()) {
@@ -343,7 +353,7 @@ void TaskEditorWindow::loadTask(const TimetableRecord& record)
         m_weatherChoice->setCurrentIndex(1);
         applyRainColumnRule();
         for (const PathItem& item : rain) {
-            m_full.media->appendEntry(displayName(item.path), item.path, item.mode,
+            m_full.media->appendEntry(displayName(m_context.programDir, item.path), item.path, item.mode,
                                       QStringLiteral("下雨第二条"));
         }
     }

@@ -186,7 +186,7 @@ void TaskWizard::buildMediaPage(QWidget* page, EditorSession& session, const QSt
     m_tabStops[1] = {add,       file,      folder,    locate, list, shared[0],
                      shared[1], shared[2], shared[3], back,   next};
     m_media =
-        new MediaList({add, file, locate, list}, {false, programDir, picker, session, {}}, this);
+        new MediaList({add, file, nullptr, locate, list}, {false, programDir, picker, session, {}}, this);
     connect(shared[0], &QPushButton::clicked, m_media, &MediaList::MoveListRowUp);
     connect(shared[1], &QPushButton::clicked, m_media, &MediaList::MoveListRowDown);
     connect(shared[2], &QPushButton::clicked, m_media, &MediaList::DeleteListRow);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "atomic_file.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace quorlin {
+
+// A notice a task speaks at its second. The timetable names the WAV file it is spoken into,
+// 朗读/<name>.wav in the program directory, so the record keeps a file path any copy can play;
+// its text is kept beside it in 朗读/<name>.txt. The name comes from the text and the voice,
+// so the same notice is spoken once.
+constexpr qsizetype kSpokenTextLimit = 500; // characters
+
+struct SpokenNotice
+{
+    QString wav; // the file to play
+    QString text;
+};
+
+// The notice a media path speaks; none when it is a file of its own.
+std::optional<SpokenNotice> spokenNoticeOf(const QString& programDir, const QString& path);
+// Keeps a notice's text and returns where it is to be spoken; why not when it cannot be kept.
+std::variant<SpokenNotice, QString> keepSpokenNotice(const QString& programDir,
+                                                     const QString& text);
+// Not yet spoken, or spoken before its text was changed.
+bool needsSpeaking(const SpokenNotice& notice);
+// What the media list shows for it: "朗读：…".
+QString spokenCaption(const QString& text);
+// Whether every item of a path list text is a spoken notice (the task is a notice, not a bell).
+bool speaksOnly(const QString& programDir, const QString& pathList);
+
+} // namespace quorlin

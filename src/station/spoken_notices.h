@@ -1,0 +1,36 @@
+#pragma once
+
+#include "emergency_broadcast.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace quorlin {
+
+struct TaskTable;
+
+// Speaks the timetable's notices ahead of their second, off the engine's thread: every one not
+// yet spoken when a table is loaded or saved, and again when its bell is made ready, so it
+// starts on its second like a bell. A notice that cannot be spoken is told.
+class SpokenNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    SpokenNotices(QString programDir, QObject* parent = nullptr);
+
+    void setSpeech(SpeechRenderer render) { m_render = std::move(render); }
+    // Speaks the notices of the table's tasks that need it.
+    void speakAhead(const TaskTable& table);
+
+signals:
+    void notice(const QString& text);
+
+private:
+    QString m_programDir;
+    SpeechRenderer m_render;
+    QSet<QString> m_speaking; // files being spoken now
+};
+
+} // namespace quorlin

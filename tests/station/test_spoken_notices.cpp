@@ -1,0 +1,109 @@
+#include "core/gbk_text.h"
+#include "core/spoken_notice.h"
+#include "core/wav_file.h"
+#include "schedule/recording_edges.h"
+#include "station/station.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace quorlin;
+using namespace quorlin::test;
+
+namespace {
+
+const QString kText = QStringLiteral("请各班班主任到会议室开会");
+
+// A school whose Friday notice is spoken at 15:50, and a clock a few seconds before it.
+struct NoticeSchool
+{
+    QTemporaryDir home;
+    FakeClock clock;
+    RecordingEdges machine;
+    SpokenNotice notice;
+    std::atomic<int> spoken = 0;
+    QString refusal; // what the speech engine answers, "" = it speaks
+
+    NoticeSchool()
+    {
+        notice = std::get<SpokenNotice>(keepSpokenNotice(home.path(), kText));
+        RecordFields task;
+        task.name = QStringLiteral("班主任会议");
+        task.times = QStringLiteral("15:50:00;");
+        task.weekdays = QStringLiteral("1;1;1;1;1;1;1;");
+        task.paths = QStringLiteral("<path>\\朗读\\%1<pathend>顺序<mode>")
+                         .arg(QFileInfo(notice.wav).fileName());
+        QFile file(home.filePath("春季作息表.INI"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodeStored(recordText(1, task)));
+        clock.time = QDateTime(QDate(2027, 1, 8), QTime(15, 49, 55));
+    }
+    SpeechRenderer speech()
+    {
+        return [this](const QString& text, const QString& wav) {
+            ++spoken; // counted on the worker; read once it has finished
+            if (!refusal.isEmpty()) {
+                return refusal;
+            }
+            QFile out(wav);
+            return text == kText && out.open(QIODevice::WriteOnly) &&
+                           out.write(wavFile(QByteArray(3200, '\1'), 16000)) > 0
+                       ? QString()
+                       : QStringLiteral("写不进");
+        };
+    }
+};
+
+} // namespace
+
+// Spoken ahead once when the table comes in (its bell made ready finds it spoken), and played
+// on its second as a notice: below the bells, above what is played by hand.
+TEST(SpokenNotices, SpokenOnceAheadAndPlayedOnItsSecond)
+{
+    NoticeSchool school;
+    ASSERT_TRUE(needsSpeaking(school.notice));
+    Station station(school.home.path(), school.clock, school.machine, school.machine,
+                    school.machine, Station::Mode::Headless);
+    station.setSpeech(school.speech());
+    station.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !needsSpeaking(school.notice); }, 5000));
+    for (; school.clock.time.time() < QTime(15, 50, 0, 500);
+         school.clock.time = school.clock.time.addMSecs(500)) {
+        station.engine().tick();
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(school.spoken, 1);
+    EXPECT_EQ(school.machine.log.filter("play "), QStringList{"play " + school.notice.wav});
+    EXPECT_EQ(station.engine().playNow(1, SoundSource::PlayNow), "正在朗读通知");
+    station.stop();
+}
+
+// A notice that cannot be spoken is told at once, with its text and why.
+TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
+{
+    NoticeSchool school;
+    school.refusal = QStringLiteral("语音合成失败");
+    Station station(school.home.path(), school.clock, school.machine, school.machine,
+                    school.machine, Station::Mode::Headless);
+    station.setSpeech(school.speech());
+    QSignalSpy told(&station, &Station::notice);
+    station.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& line : told) {
+                if (line.at(0).toString() == QStringLiteral("无法朗读“%1”：语音合成失败").arg(kText)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000));
+    station.stop();
+}
