@@ -112,7 +112,8 @@ QString MpvHandle::loadFile(const QString& url, const char* flags)
 {
     QByteArray urlBytes = url.toUtf8();
     // A live source (the microphone) has no streams to probe: probing it waits for seconds of
-    // sound before the first is heard.
+    // sound before the first is heard. Its own, shorter output buffer also makes the output
+    // start afresh after the chime, instead of queueing the voice behind it (175 ms later).
     const bool live = url.startsWith(QStringLiteral("av://"));
     mpv_node values[4];
     const char* keys[4] = {"name", "url", "flags", "options"};
@@ -123,7 +124,7 @@ QString MpvHandle::loadFile(const QString& url, const char* flags)
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = const_cast<char*>(flags);
     values[3].format = MPV_FORMAT_STRING;
-    values[3].u.string = const_cast<char*>("demuxer-lavf-probe-info=nostreams");
+    values[3].u.string = const_cast<char*>("demuxer-lavf-probe-info=nostreams,audio-buffer=0.1");
     mpv_node_list list{live ? 4 : 3, values, const_cast<char**>(keys)};
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;

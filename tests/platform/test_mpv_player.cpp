@@ -416,3 +416,38 @@ TEST(MpvPlayerOutputs, AChosenOutputThatIsGoneRingsOnTheDefaultUntilItIsBack)
     EXPECT_EQ(heardOn.last(), u"usb");
     EXPECT_TRUE(player.lostOutput().isEmpty());
 }
+
+// A live announcement's playlist: the chime, then the microphone (here a sink's monitor) plays
+// on until stopped; a microphone that is not there is told as a failed item.
+TEST(MpvPlayerOutputs, TheMicrophoneFollowsTheChimeAndAMissingOneIsTold)
+{
+    SoundServer server({"amplifier", "mic"});
+    if (!server.running()) {
+        GTEST_SKIP() << "needs pulseaudio and pactl";
+    }
+    QTemporaryDir dir;
+    writeTone(dir.filePath("chime.wav"), 0.3);
+    MpvPlayer player(QStringLiteral("pulse/amplifier"), QString());
+    ASSERT_TRUE(player.open()) << player.error().toStdString();
+    QStringList failures;
+    bool ended = false;
+    player.setErrorHandler([&](const QString& item, const QString&) { failures.append(item); });
+    player.setProgressHandler([&](PlaybackProgress progress) {
+        ended = ended || progress == PlaybackProgress::PlayedThrough;
+    });
+    player.setPlaylist({dir.filePath("chime.wav"), "av://pulse:mic.monitor"}, 1);
+    player.play();
+    EXPECT_TRUE(waitFor([&] { return player.currentMediaName().contains("mic.monitor"); }, 5000))
+        << player.currentMediaName().toStdString();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('|').toStdString();
+    player.stop();
+
+    player.setPlaylist({"av://pulse:no-such-microphone"}, 1);
+    player.play();
+    EXPECT_TRUE(waitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(failures, QStringList{"av://pulse:no-such-microphone"});
+}
