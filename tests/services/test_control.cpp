@@ -120,3 +120,18 @@ TEST_F(ControlSocket, ALineTooLongOrNotARequestIsRefused)
     }
     EXPECT_TRUE(handled.isEmpty());
 }
+
+// Callers that connect and say nothing cannot keep a real request out: the oldest is dropped.
+TEST_F(ControlSocket, IdleCallersDoNotKeepARequestOut)
+{
+    QThread::msleep(100);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(homeSocketPath(home.path(), QStringLiteral("control")));
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    const ControlReply reply = send(EmergencyStart{});
+    EXPECT_TRUE(reply.ok) << reply.message.toStdString();
+    EXPECT_EQ(handled, QStringList{"start"});
+}

@@ -4,6 +4,7 @@
 #include "core/runtime_paths.h"
 
 #include <QLocalServer>
+#include <QList>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
@@ -61,15 +62,20 @@ private:
     void accept(QLocalSocket* socket)
     {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_open >= kConnectionsAtOnce || !sameUser(socket->socketDescriptor())) {
-            qCWarning(logServices, "A control connection was refused (%s)",
-                      m_open >= kConnectionsAtOnce ? "too many at once" : "another user");
+        if (!sameUser(socket->socketDescriptor())) {
+            qCWarning(logServices, "A control connection of another user was refused");
             socket->abort();
             socket->deleteLater();
             return;
         }
-        ++m_open;
-        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+        // The newest caller is served: callers that hold a connection without asking (or
+        // hang) must not keep a fire panel's request out.
+        if (m_open.size() >= kConnectionsAtOnce) {
+            qCWarning(logServices, "Too many control connections at once: the oldest is dropped");
+            m_open.takeFirst()->abort();
+        }
+        m_open.append(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_open.removeOne(socket); });
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
@@ -121,7 +127,7 @@ private:
     ControlServer::Handler* m_handle;
     QObject* m_engineSide;
     QLocalServer* m_server = nullptr;
-    int m_open = 0;
+    QList<QLocalSocket*> m_open; // oldest first
 };
 
 ControlServer::ControlServer(const QString& programDir, Handler handle, QObject* parent)
