@@ -8,6 +8,7 @@
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
+#include "live_control.h"
 #include "location_picker.h"
 #include "main_toolbar.h"
 #include "main_tooltips.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(Station& station, const MainServices& services)
     connectEngine();
     connectCalendar();
     connectEmergency();
+    connectLive();
     // On a small screen (1024 × 768) the window takes what there is; its pages scroll.
     const QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(screen ? fittedOnScreen({50, 50, 1100, 600}, screen->availableGeometry())
@@ -251,6 +253,7 @@ void MainWindow::buildWidgets()
     m_chooser->raise();
     m_clockLabel->raise();
     m_tempPlay->raise();
+    m_live = new LiveControl(m_station.zones(), this);
 }
 
 void MainWindow::connectEngine()
@@ -315,6 +318,8 @@ void MainWindow::layoutControls()
     m_clockLabel->setGeometry(w - 160, 32, 140, 20);
     m_tempPlay->setGeometry(480, 16, 90, 24);
     m_toolbar->emergencyButton()->setGeometry(580, 4, 130, 47);
+    // Beside the emergency button and clear of the timetable chooser down to 1024 pixels.
+    m_live->setGeometry(716, 4, 84, 47);
     // TW and TH: the tab control's own size.
     const int tw = w - 15;
     const int th = h - 140;

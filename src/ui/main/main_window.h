@@ -28,6 +28,7 @@ namespace quorlin {
 
 class AudioOutputs;
 class HistoryWindow;
+class LiveControl;
 class Autostart;
 class ClockSetter;
 class LocationPicker;
@@ -132,6 +133,13 @@ private:
     void connectEmergency();
     void toggleEmergency();
     void showEmergency(bool on);
+    // The live announcement's button and zones, and how they read.
+    void connectLive();
+    void toggleLive();
+    void showLive(bool on);
+
+    // Who the history and the other views are told acted, for what is done in this window.
+    static inline const QString kByWindow = QStringLiteral("窗口");
 
     Station& m_station;
     Engine& m_engine;
@@ -147,6 +155,7 @@ private:
     TaskTableModel* m_tasks = nullptr;
     TaskGridWidget* m_grid = nullptr;
     MainToolbar* m_toolbar = nullptr;
+    LiveControl* m_live = nullptr;
     TransportBar* m_transportBar = nullptr;
     QLabel* m_weatherPicture = nullptr;
     QLabel* m_clockLabel = nullptr;

@@ -149,8 +149,9 @@ void StatusPanelWidget::redrawDay()
     if (model.nextBellTime() > 0) {
         ShowNextTask(model.nextBellTime(), model.nextBellContent());
     }
-    // A day off fills the whole cell with its large text; the notice returns with the next day.
-    if (model.emergency() || model.line() != Line::DayOff) {
+    // A day off fills the whole cell with its large text; the calendar's notice returns with the
+    // next day, a live microphone is told over it.
+    if (model.emergency() || !m_liveNotice.isEmpty() || model.line() != Line::DayOff) {
         drawNoticeRow();
     }
 }
@@ -158,6 +159,17 @@ void StatusPanelWidget::redrawDay()
 void StatusPanelWidget::showCalendarNotice(const QString& notice)
 {
     m_calendarNotice = notice;
+    redrawNoticeRow();
+}
+
+void StatusPanelWidget::showLiveNotice(const QString& notice)
+{
+    m_liveNotice = notice;
+    redrawNoticeRow();
+}
+
+void StatusPanelWidget::redrawNoticeRow()
+{
     if (m_model) {
         redrawDay();
     } else {
@@ -167,7 +179,10 @@ void StatusPanelWidget::showCalendarNotice(const QString& notice)
 
 QString StatusPanelWidget::noticeRowText() const
 {
-    return emergencyOn() ? m_model->emergencyProblem() : m_calendarNotice;
+    if (emergencyOn()) {
+        return m_model->emergencyProblem();
+    }
+    return m_liveNotice.isEmpty() ? m_calendarNotice : m_liveNotice;
 }
 
 // Small and cut to the cell; the whole text is its tooltip (and the calendar's notice is on the
