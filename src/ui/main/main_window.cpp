@@ -186,7 +186,8 @@ void MainWindow::buildWidgets()
                    kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机")});
     m_networkSound =
         new NetworkSoundGroup(settings,
-                              {m_settings, m_services.audio, m_dialogs, m_station.sound()});
+                              {m_settings, m_services.audio, m_dialogs, m_station.sound(),
+                               m_services.microphones});
     connect(m_networkSound, &NetworkSoundGroup::zonesRequested, this, &MainWindow::openZones);
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,

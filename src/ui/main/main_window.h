@@ -36,6 +36,7 @@ class NetworkSoundGroup;
 class ContextHelp;
 class TimeCalibration;
 class SongDesk;
+class SoundSources;
 class MainToolbar;
 class SettingsPage;
 class ShutdownBlock;
@@ -60,6 +61,7 @@ struct MainServices
     MediaPicker* picker = nullptr;    // null: file dialogs
     QString mpvOptions;               // extra options of the tools window's player
     AudioOutputs* audio = nullptr;    // null: no choice of sound output
+    SoundSources* microphones = nullptr; // null: only the default microphone
 };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
