@@ -20,8 +20,9 @@ const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kLine(0x80, 0x80, 0x80);
 const QColor kEmergencyRed(0xb0, 0x00, 0x00);
 constexpr QRect kCountdownCell(270, 25, 125, 50);
-// The notice about the statutory data: the bottom of the message cell, below the message line.
-constexpr QRect kNoticeRow(0, 47, 266, 18);
+// The notices (the live microphone, the statutory data): the bottom of the message cell, below
+// the message line, and above the pages, which cover the panel's last 7 pixels.
+constexpr QRect kNoticeRow(0, 44, 266, 14);
 
 // The panel's layout was made for 宋体 and 黑体 at 96 dpi; other systems take the nearest face.
 QFont panelFont(const QStringList& families, int points)
