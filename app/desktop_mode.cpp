@@ -4,6 +4,7 @@
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "platform/audio_outputs.h"
+#include "platform/sound_sources.h"
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
 #include "platform/home_lock.h"
@@ -108,6 +109,7 @@ int runDesktop(const QString& programDir)
     MpvPlayer player(audioDevice, mpvOptions);
     MpvBeeper beeper(audioDevice, mpvOptions);
     MpvAudioOutputs outputs(player, beeper, mpvOptions);
+    PactlSoundSources microphones;
     LogindPower power;
     XdgAutostart autostart;
     LogindShutdownBlock shutdownBlock;
@@ -124,7 +126,7 @@ int runDesktop(const QString& programDir)
         qCInfo(logPlayer).noquote() << zones;
     }
     MainWindow window(station, {zonePlayers, autostart, shutdownBlock, clockSetter, nullptr,
-                                nullptr, nullptr, mpvOptions, &outputs});
+                                nullptr, nullptr, mpvOptions, &outputs, &microphones});
     QObject::connect(&window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAndRaise);
     window.show();

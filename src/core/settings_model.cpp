@@ -51,6 +51,11 @@ QString SettingsModel::audioDevice() const
     return m_file.read(keys::AudioDevice);
 }
 
+QString SettingsModel::microphone() const
+{
+    return m_file.read(keys::Microphone);
+}
+
 QString SettingsModel::helpSite() const
 {
     return m_file.read(keys::HelpSite);
@@ -251,6 +256,11 @@ WriteResult SettingsModel::setHelpSite(const QString& site)
 WriteResult SettingsModel::setAudioDevice(const QString& name)
 {
     return store(keys::AudioDevice, name);
+}
+
+WriteResult SettingsModel::setMicrophone(const QString& source)
+{
+    return store(keys::Microphone, source);
 }
 
 } // namespace quorlin

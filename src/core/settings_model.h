@@ -37,6 +37,7 @@ public:
     QString ntpServer() const; // cn.pool.ntp.org when none is set
     QString timeSite() const;
     QString audioDevice() const;
+    QString microphone() const;
     QString helpSite() const;
     QString speechAppId() const;
     QString speechServer() const;
@@ -76,6 +77,8 @@ public:
     WriteResult setHelpSite(const QString& site);
     // An mpv audio-device name; "" = the system's default output.
     WriteResult setAudioDevice(const QString& name);
+    // The sound server's source a live announcement speaks from; "" = its default one.
+    WriteResult setMicrophone(const QString& source);
 
 signals:
     // A key's value changed in the file (after a successful write only).

@@ -2,7 +2,6 @@
 
 #include "core/configuration_watcher.h"
 #include "core/log.h"
-#include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "core/timetable_names.h"
@@ -223,7 +222,7 @@ void Station::startWeb()
 void Station::applyConfiguration(const LoadedConfiguration& config)
 {
     m_engine.applySettings(config);
-    m_live.setMicrophone(SettingsFile(m_programDir).read(keys::Microphone));
+    m_live.setMicrophone(m_settings.microphone());
     applyTimetable(config.timetable, Engine::TableSource::Load);
     emit configurationApplied(config);
     if (m_watcher) {
@@ -252,6 +251,7 @@ void Station::applyReload(Reload what)
             recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
         }
         m_engine.applySettings(fresh);
+        m_live.setMicrophone(m_settings.microphone());
         emit configurationApplied(fresh);
         if (m_watcher) {
             m_watcher->rememberSettings();
@@ -324,6 +324,8 @@ void Station::onSettingChanged(const QString& key)
         if (m_settings.values().weatherUpdate) {
             m_weather.StartWeatherRefresh();
         }
+    } else if (key == keys::Microphone) {
+        m_live.setMicrophone(m_settings.microphone()); // the next announcement speaks from it
     } else if (key == keys::StatutoryHoliday) {
         m_holidays.reloadCalendar();
         reloadTimetable();

@@ -9,6 +9,7 @@
 #include "platform/autostart.h"
 #include "platform/clock_setter.h"
 #include "platform/shutdown_block.h"
+#include "platform/sound_sources.h"
 #include "schedule/quiet_edges.h"
 #include "schedule/recording_edges.h"
 #include "station/station.h"
@@ -113,6 +114,17 @@ public:
     void stopTrial() override { calls.append("stop trial"); }
 };
 
+// The sound server's sources, as it would answer (on a worker thread).
+class FakeSources : public SoundSources
+{
+public:
+    QList<AudioDevice> list{{"alsa_input.usb-mic", "USB 话筒"},
+                            {"out.monitor", "Monitor of Null Output"},
+                            {"mic.monitor", "Monitor of Null Output"},
+                            {"话筒 二", "名称带空格的话筒"}};
+    QList<AudioDevice> sources() override { return list; }
+};
+
 class FakePicker : public MediaPicker
 {
 public:
@@ -187,6 +199,7 @@ protected:
     FakePlatform platform;
     FakePicker picker;
     FakeAudio audio;
+    FakeSources sources;
     QStringList zoneOutputs; // of the zones' players made, in order
     std::unique_ptr<Station> station;
     std::unique_ptr<MainWindow> window;
@@ -212,7 +225,7 @@ protected:
         });
         window = std::make_unique<MainWindow>(
             *station, MainServices{transport, platform, platform, platform, &answers,
-                                   &answers, &picker, "ao=null", &audio});
+                                   &answers, &picker, "ao=null", &audio, &sources});
         window->resize(1100, 600);
         window->show();
         return *window;

@@ -446,6 +446,54 @@ TEST_F(SettingsPageTest, NetworkAndSoundAreStoredAtOnceAndComeBack)
     EXPECT_EQ(child<QComboBox>("组合框_声音输出")->currentText(), u"alsa/hw:0,0（未找到）");
 }
 
+// The microphone is one of the sound server's sources that a player can open; the choice is
+// kept in the settings file, the next live announcement speaks from it, and a new start shows
+// it again, marked once the source has gone.
+TEST_F(SettingsPageTest, TheMicrophoneIsChosenFromTheSoundServer)
+{
+    const auto microphones = [this] { return child<QComboBox>("组合框_话筒"); };
+    const QString kMic = "Monitor of Null Output（mic.monitor）";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphones()->count() > 1; }, 5000));
+    EXPECT_EQ(items("组合框_话筒"),
+              QStringList({"系统默认话筒", "USB 话筒", "Monitor of Null Output（out.monitor）", kMic}));
+    const auto choose = [&](int index) {
+        microphones()->setCurrentIndex(index);
+        emit microphones()->activated(index);
+    };
+    const auto spokenFrom = [this] {
+        player.log.clear();
+        EXPECT_EQ(station->live().start({}, "窗口"), "");
+        station->live().stop("窗口");
+        return player.log.filter("play ").value(0).section(',', -1);
+    };
+    choose(3);
+    EXPECT_EQ(key(keys::Microphone), u"mic.monitor");
+    EXPECT_EQ(spokenFrom(), u"av://pulse:mic.monitor");
+
+    window.reset();
+    open();
+    load();
+    EXPECT_EQ(microphones()->currentText(), u"mic.monitor"); // before the server answers
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphones()->currentText() == kMic; }, 5000));
+    EXPECT_EQ(spokenFrom(), u"av://pulse:mic.monitor");
+    sources.list.removeAt(2);
+    microphones()->showPopup(); // asks again
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return microphones()->currentText() == u"mic.monitor（未找到）"; }, 5000));
+    microphones()->hidePopup();
+    EXPECT_EQ(items("组合框_话筒"), QStringList({"系统默认话筒", "USB 话筒", "Monitor of Null Output",
+                                                 "mic.monitor（未找到）"}));
+
+    choose(0);
+    EXPECT_EQ(key(keys::Microphone), u"");
+    EXPECT_EQ(spokenFrom(), u"av://pulse:default");
+    // Written from outside, it is used once the settings are read again.
+    SettingsFile(home.path()).write(keys::Microphone, u"alsa_input.usb-mic");
+    station->reload();
+    EXPECT_EQ(spokenFrom(), u"av://pulse:alsa_input.usb-mic");
+    EXPECT_EQ(microphones()->currentText(), u"USB 话筒");
+}
+
 TEST_F(SettingsPageTest, ANewWeatherSiteIsUsedAtOnce)
 {
     PageServer server;

@@ -145,7 +145,7 @@ void TaskEditorWindow::buildFullPage(QWidget* page)
     m_weatherChoice->addItems({QStringLiteral("不播放"), QStringLiteral("转播放第二条")});
     auto* wizardButton =
         place<QPushButton>(settings, "按钮13", {127, 64, 55, 128}, QStringLiteral("新增向导"));
-    m_full.zones = new ZoneChooser(settings, readZones(m_context.programDir));
+    m_full.zones = new ZoneChooser(settings, readZones(m_context.programDir), kTaskZonesLabel);
     m_full.zones->setGeometry(5, 190, 178, 24);
     place<QLabel>(settings, "标签23", {5, 162, 51, 24}, QStringLiteral("循环次数"));
     m_full.loopCount =

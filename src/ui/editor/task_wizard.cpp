@@ -215,7 +215,7 @@ void TaskWizard::buildSettingsPage(QWidget* page)
     m_limitMinutes = placeDigits(group, "编辑框5", {74, 217, 28, 20}, QStringLiteral("5"), 99);
     m_limitSeconds = placeDigits(group, "编辑框6", {134, 217, 28, 20}, QStringLiteral("0"), 59);
     // As on the full page, which saves the choice with the task.
-    m_zones = new ZoneChooser(group, m_full.zones->zones());
+    m_zones = new ZoneChooser(group, m_full.zones->zones(), kTaskZonesLabel);
     m_zones->setObjectName(QStringLiteral("按钮_分区1"));
     m_zones->setGeometry(5, 190, 178, 24);
     helpText(page, "标签8", {232, 8, 488, 304}, kHelpSettings);

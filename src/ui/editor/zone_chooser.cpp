@@ -5,16 +5,39 @@
 
 namespace quorlin {
 
-ZoneChooser::ZoneChooser(QWidget* parent, std::vector<Zone> zones)
-    : QToolButton(parent), m_zones(std::move(zones))
+ZoneChooser::ZoneChooser(QWidget* parent, std::vector<Zone> zones, QString label)
+    : QToolButton(parent), m_label(std::move(label)), m_zones(std::move(zones))
 {
     setObjectName(QStringLiteral("按钮_分区"));
     setPopupMode(QToolButton::InstantPopup);
     setToolTip(QStringLiteral("这个任务在哪些分区播放"));
-    auto* menu = new QMenu(this);
+    setMenu(new QMenu(this));
+    buildMenu();
+}
+
+void ZoneChooser::setZones(std::vector<Zone> zones)
+{
+    m_zones = std::move(zones);
+    ZoneChoice kept;
+    for (const Zone& zone : m_zones) {
+        if (m_choice.contains(zone.name)) {
+            kept.append(zone.name);
+        }
+    }
+    m_choice = kept;
+    buildMenu();
+}
+
+void ZoneChooser::buildMenu()
+{
+    QMenu* menu = this->menu();
+    menu->clear();
     auto* every = menu->addAction(QStringLiteral("全部分区"));
     every->setObjectName(QStringLiteral("分区_全部"));
-    connect(every, &QAction::triggered, this, [this] { setChoice({}); });
+    connect(every, &QAction::triggered, this, [this] {
+        setChoice({});
+        emit picked();
+    });
     menu->addSeparator();
     for (const Zone& zone : m_zones) {
         auto* action = menu->addAction(zone.name);
@@ -28,9 +51,9 @@ ZoneChooser::ZoneChooser(QWidget* parent, std::vector<Zone> zones)
                 zones.removeAll(name);
             }
             setChoice(zones);
+            emit picked();
         });
     }
-    setMenu(menu);
     setVisible(!m_zones.empty());
     showChoice();
 }
@@ -56,7 +79,7 @@ void ZoneChooser::setChoice(const ZoneChoice& zones)
 
 void ZoneChooser::showChoice()
 {
-    setText(QStringLiteral("分区：") + zonesCaption(m_choice));
+    setText(m_label + zonesCaption(m_choice));
     for (QAction* action : menu()->actions()) {
         if (action->isCheckable()) {
             action->setChecked(m_choice.contains(action->text()));

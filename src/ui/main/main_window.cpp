@@ -8,6 +8,7 @@
 #include "core/settings_keys.h"
 #include "core/timetable_file.h"
 #include "help_manual.h"
+#include "live_control.h"
 #include "location_picker.h"
 #include "main_toolbar.h"
 #include "main_tooltips.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(Station& station, const MainServices& services)
     connectEngine();
     connectCalendar();
     connectEmergency();
+    connectLive();
     // On a small screen (1024 × 768) the window takes what there is; its pages scroll.
     const QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(screen ? fittedOnScreen({50, 50, 1100, 600}, screen->availableGeometry())
@@ -184,7 +186,8 @@ void MainWindow::buildWidgets()
                    kTitle + kTitle + QStringLiteral("正在运行中，暂时不能关机")});
     m_networkSound =
         new NetworkSoundGroup(settings,
-                              {m_settings, m_services.audio, m_dialogs, m_station.sound()});
+                              {m_settings, m_services.audio, m_dialogs, m_station.sound(),
+                               m_services.microphones});
     connect(m_networkSound, &NetworkSoundGroup::zonesRequested, this, &MainWindow::openZones);
     m_calibration = new TimeCalibration(m_settings, m_services.clockSetter, m_dialogs, this);
     connect(m_settingsPage, &SettingsPage::calibrateRequested, m_calibration,
@@ -251,6 +254,7 @@ void MainWindow::buildWidgets()
     m_chooser->raise();
     m_clockLabel->raise();
     m_tempPlay->raise();
+    m_live = new LiveControl(m_station.zones(), this);
 }
 
 void MainWindow::connectEngine()
@@ -315,6 +319,8 @@ void MainWindow::layoutControls()
     m_clockLabel->setGeometry(w - 160, 32, 140, 20);
     m_tempPlay->setGeometry(480, 16, 90, 24);
     m_toolbar->emergencyButton()->setGeometry(580, 4, 130, 47);
+    // Beside the emergency button and clear of the timetable chooser down to 1024 pixels.
+    m_live->setGeometry(716, 4, 84, 47);
     // TW and TH: the tab control's own size.
     const int tw = w - 15;
     const int th = h - 140;

@@ -28,6 +28,7 @@ namespace quorlin {
 
 class AudioOutputs;
 class HistoryWindow;
+class LiveControl;
 class Autostart;
 class ClockSetter;
 class LocationPicker;
@@ -35,6 +36,7 @@ class NetworkSoundGroup;
 class ContextHelp;
 class TimeCalibration;
 class SongDesk;
+class SoundSources;
 class MainToolbar;
 class SettingsPage;
 class ShutdownBlock;
@@ -59,6 +61,7 @@ struct MainServices
     MediaPicker* picker = nullptr;    // null: file dialogs
     QString mpvOptions;               // extra options of the tools window's player
     AudioOutputs* audio = nullptr;    // null: no choice of sound output
+    SoundSources* microphones = nullptr; // null: only the default microphone
 };
 
 // Quorlin's start window: toolbar, status panel, player bar, the pages, the tray icon and the
@@ -132,6 +135,13 @@ private:
     void connectEmergency();
     void toggleEmergency();
     void showEmergency(bool on);
+    // The live announcement's button and zones, and how they read.
+    void connectLive();
+    void toggleLive();
+    void showLive(bool on);
+
+    // Who the history and the other views are told acted, for what is done in this window.
+    static inline const QString kByWindow = QStringLiteral("窗口");
 
     Station& m_station;
     Engine& m_engine;
@@ -147,6 +157,7 @@ private:
     TaskTableModel* m_tasks = nullptr;
     TaskGridWidget* m_grid = nullptr;
     MainToolbar* m_toolbar = nullptr;
+    LiveControl* m_live = nullptr;
     TransportBar* m_transportBar = nullptr;
     QLabel* m_weatherPicture = nullptr;
     QLabel* m_clockLabel = nullptr;

@@ -8,11 +8,6 @@
 #include <QShortcut>
 
 namespace quorlin {
-namespace {
-
-const QString kBy = QStringLiteral("窗口");
-
-} // namespace
 
 void MainWindow::connectEmergency()
 {
@@ -37,9 +32,9 @@ void MainWindow::toggleEmergency()
         return;
     }
     if (stopping) {
-        m_station.emergency().stop(kBy);
+        m_station.emergency().stop(kByWindow);
     } else if (!m_engine.emergency()) {
-        if (const QString why = m_station.emergency().start({}, kBy); !why.isEmpty()) {
+        if (const QString why = m_station.emergency().start({}, kByWindow); !why.isEmpty()) {
             showBalloon(why);
         }
     }

@@ -4,13 +4,16 @@
 #include "core/settings_model.h"
 #include "core/site_address.h"
 #include "platform/audio_outputs.h"
+#include "platform/sound_sources.h"
 #include "schedule/panel_texts.h"
 #include "schedule/sound_router.h"
+#include "station/live_announcement.h"
 #include "ui/common/user_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -45,6 +49,29 @@ private:
     std::function<void()> m_refresh;
 };
 
+// `first` stands for the system's default (""), then what is shown; the chosen device stays
+// chosen and visible when it is not there now (a USB card unplugged), as found or marked.
+void fillDevices(QComboBox* box, const QString& first, const QList<AudioDevice>& shown,
+                 const QList<AudioDevice>& found, const QString& chosen)
+{
+    box->clear();
+    box->addItem(first, QString());
+    for (const AudioDevice& device : shown) {
+        box->addItem(outputCaption(device, shown), device.name);
+        box->setItemData(box->count() - 1, device.name, Qt::ToolTipRole);
+    }
+    int index = box->findData(chosen);
+    if (index < 0) {
+        const auto listed = std::find_if(found.begin(), found.end(),
+                                         [&](const AudioDevice& d) { return d.name == chosen; });
+        box->addItem(listed != found.end() ? listed->description
+                                           : QStringLiteral("%1（未找到）").arg(chosen),
+                     chosen);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
 void markValid(QLineEdit* edit, bool valid, const QString& hint)
 {
     edit->setProperty("valid", valid);
@@ -59,7 +86,7 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
 {
     auto* group = new QGroupBox(QStringLiteral("网络与声音"), page);
     group->setObjectName(QStringLiteral("分组框_网络与声音"));
-    group->setGeometry(9, 266, 605, 150);
+    group->setGeometry(9, 266, 605, 180);
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(4);
     SettingsModel& s = m_edges.settings;
@@ -111,6 +138,19 @@ NetworkSoundGroup::NetworkSoundGroup(QWidget* page, Edges edges)
     grid->addWidget(new QLabel(QStringLiteral("声音输出"), group), 2, 0);
     grid->addLayout(outputRow, 2, 1, 1, 3);
     grid->addWidget(m_trialState, 3, 1, 1, 3);
+    m_microphone = new OutputBox(group, [this] { listMicrophones(); });
+    m_microphone->setObjectName(QStringLiteral("组合框_话筒"));
+    m_microphone->setToolTip(QStringLiteral("实时广播时从哪个话筒讲话"));
+    m_microphone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_microphone, &QComboBox::activated, this, &NetworkSoundGroup::onMicrophoneChosen);
+    grid->addWidget(new QLabel(QStringLiteral("讲话话筒"), group), 4, 0);
+    grid->addWidget(m_microphone, 4, 1, 1, 3);
+}
+
+NetworkSoundGroup::~NetworkSoundGroup()
+{
+    // The question uses the sound sources, which may go right after the window.
+    m_listing.waitForFinished();
 }
 
 void NetworkSoundGroup::addAddress(QWidget* group, const char* name, const QString& placeholder,
@@ -147,6 +187,8 @@ void NetworkSoundGroup::applySettings()
     }
     fillOutputs();
     useOutput(m_edges.settings.audioDevice());
+    fillMicrophones();
+    listMicrophones();
 }
 
 void NetworkSoundGroup::useOutput(const QString& name)
@@ -159,26 +201,49 @@ void NetworkSoundGroup::useOutput(const QString& name)
 
 void NetworkSoundGroup::fillOutputs()
 {
-    const QString chosen = m_edges.settings.audioDevice();
-    m_output->clear();
-    m_output->addItem(QStringLiteral("自动"), QString());
     const QList<AudioDevice> found = m_edges.audio ? m_edges.audio->devices() : QList<AudioDevice>();
-    const QList<AudioDevice> shown = m_allOutputs->isChecked() ? found : realOutputs(found);
-    for (const AudioDevice& device : shown) {
-        m_output->addItem(outputCaption(device, shown), device.name);
-        m_output->setItemData(m_output->count() - 1, device.name, Qt::ToolTipRole);
+    fillDevices(m_output, QStringLiteral("自动"),
+                m_allOutputs->isChecked() ? found : realOutputs(found), found,
+                m_edges.settings.audioDevice());
+}
+
+void NetworkSoundGroup::listMicrophones()
+{
+    if (!m_edges.microphones || m_listing.isRunning()) {
+        return;
     }
-    int index = m_output->findData(chosen);
-    if (index < 0) {
-        // An output that is not there now (a USB card unplugged) stays chosen and visible.
-        const auto listed = std::find_if(found.begin(), found.end(),
-                                         [&](const AudioDevice& d) { return d.name == chosen; });
-        m_output->addItem(listed != found.end() ? listed->description
-                                                : QStringLiteral("%1（未找到）").arg(chosen),
-                          chosen);
-        index = m_output->count() - 1;
+    auto* watcher = new QFutureWatcher<QList<AudioDevice>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (const QList<AudioDevice> found = watcher->result(); found != m_sources) {
+            m_sources = found;
+            fillMicrophones();
+        }
+    });
+    m_listing = QtConcurrent::run([sources = m_edges.microphones] { return sources->sources(); });
+    watcher->setFuture(m_listing);
+}
+
+void NetworkSoundGroup::fillMicrophones()
+{
+    const QString chosen = m_edges.settings.microphone();
+    // Only names the player can be given: the list is the sound server's, not ours.
+    QList<AudioDevice> usable;
+    for (const AudioDevice& source : m_sources.value_or(QList<AudioDevice>())) {
+        if (!LiveAnnouncement::microphoneItem(source.name).isEmpty()) {
+            usable.append(source);
+        }
     }
-    m_output->setCurrentIndex(index);
+    // Until the server answers, the chosen one is not known to be missing.
+    fillDevices(m_microphone, QStringLiteral("系统默认话筒"), usable,
+                m_sources ? usable : QList<AudioDevice>{{chosen, chosen}}, chosen);
+}
+
+void NetworkSoundGroup::onMicrophoneChosen(int index)
+{
+    if (!stored(m_edges.settings.setMicrophone(m_microphone->itemData(index).toString()))) {
+        m_microphone->setCurrentIndex(m_microphone->findData(m_edges.settings.microphone()));
+    }
 }
 
 void NetworkSoundGroup::onOutputChosen(int index)

@@ -2,10 +2,14 @@
 
 #include "schedule/play_request.h"
 
+#include "platform/audio_outputs.h"
+
+#include <QFuture>
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,17 +19,18 @@ class QWidget;
 
 namespace quorlin {
 
-class AudioOutputs;
 class SettingsModel;
+class SoundSources;
 class SoundRouter;
 struct TrialReport;
 class UserDialogs;
 struct WriteResult;
 
 // The group "网络与声音" of the settings page: the weather site, NTP server, time page and help
-// site, and the sound output with a button to try it. A change is stored when the user finishes
-// the edit (Enter or leaving the box) or picks an output; an address that is not valid is marked
-// and not stored. Whoever uses a setting hears of it through SettingsModel::changed.
+// site, the sound output with a button to try it, and the microphone live announcements speak
+// from. A change is stored when the user finishes the edit (Enter or leaving the box) or picks an
+// output or a microphone; an address that is not valid is marked and not stored. Whoever uses a
+// setting hears of it through SettingsModel::changed.
 class NetworkSoundGroup : public QObject
 {
     Q_OBJECT
@@ -37,9 +42,11 @@ public:
         AudioOutputs* audio; // null: the output list holds only "自动"
         UserDialogs& dialogs;
         SoundRouter& sound; // a try-out is a request: a bell stops it
+        SoundSources* microphones; // null: the microphone list holds only the default one
     };
 
     NetworkSoundGroup(QWidget* page, Edges edges);
+    ~NetworkSoundGroup() override;
 
     // The stored values into the boxes, and the outputs found now into the list; an output
     // changed in the settings file from outside is used from now on.
@@ -63,6 +70,10 @@ private:
     void fillOutputs();
     void onOutputChosen(int index);
     void useOutput(const QString& name);
+    // Asks the sound server for its sources off the UI thread; the list follows the answer.
+    void listMicrophones();
+    void fillMicrophones();
+    void onMicrophoneChosen(int index);
     void tryOut();
     void showTrial(const TrialReport& report);
     QString outputLabel(const QString& name) const;
@@ -73,6 +84,9 @@ private:
     QComboBox* m_output = nullptr;
     QCheckBox* m_allOutputs = nullptr;
     QLabel* m_trialState = nullptr;
+    QComboBox* m_microphone = nullptr;
+    std::optional<QList<AudioDevice>> m_sources; // the sound server's last answer, if any yet
+    QFuture<QList<AudioDevice>> m_listing; // the question in flight
     RequestId m_trial = 0;
     QString m_usedOutput; // the output the bells go to now
     QTemporaryDir m_bellDir; // the demo bell, copied out for the player to open

@@ -20,8 +20,9 @@ const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kLine(0x80, 0x80, 0x80);
 const QColor kEmergencyRed(0xb0, 0x00, 0x00);
 constexpr QRect kCountdownCell(270, 25, 125, 50);
-// The notice about the statutory data: the bottom of the message cell, below the message line.
-constexpr QRect kNoticeRow(0, 47, 266, 18);
+// The notices (the live microphone, the statutory data): the bottom of the message cell, below
+// the message line, and above the pages, which cover the panel's last 7 pixels.
+constexpr QRect kNoticeRow(0, 44, 266, 14);
 
 // The panel's layout was made for 宋体 and 黑体 at 96 dpi; other systems take the nearest face.
 QFont panelFont(const QStringList& families, int points)
@@ -149,8 +150,9 @@ void StatusPanelWidget::redrawDay()
     if (model.nextBellTime() > 0) {
         ShowNextTask(model.nextBellTime(), model.nextBellContent());
     }
-    // A day off fills the whole cell with its large text; the notice returns with the next day.
-    if (model.emergency() || model.line() != Line::DayOff) {
+    // A day off fills the whole cell with its large text; the calendar's notice returns with the
+    // next day, a live microphone is told over it.
+    if (model.emergency() || !m_liveNotice.isEmpty() || model.line() != Line::DayOff) {
         drawNoticeRow();
     }
 }
@@ -158,6 +160,17 @@ void StatusPanelWidget::redrawDay()
 void StatusPanelWidget::showCalendarNotice(const QString& notice)
 {
     m_calendarNotice = notice;
+    redrawNoticeRow();
+}
+
+void StatusPanelWidget::showLiveNotice(const QString& notice)
+{
+    m_liveNotice = notice;
+    redrawNoticeRow();
+}
+
+void StatusPanelWidget::redrawNoticeRow()
+{
     if (m_model) {
         redrawDay();
     } else {
@@ -167,7 +180,10 @@ void StatusPanelWidget::showCalendarNotice(const QString& notice)
 
 QString StatusPanelWidget::noticeRowText() const
 {
-    return emergencyOn() ? m_model->emergencyProblem() : m_calendarNotice;
+    if (emergencyOn()) {
+        return m_model->emergencyProblem();
+    }
+    return m_liveNotice.isEmpty() ? m_calendarNotice : m_liveNotice;
 }
 
 // Small and cut to the cell; the whole text is its tooltip (and the calendar's notice is on the

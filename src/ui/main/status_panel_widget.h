@@ -33,6 +33,9 @@ public:
     // What the caretaker should know about the statutory holiday data, "" when nothing: a row
     // of its own under the message line, so that neither hides the other.
     void showCalendarNotice(const QString& notice);
+    // That the microphone is live and where it is heard, "" once it is closed: in the same row,
+    // before the calendar's notice, which waits.
+    void showLiveNotice(const QString& notice);
 
     void DrawPanelFrame();
     void ShowRunState(bool running, bool fromLoad);
@@ -79,9 +82,11 @@ private:
     // The rows below the headers: the message line, the countdown and the next bell.
     void redrawDay();
     // The small row under the message line: the emergency's problem while it is on, else the
-    // notice about the statutory holiday data.
+    // live microphone, else the notice about the statutory holiday data.
     QString noticeRowText() const;
     void drawNoticeRow();
+    // The row again after one of its notices changed; with a model, the day's rows around it.
+    void redrawNoticeRow();
 
     struct Painted
     {
@@ -97,6 +102,7 @@ private:
     QLabel* m_clockLabel = nullptr;
     const StatusModel* m_model = nullptr;
     QString m_calendarNotice;
+    QString m_liveNotice;
 };
 
 } // namespace quorlin
