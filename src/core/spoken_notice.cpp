@@ -22,11 +22,16 @@ QString textPathOf(const QString& wav)
 
 } // namespace
 
+QString spokenFolder(const QString& programDir)
+{
+    return QDir(programDir).filePath(kFolder);
+}
+
 std::optional<SpokenNotice> spokenNoticeOf(const QString& programDir, const QString& path)
 {
     const QFileInfo wav(path);
     if (wav.suffix().compare(u"wav", Qt::CaseInsensitive) != 0 ||
-        QDir::cleanPath(wav.absolutePath()) != QDir::cleanPath(QDir(programDir).filePath(kFolder))) {
+        QDir::cleanPath(wav.absolutePath()) != QDir::cleanPath(spokenFolder(programDir))) {
         return std::nullopt;
     }
     const QFileInfo text(textPathOf(path));
@@ -53,7 +58,7 @@ std::variant<SpokenNotice, QString> keepSpokenNotice(const QString& programDir, 
         QCryptographicHash::hash((kVoice + u'\n' + notice).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16));
-    const QDir folder(QDir(programDir).filePath(kFolder));
+    const QDir folder(spokenFolder(programDir));
     const QString wav = folder.filePath(name + QStringLiteral(".wav"));
     if (!QDir().mkpath(folder.path())) {
         return QStringLiteral("无法创建文件夹 ") + folder.path();

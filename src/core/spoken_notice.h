@@ -22,6 +22,8 @@ struct SpokenNotice
     QString text;
 };
 
+// The folder of the program directory the notices are spoken into.
+QString spokenFolder(const QString& programDir);
 // The notice a media path speaks; none when it is a file of its own.
 std::optional<SpokenNotice> spokenNoticeOf(const QString& programDir, const QString& path);
 // Keeps a notice's text and returns where it is to be spoken; why not when it cannot be kept.

@@ -350,6 +350,12 @@ QString SoundRouter::mediaName(RequestId id) const
     return {};
 }
 
+std::optional<SoundSource> SoundRouter::sourceOf(RequestId id) const
+{
+    const auto found = m_requests.find(id);
+    return found == m_requests.end() ? std::nullopt : std::optional(found->second.source);
+}
+
 QString SoundRouter::lostOutput() const
 {
     QStringList lost;

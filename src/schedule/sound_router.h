@@ -75,6 +75,8 @@ public:
     bool isPlaying() const;
     // Display name of the item the request plays now (in the first of its zones).
     QString mediaName(RequestId id) const;
+    // Who asked for the request; none once it has ended.
+    std::optional<SoundSource> sourceOf(RequestId id) const;
     // The chosen outputs players stand in for with the default one; "" when none.
     QString lostOutput() const;
 

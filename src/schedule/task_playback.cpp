@@ -143,6 +143,18 @@ void TaskPlayback::onRequestEnded()
                                : StatusModel::Line::DayDone);
 }
 
+// What the panel says plays: the voice of a live announcement, a notice's text, else the file.
+QString TaskPlayback::shownName(RequestId request) const
+{
+    if (m_edges.sound.sourceOf(request) == SoundSource::Live) {
+        return QStringLiteral("实时广播");
+    }
+    const QString name = m_edges.sound.mediaName(request);
+    const std::optional<SpokenNotice> spoken =
+        spokenNoticeOf(m_programDir, QDir(spokenFolder(m_programDir)).filePath(name));
+    return spoken ? spokenCaption(spoken->text) : name;
+}
+
 void TaskPlayback::OnPlayStateChange(RequestId request, int newState)
 {
     StatusModel& status = m_edges.status;
@@ -151,7 +163,7 @@ void TaskPlayback::OnPlayStateChange(RequestId request, int newState)
         status.setLine(StatusModel::Line::Paused);
         break;
     case kPlaying:
-        status.setLine(StatusModel::Line::Playing, m_edges.sound.mediaName(request));
+        status.setLine(StatusModel::Line::Playing, shownName(request));
         break;
     default:
         break;

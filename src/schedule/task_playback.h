@@ -68,6 +68,7 @@ public:
     QStringList buildQueue(const QString& pathList);
 
 private:
+    QString shownName(RequestId request) const;
     // What a task plays: its queue, and the items and passes the player gets.
     struct Playlist
     {
