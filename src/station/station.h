@@ -121,6 +121,9 @@ public:
     void stopEmergency(const QString& by) override { m_emergency.stop(by); }
     // Live announcements from the machine's microphone.
     LiveAnnouncement& live() { return m_live; }
+    QString startLive(const QStringList& zones, const QString& item, const QString& by,
+                      std::function<void(const QString& how)> ended) override;
+    void stopLive(const QString& by) override;
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
     // Null before start.
@@ -185,6 +188,7 @@ private:
     Engine m_engine;
     EmergencyBroadcast m_emergency;
     LiveAnnouncement m_live;
+    std::function<void(const QString&)> m_pageLiveEnded; // set while the page speaks
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;
     // The timetable chosen (the calendar may put another in use for a day); its file is watched.
