@@ -63,7 +63,7 @@ private:
     quint64 m_session = 0;
     QPointer<QTcpSocket> m_handshaking;
     QWebSocket* m_socket = nullptr;
-    QTimer m_deadline; // opening, then the stall
+    QTimer m_deadline{this}; // opening, then the stall
     // How fast sound may come: on average no faster than it plays, with a burst after a pause
     // on the network.
     QElapsedTimer m_since;
