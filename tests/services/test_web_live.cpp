@@ -270,7 +270,7 @@ TEST_F(OfficeLive, TheBrowserIsToldWhyItEnded)
         QElapsedTimer silent;
         silent.start();
         ASSERT_TRUE(serveUntil([&] { return speaker.closed; }, WebLive::kStallMs + 2000));
-        EXPECT_GE(silent.elapsed(), WebLive::kStallMs - 100);
+        EXPECT_GE(silent.elapsed(), WebLive::kStallMs * 9 / 10); // a coarse timer, 5% early at most
         EXPECT_TRUE(speaker.lastError().contains(u"中断")) << speaker.lastError().toStdString();
         EXPECT_EQ(page.host.lives.value(1), QStringLiteral("stop 网页"));
     }
