@@ -111,10 +111,13 @@ bool isOutputFailure(const mpv_event& event)
 QString MpvHandle::loadFile(const QString& url, const char* flags)
 {
     QByteArray urlBytes = url.toUtf8();
-    // A live source (the microphone) has no streams to probe: probing it waits for seconds of
-    // sound before the first is heard. Its own, shorter output buffer also makes the output
-    // start afresh after the chime, instead of queueing the voice behind it (175 ms later).
-    const bool live = url.startsWith(QStringLiteral("av://"));
+    // A live source (the microphone, the office page's stream on a local socket) has no streams
+    // to probe: probing waits for seconds of sound before the first is heard. After a gap in the
+    // sound it plays on as it comes instead of pausing to gather a second of it first. Its own
+    // output of 50 ms instead of 200 also makes the output start afresh after the chime instead
+    // of queueing the voice behind it (the page's voice reached the speaker in 396 ms, now 114;
+    // the microphone's in 378, now about 100).
+    const bool live = url.startsWith(QStringLiteral("av://")) || url.startsWith(QStringLiteral("unix://"));
     mpv_node values[4];
     const char* keys[4] = {"name", "url", "flags", "options"};
     values[0].format = MPV_FORMAT_STRING;
@@ -124,7 +127,7 @@ QString MpvHandle::loadFile(const QString& url, const char* flags)
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = const_cast<char*>(flags);
     values[3].format = MPV_FORMAT_STRING;
-    values[3].u.string = const_cast<char*>("demuxer-lavf-probe-info=nostreams,audio-buffer=0.1");
+    values[3].u.string = const_cast<char*>("demuxer-lavf-probe-info=nostreams,cache-pause=no,audio-buffer=0.05");
     mpv_node_list list{live ? 4 : 3, values, const_cast<char**>(keys)};
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;

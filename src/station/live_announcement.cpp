@@ -19,7 +19,7 @@ LiveAnnouncement::LiveAnnouncement(QString programDir, SoundRouter& sound, const
                 if (id == 0 || id != m_request) {
                     return;
                 }
-                m_failure = item.startsWith(u"av://")
+                m_failure = item == m_item
                                 ? QStringLiteral("无法打开话筒：") + reason
                                 : (zone.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, zone));
                 qCWarning(logCore).noquote() << "Live announcement:" << m_failure << item;
@@ -48,12 +48,12 @@ QString LiveAnnouncement::microphoneItem(const QString& source)
     return name.match(source).hasMatch() ? QStringLiteral("av://pulse:") + source : QString();
 }
 
-QString LiveAnnouncement::start(const QStringList& zones, const QString& by)
+QString LiveAnnouncement::start(const QStringList& zones, const QString& by, const QString& item)
 {
     if (speaking()) {
         return QStringLiteral("正在讲话");
     }
-    const QString microphone = microphoneItem(m_microphone);
+    const QString microphone = item.isEmpty() ? microphoneItem(m_microphone) : item;
     if (microphone.isEmpty()) {
         return QStringLiteral("话筒的名称不对：") + m_microphone;
     }
@@ -62,6 +62,7 @@ QString LiveAnnouncement::start(const QStringList& zones, const QString& by)
     }
     const QString chime = schoolSound(m_programDir, QStringLiteral("广播提示音"), &chimeWav);
     m_failure.clear();
+    m_item = microphone;
     m_by = by;
     m_zones = zones;
     m_since = m_clock.now();

@@ -11,8 +11,8 @@ namespace quorlin {
 class Clock;
 class SoundRouter;
 
-// A live announcement: the chime, then the machine's microphone played into the zones chosen,
-// until stopped. It ranks above the bells, so a bell due meanwhile in those zones is skipped;
+// A live announcement: the chime, then the machine's microphone (or the sound the office page
+// sends) played into the zones chosen, until stopped. It ranks above the bells, so a bell due meanwhile in those zones is skipped;
 // an emergency cuts it. UI thread only.
 class LiveAnnouncement : public QObject
 {
@@ -24,9 +24,10 @@ public:
 
     // The sound server's source the microphone is ("" = its default one).
     void setMicrophone(const QString& source) { m_microphone = source; }
-    // Starts speaking into `zones` (none = every zone); `by` is who speaks (窗口, 网页). Returns
-    // why not, in the user's words ("" when it started).
-    QString start(const QStringList& zones, const QString& by);
+    // Starts speaking into `zones` (none = every zone); `by` is who speaks (窗口, 网页). `item` is
+    // what the player plays after the chime; none = the microphone. Returns why not, in the
+    // user's words ("" when it started).
+    QString start(const QStringList& zones, const QString& by, const QString& item = {});
     void stop(const QString& by);
     bool speaking() const { return m_request != 0; }
     const QStringList& zones() const { return m_zones; }
@@ -48,6 +49,7 @@ private:
     const Clock& m_clock;
     QString m_microphone;
     RequestId m_request = 0;
+    QString m_item; // what is spoken through
     QString m_by;
     QStringList m_zones;
     QDateTime m_since;

@@ -13,6 +13,8 @@
 #include "services/history/history_store.h"
 #include "services/web/web_service.h"
 
+#include <utility>
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -66,6 +68,9 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
             });
     connect(&m_live, &LiveAnnouncement::ended, this,
             [this](const QString& by, int seconds, const QString& how) {
+                if (auto told = std::exchange(m_pageLiveEnded, nullptr)) {
+                    told(how);
+                }
                 if (m_recorder) {
                     m_recorder->recordEvent(
                         HistoryKind::LiveEnded,
@@ -79,6 +84,24 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
 }
 
 Station::~Station() = default;
+
+QString Station::startLive(const QStringList& zones, const QString& item, const QString& by,
+                           std::function<void(const QString& how)> ended)
+{
+    const QString refused = m_live.start(zones, by, item);
+    if (refused.isEmpty()) {
+        m_pageLiveEnded = std::move(ended);
+    }
+    return refused;
+}
+
+void Station::stopLive(const QString& by)
+{
+    // Only the page's own: one the window started since is not the page's to stop.
+    if (m_pageLiveEnded) {
+        m_live.stop(by);
+    }
+}
 
 QString Station::setUpZones(PlayerMaker makePlayer)
 {

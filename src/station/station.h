@@ -128,6 +128,9 @@ public:
         m_emergency.setSpeech(render);
         m_notices.setSpeech(render);
     }
+    QString startLive(const QStringList& zones, const QString& item, const QString& by,
+                      std::function<void(const QString& how)> ended) override;
+    void stopLive(const QString& by) override;
     SettingsModel& settings() { return m_settings; }
     WeatherService& weather() { return m_weather; }
     // Null before start.
@@ -193,6 +196,7 @@ private:
     EmergencyBroadcast m_emergency;
     LiveAnnouncement m_live;
     SpokenNotices m_notices;
+    std::function<void(const QString&)> m_pageLiveEnded; // set while the page speaks
     HolidayWatch m_holidays;
     HalfSecondTimer m_timer;
     // The timetable chosen (the calendar may put another in use for a day); its file is watched.

@@ -25,6 +25,19 @@ struct OneTimetable : WebHost
         return emergencyRefusal;
     }
     void stopEmergency(const QString& by) override { emergencies.append("stop " + by); }
+    QStringList lives;    // "start ITEM by ZONES", "stop by"
+    QString liveRefusal;  // why a start is refused
+    std::function<void(const QString&)> liveEnded;
+    QString startLive(const QStringList& zones, const QString& item, const QString& by,
+                      std::function<void(const QString& how)> ended) override
+    {
+        lives.append(QStringLiteral("start %1 %2 %3").arg(item, by, zones.join(u',')));
+        if (liveRefusal.isEmpty()) {
+            liveEnded = std::move(ended);
+        }
+        return liveRefusal;
+    }
+    void stopLive(const QString& by) override { lives.append("stop " + by); }
 };
 
 } // namespace quorlin::test

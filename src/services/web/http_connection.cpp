@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 namespace quorlin {
 namespace {
 
@@ -44,6 +46,11 @@ void HttpResponder::operator()(const HttpResponse& response) const
     if (m_connection) {
         m_connection->answer(m_serial, response);
     }
+}
+
+QTcpSocket* HttpResponder::takeSocket() const
+{
+    return m_connection ? m_connection->takeSocket(m_serial) : nullptr;
 }
 
 HttpConnection::HttpConnection(QTcpSocket* socket, Handler handler, QObject* parent)
@@ -120,10 +127,58 @@ void HttpConnection::finishClose()
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
+QTcpSocket* HttpConnection::takeSocket(quint64 serial)
+{
+    if (m_dropped || serial != m_serial || m_upgradeHead == 0) {
+        return nullptr;
+    }
+    m_dropped = true;
+    m_deadline.stop();
+    m_socket->disconnect(this);
+    m_socket->setParent(nullptr);
+    emit closed(this);
+    return m_socket;
+}
+
+// The first request of a connection may ask to become a WebSocket. Its head is peeked, not read,
+// so the socket can be handed on with the request still in it; it waits for the head within the
+// request's time. Returns false when the bytes are to be read as an ordinary request.
+bool HttpConnection::peekUpgrade()
+{
+    const QByteArray peeked = m_socket->peek(HttpRequestReader::kMaxHeaderBytes);
+    const qsizetype end = peeked.indexOf("\r\n\r\n");
+    if (end < 0 && peeked.size() < HttpRequestReader::kMaxHeaderBytes) {
+        return true;
+    }
+    m_peeked = true;
+    HttpRequestReader reader;
+    QByteArray head = peeked.left(end + 4);
+    if (end < 0 || reader.read(head) != HttpRequestReader::Result::Ready) {
+        return false; // refused, or a body follows: read as usual
+    }
+    HttpRequest request = reader.take();
+    if (request.method != "GET" ||
+        request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    request.peer = m_peer;
+    request.upgrade = true;
+    m_upgradeHead = end + 4;
+    m_keepAlive = false;
+    m_serial = ++m_lastSerial;
+    m_waitingSince.invalidate();
+    m_deadline.start(kAnswerMs);
+    m_handler(request, HttpResponder(this, m_serial));
+    return true;
+}
+
 void HttpConnection::readRequests()
 {
     if (m_closing) {
         m_socket->readAll();
+        return;
+    }
+    if (!m_peeked && m_serial == 0 && peekUpgrade()) {
         return;
     }
     // One request at a time, and none while earlier answers wait for a client that does not read.
@@ -171,6 +226,9 @@ void HttpConnection::answer(quint64 serial, const HttpResponse& response, bool c
         return;
     }
     close = close || !m_keepAlive;
+    if (m_upgradeHead > 0) {
+        m_socket->skip(std::exchange(m_upgradeHead, 0)); // a refused upgrade: its head is read now
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
                       "\r\nContent-Length: " + QByteArray::number(response.body.size()) +

@@ -52,6 +52,8 @@ signals:
 private:
     friend class HttpResponder;
     void answer(quint64 serial, const HttpResponse& response, bool close = false);
+    QTcpSocket* takeSocket(quint64 serial);
+    bool peekUpgrade();
     void readRequests();
     void written();
     void finishClose();
@@ -70,6 +72,8 @@ private:
     bool m_keepAlive = true;
     bool m_closing = false; // the last answer said "close"
     bool m_dropped = false;
+    bool m_peeked = false;      // the first request's head has been looked at
+    qsizetype m_upgradeHead = 0; // bytes of an upgrade request's head left unread
     quint64 m_serial = 0; // of the request being answered; 0 when none
     quint64 m_lastSerial = 0;
 };
@@ -85,6 +89,9 @@ public:
     {
     }
     void operator()(const HttpResponse& response) const;
+    // For a request with `upgrade`: the socket, its request unread, for another protocol to
+    // take on; the connection is then gone. Null when it closed meanwhile.
+    QTcpSocket* takeSocket() const;
 
 private:
     QPointer<HttpConnection> m_connection;

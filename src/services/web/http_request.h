@@ -19,6 +19,9 @@ struct HttpRequest
     QByteArray body;
     QHostAddress peer;
     bool keepAlive = true;
+    // It asks to become a WebSocket and its bytes are still unread: the answer either takes the
+    // socket (HttpResponder::takeSocket) or refuses it as any request.
+    bool upgrade = false;
 
     // A header by name, whatever its letter case; empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -9,6 +9,7 @@
 #include "web_commands.h"
 #include "web_snapshot.h"
 #include "web_status.h"
+#include "web_zones.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,35 +56,6 @@ QDate dateField(const QJsonObject& object, const QString& key)
 // The longest text the station speaks after the alarm.
 
 const QString kNotADate = QStringLiteral("date 应为 YYYY-MM-DD 格式的日期");
-
-// The zones a play request names in "zones", bounded as the page could ever send them. None, or
-// an empty list, leaves the task its own zones; whether they are the school's is checked where
-// the bells play.
-std::variant<std::optional<ZoneChoice>, ApiReply> zonesField(const QJsonObject& request)
-{
-    constexpr qsizetype kMostZones = 64;
-    constexpr qsizetype kLongestName = 64;
-    const QJsonValue value = request.value(QStringLiteral("zones"));
-    if (value.isUndefined()) {
-        return std::nullopt;
-    }
-    if (!value.isArray()) {
-        return badRequest(QStringLiteral("zones 应为分区名称的列表"));
-    }
-    const QJsonArray names = value.toArray();
-    if (names.size() > kMostZones) {
-        return badRequest(QStringLiteral("zones 至多列出 %1 个分区").arg(kMostZones));
-    }
-    ZoneChoice zones;
-    for (const QJsonValue name : names) {
-        if (!name.isString() || name.toString().size() > kLongestName) {
-            return badRequest(
-                QStringLiteral("zones 的每一项应为分区名称，至多 %1 字").arg(kLongestName));
-        }
-        zones.append(name.toString());
-    }
-    return zones.isEmpty() ? std::nullopt : std::optional(zones);
-}
 
 QJsonObject entryJson(const CalendarEntry& e)
 {

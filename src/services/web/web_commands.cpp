@@ -42,13 +42,20 @@ ApiReply WebCommands::play(int task, const QString& taskId, const std::optional<
     return playNow(task, zones);
 }
 
+// Checked here against the zones the bells play on, which the window may have changed since the
+// page was shown.
+std::optional<ApiReply> WebCommands::notTheSchools(const ZoneChoice& zones) const
+{
+    if (const QString unknown = unknownZone(zones, m_host.zones()); !unknown.isEmpty()) {
+        return apiError(400, QStringLiteral("没有名为“%1”的分区").arg(unknown));
+    }
+    return std::nullopt;
+}
+
 ApiReply WebCommands::playNow(int task, const std::optional<ZoneChoice>& zones)
 {
-    // Checked here against the zones the bells play on, which the window may have changed since
-    // the page was shown.
-    if (const QString unknown = unknownZone(zones.value_or(ZoneChoice()), m_host.zones());
-        !unknown.isEmpty()) {
-        return apiError(400, QStringLiteral("没有名为“%1”的分区").arg(unknown));
+    if (auto refused = notTheSchools(zones.value_or(ZoneChoice()))) {
+        return *refused;
     }
     if (const QString held = m_engine.playNow(task, SoundSource::Web, zones); !held.isEmpty()) {
         return apiError(409, held + QStringLiteral("，不能播放"));
@@ -112,6 +119,25 @@ ApiReply WebCommands::startEmergency(const QString& text)
 ApiReply WebCommands::stopEmergency()
 {
     m_host.stopEmergency(kByPage);
+    return done(apiOk());
+}
+
+ApiReply WebCommands::startLive(const ZoneChoice& zones, const QString& item,
+                                std::function<void(const QString& how)> ended)
+{
+    if (auto refused = notTheSchools(zones)) {
+        return *refused;
+    }
+    if (const QString refused = m_host.startLive(zones, item, kByPage, std::move(ended));
+        !refused.isEmpty()) {
+        return apiError(409, refused);
+    }
+    return done(apiOk());
+}
+
+ApiReply WebCommands::stopLive()
+{
+    m_host.stopLive(kByPage);
     return done(apiOk());
 }
 

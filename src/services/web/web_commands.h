@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace quorlin {
@@ -37,9 +38,16 @@ public:
     ApiReply setCalendar(const DayCalendar& calendar);
     ApiReply startEmergency(const QString& text);
     ApiReply stopEmergency();
+    // Speaks `item` (the page's stream) into `zones`, each of them one of the school's; `ended`
+    // is called on this thread once it ends.
+    ApiReply startLive(const ZoneChoice& zones, const QString& item,
+                       std::function<void(const QString& how)> ended);
+    ApiReply stopLive();
 
 private:
     ApiReply done(ApiReply reply);
+    // Why these zones cannot be chosen: one is not the school's.
+    std::optional<ApiReply> notTheSchools(const ZoneChoice& zones) const;
     // Plays a task that is there, in those zones when they are the school's.
     ApiReply playNow(int task, const std::optional<ZoneChoice>& zones);
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace quorlin {
@@ -34,6 +35,13 @@ public:
     // until stopped. Returns why it did not start, "" when it did.
     virtual QString startEmergency(const QString& text, const QString& by) = 0;
     virtual void stopEmergency(const QString& by) = 0;
+    // A live announcement of the sound the page sends: the chime, then `item` played into
+    // `zones` (none = every zone) until stopped. `ended` is called once it ends, on this thread,
+    // with who stopped it or why it failed. Returns why it did not start, "" when it did.
+    virtual QString startLive(const QStringList& zones, const QString& item, const QString& by,
+                              std::function<void(const QString& how)> ended) = 0;
+    // Stops the announcement the page started, if it still speaks.
+    virtual void stopLive(const QString& by) = 0;
 };
 
 } // namespace quorlin

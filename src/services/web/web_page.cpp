@@ -15,6 +15,8 @@ std::optional<PageFile> pageFile(const QString& path)
         {u"/", ":/web/index.html", "text/html; charset=utf-8"},
         {u"/app.js", ":/web/app.js", "text/javascript; charset=utf-8"},
         {u"/style.css", ":/web/style.css", "text/css; charset=utf-8"},
+        {u"/live.js", ":/web/live.js", "text/javascript; charset=utf-8"},
+        {u"/live-worklet.js", ":/web/live-worklet.js", "text/javascript; charset=utf-8"},
     };
     for (const auto& file : kFiles) {
         if (path == file.path) {

@@ -82,15 +82,11 @@ WebServer::WebServer(const WebSnapshot& snapshot, const HistoryStore& history,
 {
     m_uptime.start();
     m_passwordChecks->setMaxThreadCount(1);
-    m_mailbox->server = this;
 }
 
 WebServer::~WebServer()
 {
-    {
-        const QMutexLocker lock(&m_mailbox->mutex);
-        m_mailbox->server = nullptr;
-    }
+    m_mailbox->close();
     m_passwordChecks->clear();
     // A check at low priority on a busy machine may take seconds: the program does not wait for
     // it to end, the check ends with the program.
@@ -172,6 +168,9 @@ quint16 WebServer::port() const
 
 void WebServer::handle(const HttpRequest& request, const HttpResponder& respond)
 {
+    if (request.upgrade) {
+        return live(request, respond);
+    }
     answer(request, [respond](const HttpResponse& response) {
         respond(withSafetyHeaders(response));
     });
@@ -222,12 +221,7 @@ void WebServer::login(const HttpRequest& request, const Respond& respond)
     m_passwordChecks->start([mailbox = m_mailbox, typed, stored, from, now, respond] {
         lowerThisThreadPriority(kPasswordCheckNice);
         const bool matched = !stored.isEmpty() && passwordMatches(typed, stored);
-        const QMutexLocker lock(&mailbox->mutex);
-        if (WebServer* server = mailbox->server) {
-            QMetaObject::invokeMethod(
-                server, [=] { server->finishLogin(from, now, matched, respond); },
-                Qt::QueuedConnection);
-        }
+        mailbox->post([=](WebServer& server) { server.finishLogin(from, now, matched, respond); });
     });
 }
 
@@ -277,18 +271,52 @@ void WebServer::api(const HttpRequest& request, const QString& path, const Respo
     if (auto* reply = std::get_if<ApiReply>(&answer)) {
         return respond(json(*reply));
     }
-    callEngine(std::get<WebApi::EngineCall>(std::move(answer)), respond);
+    callEngine(std::get<WebApi::EngineCall>(std::move(answer)),
+               [respond](const ApiReply& reply) { respond(json(reply)); });
+}
+
+// The live announcement's WebSocket: a browser keeps no page from opening one to another site,
+// so besides the session and its token (in the address, as a WebSocket has no headers of the
+// page's own) it must come from this page.
+void WebServer::live(const HttpRequest& request, const HttpResponder& respond)
+{
+    const auto refuse = [&](int status, const QString& why) {
+        m_refusals.note(request.peer, QStringLiteral("live announcement refused (%1)").arg(status));
+        respond(withSafetyHeaders(json(apiError(status, why))));
+    };
+    if (request.path != u"/api/live") {
+        return refuse(404, QStringLiteral("没有这个页面"));
+    }
+    const auto session = m_sessions.find(cookie(request, kCookieName), m_uptime.elapsed());
+    if (!session) {
+        return refuse(401, QStringLiteral("请先登录"));
+    }
+    const QByteArray origin = (m_tls ? "https://" : "http://") + request.header("Host");
+    if (request.header("Host").isEmpty() ||
+        request.header("Origin").compare(origin, Qt::CaseInsensitive) != 0) {
+        return refuse(403, QStringLiteral("只接受本页面发起的讲话"));
+    }
+    const QByteArray token = request.query.queryItemValue(QStringLiteral("csrf")).toLatin1();
+    if (!equalInConstantTime(token, session->csrf)) {
+        return refuse(403, QStringLiteral("缺少或错误的 csrf"));
+    }
+    if (m_live.busy()) {
+        return refuse(409, QStringLiteral("另一台设备正在讲话"));
+    }
+    if (QTcpSocket* socket = respond.takeSocket()) {
+        m_live.take(socket);
+    }
 }
 
 // The engine's thread runs the call between two bells' ticks; the answer comes back here. The
 // commands outlive this server's thread, and this server outlives every call it has made.
-void WebServer::callEngine(WebApi::EngineCall call, const Respond& respond)
+void WebServer::callEngine(WebApi::EngineCall call, WebLive::Reply reply)
 {
     QMetaObject::invokeMethod(
         &m_commands,
-        [this, call = std::move(call), respond] {
-            const ApiReply reply = call(m_commands);
-            QMetaObject::invokeMethod(this, [respond, reply] { respond(json(reply)); },
+        [this, call = std::move(call), reply = std::move(reply)] {
+            const ApiReply answer = call(m_commands);
+            QMetaObject::invokeMethod(this, [reply, answer] { reply(answer); },
                                       Qt::QueuedConnection);
         },
         Qt::QueuedConnection);

@@ -2,11 +2,12 @@
 
 #include "http_server.h"
 #include "web_api.h"
+#include "web_live.h"
+#include "web_mailbox.h"
 #include "web_refusals.h"
 #include "web_sessions.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThreadPool>
 
 #include <memory>
@@ -18,7 +19,7 @@ class WebCommands;
 class WebSnapshot;
 
 // The office web page on its own thread: the page itself, login and logout, and the JSON API
-// behind a session cookie and a CSRF token. It reads the engine only through the snapshot and
+// and the live announcement's WebSocket behind a session cookie and a CSRF token. It reads the engine only through the snapshot and
 // reaches it only by queued calls to the commands, so no request, however many or however slow,
 // can hold the thread that rings the bells. Passwords are checked one at a time on a worker of
 // low priority.
@@ -49,7 +50,8 @@ private:
     void finishLogin(const QString& from, qint64 attemptMs, bool matched,
                      const Respond& respond);
     void api(const HttpRequest& request, const QString& path, const Respond& respond);
-    void callEngine(WebApi::EngineCall call, const Respond& respond);
+    void live(const HttpRequest& request, const HttpResponder& respond);
+    void callEngine(WebApi::EngineCall call, WebLive::Reply reply);
     QString refuse(const QString& why);
 
     QString m_programDir;
@@ -58,15 +60,13 @@ private:
     WebSessions m_sessions;
     KnownDevices m_devices;
     LoginLimiter m_limiter;
-    WebRefusals m_refusals{this}; // a child, so it moves to the page's thread
-    // Where a password check's result goes. Closed when the server goes, so a check still running
-    // then drops its result instead of reaching a server that is gone.
-    struct LoginMailbox
-    {
-        QMutex mutex;
-        WebServer* server = nullptr;
-    };
-    std::shared_ptr<LoginMailbox> m_mailbox = std::make_shared<LoginMailbox>();
+    WebRefusals m_refusals{this}; // children, so they move to the page's thread
+    WebLive m_live{[this](WebApi::EngineCall call, WebLive::Reply reply) {
+                       callEngine(std::move(call), std::move(reply));
+                   },
+                   this};
+    // Where a password check's result goes.
+    std::shared_ptr<Mailbox<WebServer>> m_mailbox = Mailbox<WebServer>::of(this);
     std::unique_ptr<QThreadPool> m_passwordChecks = std::make_unique<QThreadPool>();
     QElapsedTimer m_uptime; // the sessions' and the login limit's clock
     HttpServer* m_http = nullptr;

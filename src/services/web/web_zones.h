@@ -2,9 +2,12 @@
 
 #include "core/zones.h"
 #include "services/speakers/snapcast_status.h"
+#include "web_reply.h"
 
 #include <QJsonArray>
 
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace quorlin {
@@ -17,5 +20,9 @@ QJsonArray zonesStatus(const std::vector<Zone>& zones, const std::vector<ZoneLin
 
 // The first of the names that is none of the school's zones; "" when each one is.
 QString unknownZone(const ZoneChoice& names, const std::vector<Zone>& zones);
+
+// The zones a request names in "zones", bounded as the page could ever send them; none for
+// none or an empty list. Whether they are the school's is checked where the sound plays.
+std::variant<std::optional<ZoneChoice>, ApiReply> zonesField(const QJsonObject& request);
 
 } // namespace quorlin

@@ -122,7 +122,7 @@ function closeEmergencyConfirm() {
 
 // The zones a task is played in now; none ticked plays it in its own.
 function chosenZones() {
-  return [...$('play-zones').querySelectorAll('input:checked')].map((box) => box.value);
+  return tickedZones($('play-zones'));
 }
 
 // The school's zones with their outputs, and a tick box for each beside 立即播放; a school
@@ -131,12 +131,19 @@ function showZones(zones) {
   const key = JSON.stringify(zones);
   if (key === zonesShown) return;
   zonesShown = key;
-  $('zones').hidden = $('play-zones').hidden = !zones.length;
+  $('zones').hidden = !zones.length;
   fillList($('zone-list'), zones, (li, zone) => {
     li.append(span('name', zone.name), span('output', zone.output || '系统默认输出'));
     if (zone.terminals) li.append(terminalsLine(zone));
   });
-  const ticked = new Set(chosenZones());
+  zoneBoxes($('play-zones'), zones);
+  zoneBoxes($('live-zones'), zones);
+}
+
+// A tick box for each zone in the fieldset, keeping what is ticked.
+function zoneBoxes(fieldset, zones) {
+  fieldset.hidden = !zones.length;
+  const ticked = new Set(tickedZones(fieldset));
   const boxes = zones.map((zone) => {
     const label = document.createElement('label');
     const box = document.createElement('input');
@@ -146,7 +153,11 @@ function showZones(zones) {
     label.append(box, zone.name);
     return label;
   });
-  $('play-zones').replaceChildren($('play-zones').querySelector('legend'), ...boxes);
+  fieldset.replaceChildren(fieldset.querySelector('legend'), ...boxes);
+}
+
+function tickedZones(fieldset) {
+  return [...fieldset.querySelectorAll('input:checked')].map((box) => box.value);
 }
 
 // A networked zone's speaker boxes, each online or not with when it was last seen, and why the
