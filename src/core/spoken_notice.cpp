@@ -14,6 +14,7 @@ namespace {
 const QString kFolder = QStringLiteral("朗读");
 const QString kVoice = QStringLiteral("xiaoyan"); // the speech page's default voice
 constexpr qint64 kLargestText = 16 * 1024;
+constexpr int kNameWords = 10;
 
 QString textPathOf(const QString& wav)
 {
@@ -54,10 +55,20 @@ std::variant<SpokenNotice, QString> keepSpokenNotice(const QString& programDir, 
     if (notice.size() > kSpokenTextLimit) {
         return QStringLiteral("朗读的文字不能超过 %1 个字").arg(kSpokenTextLimit);
     }
-    const QString name = QString::fromLatin1(
-        QCryptographicHash::hash((kVoice + u'\n' + notice).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16));
+    // Its first words make the name readable where the file's name is shown (the task grid,
+    // the history); the hash keeps two notices with those words apart.
+    QString words;
+    for (const QChar c : notice) {
+        if (c.isLetterOrNumber() && words.size() < kNameWords) {
+            words.append(c);
+        }
+    }
+    const QString name =
+        words + u'-' +
+        QString::fromLatin1(
+            QCryptographicHash::hash((kVoice + u'\n' + notice).toUtf8(), QCryptographicHash::Sha1)
+                .toHex()
+                .left(12));
     const QDir folder(spokenFolder(programDir));
     const QString wav = folder.filePath(name + QStringLiteral(".wav"));
     if (!QDir().mkpath(folder.path())) {

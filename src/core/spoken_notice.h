@@ -12,8 +12,8 @@ namespace quorlin {
 
 // A notice a task speaks at its second. The timetable names the WAV file it is spoken into,
 // 朗读/<name>.wav in the program directory, so the record keeps a file path any copy can play;
-// its text is kept beside it in 朗读/<name>.txt. The name comes from the text and the voice,
-// so the same notice is spoken once.
+// its text is kept beside it in 朗读/<name>.txt. The name is the text's first words and a hash
+// of the text and the voice, so the same notice is spoken once.
 constexpr qsizetype kSpokenTextLimit = 500; // characters
 
 struct SpokenNotice

@@ -738,7 +738,7 @@ TEST_F(TaskEditorTest, ASpokenNoticeIsSavedAsItsFileAndShownAsItsText)
     EXPECT_EQ(column("高级表格_音乐", 1), QStringList{"朗读：请各班班主任到会议室开会"});
     press("按钮2");
     const QString text = TimetableFile(home.filePath("春季作息表.INI")).readText().text;
-    const QRegularExpression stored("路径=<path>\\\\朗读\\\\([0-9a-f]{16})\\.wav<pathend>顺序<mode>");
+    const QRegularExpression stored("路径=<path>\\\\朗读\\\\(请各班班主任到会议室-[0-9a-f]{12})\\.wav<pathend>顺序<mode>");
     const QRegularExpressionMatch match = stored.match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     EXPECT_EQ(decodeStored(readBytes(home.filePath("朗读/" + match.captured(1) + ".txt"))).text,
