@@ -55,16 +55,27 @@ def wait_for_line(process, text, seconds=15):
     raise AssertionError("no line with {!r} in:\n{}".format(text, seen))
 
 
+def open_chromium(profile, arguments):
+    """Debian's headless Chromium under its chromedriver, with a profile of its own. The sandbox
+    is left off only for root, where Chromium will not start with it."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    sandbox = ["--no-sandbox"] if hasattr(os, "geteuid") and os.geteuid() == 0 else []
+    for argument in ["--headless=new", "--disable-dev-shm-usage", "--user-data-dir=" + profile,
+                     *sandbox, *arguments]:
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
 def main():
     program = sys.argv[1]
     screenshot = sys.argv[2] if len(sys.argv) > 2 else None
-    chromium = shutil.which("chromium")
-    driver_path = shutil.which("chromedriver")
-    if not chromium or not driver_path:
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
         print("SKIPPED: Debian's chromium and chromium-driver are not installed")
         return SKIPPED
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support import expected_conditions as shown
     from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -79,12 +90,7 @@ def main():
                                    env=env)
         try:
             wait_for_line(quorlin, "网页遥控已开启")
-            options = webdriver.ChromeOptions()
-            options.binary_location = chromium
-            for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                             "--window-size=500,900", "--user-data-dir=" + profile):
-                options.add_argument(argument)
-            browser = webdriver.Chrome(service=Service(driver_path), options=options)
+            browser = open_chromium(profile, ["--window-size=500,900"])
             # A phone's screen: Chromium's own window is never narrower than 500 px.
             browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": 360, "height": 740, "deviceScaleFactor": 1, "mobile": False})

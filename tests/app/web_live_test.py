@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from web_browser_test import PASSWORD, ZONES, fetch_json, wait_for_line
+from web_browser_test import PASSWORD, ZONES, fetch_json, open_chromium, wait_for_line
 from web_home import free_port, make_home
 
 SKIPPED = 77
@@ -20,13 +20,9 @@ SKIPPED = 77
 
 def main():
     program = sys.argv[1]
-    chromium = shutil.which("chromium")
-    driver_path = shutil.which("chromedriver")
-    if not chromium or not driver_path:
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
         print("SKIPPED: Debian's chromium and chromium-driver are not installed")
         return SKIPPED
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support import expected_conditions as shown
     from selenium.webdriver.support.ui import WebDriverWait
@@ -40,14 +36,9 @@ def main():
                                    env=env)
         try:
             wait_for_line(quorlin, "网页遥控已开启")
-            options = webdriver.ChromeOptions()
-            options.binary_location = chromium
-            for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                             "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-                             "--autoplay-policy=no-user-gesture-required",
-                             "--user-data-dir=" + profile):
-                options.add_argument(argument)
-            browser = webdriver.Chrome(service=Service(driver_path), options=options)
+            browser = open_chromium(profile, ["--use-fake-ui-for-media-stream",
+                                              "--use-fake-device-for-media-stream",
+                                              "--autoplay-policy=no-user-gesture-required"])
             try:
                 speak(browser, port, program, home, By, shown, WebDriverWait(browser, 15))
             finally:
