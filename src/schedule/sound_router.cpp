@@ -356,6 +356,12 @@ std::optional<SoundSource> SoundRouter::sourceOf(RequestId id) const
     return found == m_requests.end() ? std::nullopt : std::optional(found->second.source);
 }
 
+bool SoundRouter::holds(SoundSource source) const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(),
+                       [this, source](const Lane& lane) { return sourceOf(lane.request) == source; });
+}
+
 QString SoundRouter::lostOutput() const
 {
     QStringList lost;

@@ -77,6 +77,8 @@ public:
     QString mediaName(RequestId id) const;
     // Who asked for the request; none once it has ended.
     std::optional<SoundSource> sourceOf(RequestId id) const;
+    // Whether a request of `source` plays in one of the zones.
+    bool holds(SoundSource source) const;
     // The chosen outputs players stand in for with the default one; "" when none.
     QString lostOutput() const;
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -446,8 +447,13 @@ TEST_F(MainWindowTest, TheRedButtonStartsAndStopsTheEmergencyBroadcast)
     EXPECT_EQ(child<TaskMenu>("任务菜单")->command("紧急广播")->text(), u"停止紧急广播");
     EXPECT_TRUE(panel->visibleTexts().contains("紧急广播中"));
     EXPECT_EQ(panelBackground(panel), kEmergencyRed);
+    // The player bar does not pause or wind the alarm.
+    auto* pause = child<QToolButton>("播放器_暂停");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->isEnabled(); }, 2000));
+    EXPECT_FALSE(child<QSlider>("播放器_进度")->isEnabled());
 
     button->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pause->isEnabled(); }, 2000));
     EXPECT_FALSE(station->engine().emergency());
     EXPECT_EQ(button->text(), u"紧急广播");
     EXPECT_EQ(child<TaskMenu>("任务菜单")->command("紧急广播")->text(), u"紧急广播");

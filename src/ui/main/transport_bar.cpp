@@ -42,8 +42,11 @@ TransportBar::TransportBar(SoundRouter& sound, PlayerTransport& transport, QWidg
     layout->addLayout(top);
     layout->addWidget(m_position);
 
-    connect(m_pause, &QToolButton::clicked, this,
-            [this] { m_transport.setPaused(!m_transport.isPaused()); });
+    connect(m_pause, &QToolButton::clicked, this, [this] {
+        if (!m_sound.holds(SoundSource::Emergency)) {
+            m_transport.setPaused(!m_transport.isPaused());
+        }
+    });
     connect(m_stop, &QToolButton::clicked, this,
             [this] { m_sound.stopAll(QStringLiteral("停止按钮"), SoundSource::Bell); });
     connect(m_position, &QSlider::sliderReleased, this,
@@ -57,6 +60,10 @@ TransportBar::TransportBar(SoundRouter& sound, PlayerTransport& transport, QWidg
 
 void TransportBar::refresh()
 {
+    // The alarm is not paused or wound by hand: only its own stop ends it.
+    const bool emergency = m_sound.holds(SoundSource::Emergency);
+    m_pause->setEnabled(!emergency);
+    m_position->setEnabled(!emergency);
     const bool playing = m_sound.isPlaying();
     m_pause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     const int length = int(m_transport.duration());
