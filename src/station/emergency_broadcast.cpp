@@ -3,6 +3,7 @@
 #include "core/alarm_tone.h"
 #include "core/emergency_text.h"
 #include "core/log.h"
+#include "core/spoken_notice.h"
 #include "schedule/engine.h"
 #include "school_sound.h"
 
@@ -48,7 +49,7 @@ QString EmergencyBroadcast::start(const EmergencySound& sound, const QString& by
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString wav =
-        QDir(m_programDir).filePath(QStringLiteral("朗读缓存/紧急广播-%1.wav").arg(hash));
+        QDir(spokenFolder(m_programDir)).filePath(QStringLiteral("紧急广播-%1.wav").arg(hash));
     auto* speaking = new QFutureWatcher<QString>(this);
     connect(speaking, &QFutureWatcher<QString>::finished, this,
             [this, speaking, start, file, wav, by] {

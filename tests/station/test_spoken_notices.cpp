@@ -107,3 +107,34 @@ TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
         5000));
     station.stop();
 }
+
+// An emergency with a text sounds the alarm at once, and the alarm and the text by turns once
+// it has been spoken; a text spoken too late for an emergency already stopped plays nothing.
+TEST(SpokenNotices, AnEmergencysTextFollowsItsAlarm)
+{
+    NoticeSchool school;
+    Station station(school.home.path(), school.clock, school.machine, school.machine,
+                    school.machine, Station::Mode::Headless);
+    station.setSpeech(school.speech());
+    station.start();
+    school.machine.log.clear();
+    EXPECT_EQ(station.emergency().start({QString(), kText}, "命令行"), "");
+    ASSERT_EQ(school.machine.log.filter("play ").size(), 1);
+    EXPECT_TRUE(school.machine.log.filter("play ")[0].endsWith("紧急警报.wav"));
+    EXPECT_TRUE(school.machine.untilStopped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return school.machine.log.filter("play ").size() == 2; }, 5000));
+    const QString both = school.machine.log.filter("play ")[1];
+    EXPECT_TRUE(both.contains("紧急警报.wav,") && both.endsWith(".wav")) << both.toStdString();
+    EXPECT_TRUE(both.contains("/朗读/紧急广播-")) << both.toStdString();
+
+    station.emergency().stop("命令行");
+    school.machine.log.clear();
+    EXPECT_EQ(station.emergency().start({QString(), QStringLiteral("另一段话")}, "网页"), "");
+    station.emergency().stop("网页");
+    QTest::qWait(200);
+    EXPECT_EQ(school.machine.log.filter("play ").size(), 1); // only the alarm, before the stop
+    EXPECT_EQ(station.emergency().start({"/nowhere/警报.mp3", {}}, "命令行"),
+              "找不到警报声音文件：/nowhere/警报.mp3");
+    EXPECT_FALSE(station.engine().emergency());
+    station.stop();
+}
