@@ -60,6 +60,17 @@ QString helpManualText()
             "右击任务选“立即播放”可以马上试听。"),
         QStringLiteral(
             "    7、点歌台：在“点歌”页添加不常用的音乐，例如“防空警报”，需要时点击“播放”。"),
+        QStringLiteral(
+            "    8、紧急广播：工具栏的红色“紧急广播”按钮、托盘菜单或 Ctrl+Shift+E 立即在所有分区"
+            "以最大音量循环播放警报（程序目录的“铃声\\紧急警报.mp3”），再按一次停止；期间不打铃、"
+            "不预备、不定时关机。消防报警等设备可以运行 quorlin --emergency start 启动，"
+            "quorlin --emergency stop 停止。"),
+        QStringLiteral(
+            "    9、实时广播：选好分区后按“开始讲话”，先响提示音，然后话筒的声音播到这些分区，"
+            "按“结束讲话”结束；期间这些分区的铃声不播放。话筒在“网络与声音”里选择。"),
+        QStringLiteral(
+            "    10、朗读通知：编辑任务时选“朗读文字”再按“添加音乐或目录”，输入要朗读的文字，"
+            "到时间就朗读出来，例如“请各班班主任到会议室开会”。"),
         QString(),
         QStringLiteral("三、Linux 上的用法"),
         QStringLiteral(
