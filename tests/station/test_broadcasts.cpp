@@ -2,6 +2,7 @@
 #include "core/spoken_notice.h"
 #include "core/wav_file.h"
 #include "schedule/recording_edges.h"
+#include "schedule/zone_speaker.h"
 #include "station/station.h"
 
 #include <QFile>
@@ -110,7 +111,7 @@ TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
 
 // An emergency with a text sounds the alarm at once, and the alarm and the text by turns once
 // it has been spoken; a text spoken too late for an emergency already stopped plays nothing.
-TEST(SpokenNotices, AnEmergencysTextFollowsItsAlarm)
+TEST(StationEmergency, ItsTextFollowsItsAlarm)
 {
     NoticeSchool school;
     Station station(school.home.path(), school.clock, school.machine, school.machine,
@@ -136,5 +137,28 @@ TEST(SpokenNotices, AnEmergencysTextFollowsItsAlarm)
     EXPECT_EQ(station.emergency().start({"/nowhere/警报.mp3", {}}, "命令行"),
               "找不到警报声音文件：/nowhere/警报.mp3");
     EXPECT_FALSE(station.engine().emergency());
+    station.stop();
+}
+
+// The zones changed while the alarm sounds (the 分区 window saved): it sounds on at once in
+// every new zone until it is stopped.
+TEST(StationEmergency, ItGoesOnWhenTheZonesChange)
+{
+    NoticeSchool school;
+    QStringList log;
+    Station station(school.home.path(), school.clock, school.machine, school.machine,
+                    school.machine, Station::Mode::Headless);
+    station.setUpZones([&log](const Zone& zone) -> std::unique_ptr<MediaPlayer> {
+        return std::make_unique<ZoneSpeaker>(zone.name, log);
+    });
+    station.start();
+    station.emergency().start({}, "窗口");
+    ASSERT_TRUE(station.changeZones({{"教学楼", {}}, {"操场", {}}}, station.speakerServer()).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.filter(" play ").size() == 2; }, 2000));
+    EXPECT_TRUE(log.filter("教学楼 play ").value(0).endsWith("紧急警报.wav"));
+    EXPECT_TRUE(log.filter("操场 play ").value(0).endsWith("紧急警报.wav"));
+    EXPECT_TRUE(station.engine().emergency());
+    station.emergency().stop("窗口");
+    EXPECT_EQ(log.filter(" stop").size(), 2);
     station.stop();
 }
