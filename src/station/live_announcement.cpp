@@ -11,8 +11,9 @@
 namespace quorlin {
 
 LiveAnnouncement::LiveAnnouncement(QString programDir, SoundRouter& sound, const Clock& clock,
-                                   QObject* parent)
-    : QObject(parent), m_programDir(std::move(programDir)), m_sound(sound), m_clock(clock)
+                                   std::function<QString()> microphone, QObject* parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_sound(sound), m_clock(clock),
+      m_microphone(std::move(microphone))
 {
     connect(&m_sound, &SoundRouter::itemFailed, this,
             [this](RequestId id, const QString& item, const QString& reason, const QString& zone) {
@@ -53,9 +54,10 @@ QString LiveAnnouncement::start(const QStringList& zones, const QString& by, con
     if (speaking()) {
         return QStringLiteral("正在讲话");
     }
-    const QString microphone = item.isEmpty() ? microphoneItem(m_microphone) : item;
+    const QString source = item.isEmpty() ? m_microphone() : QString();
+    const QString microphone = item.isEmpty() ? microphoneItem(source) : item;
     if (microphone.isEmpty()) {
-        return QStringLiteral("话筒的名称不对：") + m_microphone;
+        return QStringLiteral("话筒的名称不对：") + source;
     }
     if (const QString held = m_sound.refusal(SoundSource::Live, zones); !held.isEmpty()) {
         return held + QStringLiteral("，不能讲话");

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorlin {
 
 class Clock;
@@ -19,11 +21,11 @@ class LiveAnnouncement : public QObject
     Q_OBJECT
 
 public:
+    // `microphone` tells, at each start, the sound server's source to speak from ("" = its
+    // default one).
     LiveAnnouncement(QString programDir, SoundRouter& sound, const Clock& clock,
-                     QObject* parent = nullptr);
+                     std::function<QString()> microphone, QObject* parent = nullptr);
 
-    // The sound server's source the microphone is ("" = its default one).
-    void setMicrophone(const QString& source) { m_microphone = source; }
     // Starts speaking into `zones` (none = every zone); `by` is who speaks (窗口, 网页). `item` is
     // what the player plays after the chime; none = the microphone. Returns why not, in the
     // user's words ("" when it started).
@@ -47,7 +49,7 @@ private:
     QString m_programDir;
     SoundRouter& m_sound;
     const Clock& m_clock;
-    QString m_microphone;
+    std::function<QString()> m_microphone;
     RequestId m_request = 0;
     QString m_item; // what is spoken through
     QString m_by;

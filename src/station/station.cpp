@@ -36,7 +36,7 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
       m_sound(player, beeper),
       m_engine(programDir, {clock, m_sound, power, m_weather}, m_weather.weatherPermitsPlay()),
       m_emergency(programDir, m_engine),
-      m_live(programDir, m_sound, clock),
+      m_live(programDir, m_sound, clock, [this] { return m_settings.microphone(); }),
       m_notices(programDir),
       m_holidays(programDir, m_engine, m_settings, clock),
       m_timer(clock, [this] { m_engine.tick(); })
@@ -245,7 +245,6 @@ void Station::startWeb()
 void Station::applyConfiguration(const LoadedConfiguration& config)
 {
     m_engine.applySettings(config);
-    m_live.setMicrophone(m_settings.microphone());
     applyTimetable(config.timetable, Engine::TableSource::Load);
     emit configurationApplied(config);
     if (m_watcher) {
@@ -274,8 +273,7 @@ void Station::applyReload(Reload what)
             recordSettingChanged(QStringLiteral("设置文件在别处被修改，已重新载入"));
         }
         m_engine.applySettings(fresh);
-        m_live.setMicrophone(m_settings.microphone());
-        emit configurationApplied(fresh);
+            emit configurationApplied(fresh);
         if (m_watcher) {
             m_watcher->rememberSettings();
         }
@@ -347,8 +345,6 @@ void Station::onSettingChanged(const QString& key)
         if (m_settings.values().weatherUpdate) {
             m_weather.StartWeatherRefresh();
         }
-    } else if (key == keys::Microphone) {
-        m_live.setMicrophone(m_settings.microphone()); // the next announcement speaks from it
     } else if (key == keys::StatutoryHoliday) {
         m_holidays.reloadCalendar();
         reloadTimetable();
