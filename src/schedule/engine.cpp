@@ -246,8 +246,8 @@ void Engine::startEmergency(const QStringList& items, const QString& by)
     m_emergencyItems = items;
     const bool wasOn = std::exchange(m_state.emergency, true);
     dropArmedBell(); // no bell is made ready while it holds the zones
+    m_status.setEmergency(true, {}); // a new sound: what failed before is told again if it fails
     soundEmergency();
-    m_status.setEmergency(true, m_emergencyRequest != 0 ? QString() : m_status.emergencyProblem());
     if (!wasOn) {
         qCWarning(logSchedule).noquote() << "Emergency broadcast started by" << by;
         emit emergencyStarted(by);
@@ -375,18 +375,17 @@ void Engine::PlayTask(int taskIndex, bool useRainList)
     const SoundSource source =
         speaksOnly(m_programDir, useRainList ? task.rainPaths : task.paths) ? SoundSource::Notice
                                                                             : SoundSource::Bell;
+    // A bell due while a higher sound holds all its zones is skipped, and says why.
+    if (const QString held = heldFor(taskIndex, source, std::nullopt); !held.isEmpty()) {
+        onSkipped(taskIndex, secondsOfDay(m_firedDue.time()), {SkipReason::Kind::Held, held, 0});
+        return;
+    }
     playTask(taskIndex, useRainList, source, m_firedDue, std::nullopt);
 }
 
 void Engine::playTask(int task, bool useRainList, SoundSource source, const QDateTime& due,
                       const std::optional<QStringList>& zones)
 {
-    // A bell due while a higher sound holds all its zones is skipped, and says why.
-    const QString held = heldFor(task, source, zones);
-    if (!held.isEmpty()) {
-        onSkipped(task, secondsOfDay(due.time()), {SkipReason::Kind::Held, held, 0});
-        return;
-    }
     const RequestId request = m_playback.play(task, useRainList, source, due, zones);
     // Nothing to play (a weather skip without a rain list): nothing to follow. A request that
     // failed at once has ended already.
