@@ -8,7 +8,7 @@
 
 namespace quorlin {
 
-struct TaskTable;
+struct Task;
 
 // Speaks the timetable's notices ahead of their second, off the engine's thread: every one not
 // yet spoken when a table is loaded or saved, and again when its bell is made ready, so it
@@ -21,8 +21,8 @@ public:
     SpokenNotices(QString programDir, QObject* parent = nullptr);
 
     void setSpeech(SpeechRenderer render) { m_render = std::move(render); }
-    // Speaks the notices of the table's tasks that need it.
-    void speakAhead(const TaskTable& table);
+    // Speaks the task's notices that need it.
+    void speakAhead(const Task& task);
 
 signals:
     void notice(const QString& text);

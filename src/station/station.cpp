@@ -52,11 +52,19 @@ Station::Station(const QString& programDir, const Clock& clock, MediaPlayer& pla
     connect(&m_emergency, &EmergencyBroadcast::notice, this, &Station::notice);
     connect(&m_live, &LiveAnnouncement::failed, this, &Station::notice);
     connect(&m_notices, &SpokenNotices::notice, this, &Station::notice);
-    // Spoken ahead: when a table comes in and again when a bell is made ready.
-    connect(&m_engine, &Engine::tableChanged, this, [this] { m_notices.speakAhead(m_engine.table()); });
+    // Spoken ahead: every notice when a table comes in, and a bell's own again when it is made
+    // ready (its file may have gone since).
+    connect(&m_engine, &Engine::tableChanged, this, [this] {
+        for (const TimetableRecord& record : m_engine.table().records) {
+            m_notices.speakAhead(record.task);
+        }
+    });
     connect(&m_engine, &Engine::bellArmed, this, [this](const QDateTime& second) {
         if (second.isValid()) {
-            m_notices.speakAhead(m_engine.table());
+            for (const int task :
+                 m_engine.ringingTasks(second.date(), second.time().msecsSinceStartOfDay() / 1000)) {
+                m_notices.speakAhead(m_engine.table().task(task));
+            }
         }
     });
     connect(&m_live, &LiveAnnouncement::started, this,

@@ -86,6 +86,26 @@ TEST(SpokenNotices, SpokenOnceAheadAndPlayedOnItsSecond)
     station.stop();
 }
 
+// A notice whose file went after the table was loaded is spoken again when its bell is made
+// ready, in time for its second.
+TEST(SpokenNotices, AFileGoneSinceTheLoadIsSpokenWhenItsBellIsMadeReady)
+{
+    NoticeSchool school;
+    Station station(school.home.path(), school.clock, school.machine, school.machine,
+                    school.machine, Station::Mode::Headless);
+    station.setSpeech(school.speech());
+    station.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !needsSpeaking(school.notice); }, 5000));
+    QTest::qWait(50); // the first speaking has been told done
+    ASSERT_TRUE(QFile::remove(school.notice.wav));
+    for (; school.clock.time.time() < QTime(15, 49, 59); school.clock.time = school.clock.time.addMSecs(500)) {
+        station.engine().tick();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !needsSpeaking(school.notice); }, 5000));
+    EXPECT_EQ(school.spoken, 2);
+    station.stop();
+}
+
 // A notice that cannot be spoken is told at once, with its text and why.
 TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
 {
