@@ -1,6 +1,6 @@
 // What a program on the same machine sends to the engine's control socket: one line. A line
 // asks at most what a request can hold, and a request always reads back as itself.
-#include "core/emergency_text.h"
+#include "core/spoken_notice.h"
 #include "fuzz_support.h"
 #include "services/control/control_request.h"
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const ControlRequest& request = std::get<ControlRequest>(parsed);
     if (const auto* start = std::get_if<EmergencyStart>(&request)) {
-        QUORLIN_REQUIRE(start->text.size() <= kEmergencyTextLimit);
+        QUORLIN_REQUIRE(start->text.size() <= kSpokenTextLimit);
     }
     if (const auto* live = std::get_if<LiveStart>(&request)) {
         QUORLIN_REQUIRE(live->zones.size() <= 64);

@@ -7,6 +7,16 @@
 #include <numbers>
 
 namespace quorlin {
+namespace {
+
+// A sample of -1 … 1 as 16-bit little-endian PCM.
+void appendSample(QByteArray& audio, double value)
+{
+    const auto sample = qint16(std::lround(value * 32767));
+    audio.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+}
+
+} // namespace
 
 QByteArray alarmToneWav()
 {
@@ -21,8 +31,7 @@ QByteArray alarmToneWav()
         const double step = 2 * std::numbers::pi * kPitch[tone % 2] / kRate;
         for (int i = 0; i < kToneSamples; ++i) {
             phase += step; // carried over, so the pitch changes without a click
-            const auto sample = qint16(std::lround(0.6 * 32767 * std::sin(phase)));
-            audio.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+            appendSample(audio, 0.6 * std::sin(phase));
         }
     }
     return wavFile(audio, kRate);
@@ -38,9 +47,7 @@ QByteArray chimeWav()
         for (int i = 0; i < kNoteSamples; ++i) {
             const double t = double(i) / kRate;
             const double fade = std::min(1.0, t / 0.01) * std::exp(-4.0 * t); // struck, not cut
-            const auto sample =
-                qint16(std::lround(0.5 * 32767 * fade * std::sin(2 * std::numbers::pi * pitch * t)));
-            audio.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+            appendSample(audio, 0.5 * fade * std::sin(2 * std::numbers::pi * pitch * t));
         }
     }
     return wavFile(audio, kRate);

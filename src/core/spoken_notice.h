@@ -14,7 +14,9 @@ namespace quorlin {
 // 朗读/<name>.wav in the program directory, so the record keeps a file path any copy can play;
 // its text is kept beside it in 朗读/<name>.txt. The name is the text's first words and a hash
 // of the text and the voice, so the same notice is spoken once.
-constexpr qsizetype kSpokenTextLimit = 500; // characters
+
+// The most characters a text to speak may hold, a notice's or an emergency's, whoever sends it.
+constexpr qsizetype kSpokenTextLimit = 500;
 
 struct SpokenNotice
 {

@@ -1,7 +1,6 @@
 #include "emergency_broadcast.h"
 
 #include "core/alarm_tone.h"
-#include "core/emergency_text.h"
 #include "core/log.h"
 #include "core/spoken_notice.h"
 #include "schedule/engine.h"
@@ -26,8 +25,8 @@ QString EmergencyBroadcast::alarm() const
 
 QString EmergencyBroadcast::start(const EmergencySound& sound, const QString& by)
 {
-    if (sound.text.size() > kEmergencyTextLimit) {
-        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kEmergencyTextLimit);
+    if (sound.text.size() > kSpokenTextLimit) {
+        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kSpokenTextLimit);
     }
     QString file = sound.file;
     if (!file.isEmpty() && !QFileInfo(file).isFile()) {

@@ -1,6 +1,6 @@
 #include "control_request.h"
 
-#include "core/emergency_text.h"
+#include "core/spoken_notice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,8 +103,8 @@ std::variant<ControlRequest, QString> parseRequestLine(const QByteArray& text)
     if (file.toString().size() > kPathLimit) {
         return QStringLiteral("文件路径太长");
     }
-    if (spoken.toString().size() > kEmergencyTextLimit) {
-        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kEmergencyTextLimit);
+    if (spoken.toString().size() > kSpokenTextLimit) {
+        return QStringLiteral("紧急广播的文字不能超过 %1 个字").arg(kSpokenTextLimit);
     }
     return ControlRequest{EmergencyStart{file.toString(), spoken.toString()}};
 }

@@ -2,8 +2,8 @@
 
 #include "core/calendar_files.h"
 #include "core/clock_text.h"
-#include "core/emergency_text.h"
 #include "core/settings_model.h"
+#include "core/spoken_notice.h"
 #include "schedule/day_plan.h"
 #include "services/history/history_store.h"
 #include "web_commands.h"
@@ -358,8 +358,8 @@ WebApi::Answer WebApi::emergency(const QJsonObject& request) const
         return badRequest(QStringLiteral("action 应为 start（开始）或 stop（停止）"));
     }
     const QJsonValue text = request.value(QStringLiteral("text"));
-    if (!text.isUndefined() && (!text.isString() || text.toString().size() > kEmergencyTextLimit)) {
-        return badRequest(QStringLiteral("text 应为播报文字，至多 %1 字").arg(kEmergencyTextLimit));
+    if (!text.isUndefined() && (!text.isString() || text.toString().size() > kSpokenTextLimit)) {
+        return badRequest(QStringLiteral("text 应为播报文字，至多 %1 字").arg(kSpokenTextLimit));
     }
     if (request.value(QStringLiteral("confirm")) != QJsonValue(true)) {
         return badRequest(QStringLiteral("开始紧急广播前请先确认（confirm 应为 true）"));
