@@ -3,6 +3,8 @@
 #include "log.h"
 #include "settings_file.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -166,6 +168,27 @@ bool zonesOverlap(const ZoneChoice& a, const ZoneChoice& b)
 QString zonesCaption(const ZoneChoice& zones)
 {
     return zones.isEmpty() ? QStringLiteral("全部分区") : zones.join(u'、');
+}
+
+std::variant<ZoneChoice, QString> zoneNamesOf(const QJsonValue& value)
+{
+    constexpr qsizetype kMostZones = 64;
+    constexpr qsizetype kLongestName = 64;
+    if (!value.isArray()) {
+        return QStringLiteral("zones 应为分区名称的列表");
+    }
+    const QJsonArray names = value.toArray();
+    if (names.size() > kMostZones) {
+        return QStringLiteral("zones 至多列出 %1 个分区").arg(kMostZones);
+    }
+    ZoneChoice zones;
+    for (const QJsonValue name : names) {
+        if (!name.isString() || name.toString().isEmpty() || name.toString().size() > kLongestName) {
+            return QStringLiteral("zones 的每一项应为分区名称，至多 %1 字").arg(kLongestName);
+        }
+        zones.append(name.toString());
+    }
+    return zones;
 }
 
 } // namespace quorlin

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <variant>
 #include <vector>
+
+class QJsonValue;
 
 namespace quorlin {
 
@@ -58,5 +61,9 @@ using ZoneChoice = QStringList;
 bool zonesOverlap(const ZoneChoice& a, const ZoneChoice& b);
 // The choice as the grid and the plan show it.
 QString zonesCaption(const ZoneChoice& zones);
+// Zone names sent from outside (the office page, the control socket) as a JSON list, bounded as
+// a school could ever name them: at most 64 names of 1 to 64 characters; why not, when they are
+// not. Whether they are the school's is checked where the sound plays.
+std::variant<ZoneChoice, QString> zoneNamesOf(const QJsonValue& value);
 
 } // namespace quorlin

@@ -1,6 +1,7 @@
 #include "control_request.h"
 
 #include "core/spoken_notice.h"
+#include "core/zones.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,9 +42,6 @@ QByteArray requestLine(const ControlRequest& request)
 
 namespace {
 
-constexpr qsizetype kZonesLimit = 64;
-constexpr qsizetype kZoneNameLimit = 64;
-
 std::variant<ControlRequest, QString> parseLive(const QJsonObject& object)
 {
     const QJsonValue action = object.value("live");
@@ -54,22 +52,14 @@ std::variant<ControlRequest, QString> parseLive(const QJsonObject& object)
         return QStringLiteral("不认识的命令");
     }
     const QJsonValue zones = object.value("zones");
-    if (!zones.isUndefined() && !zones.isArray()) {
-        return QStringLiteral("zones 应为分区名称的列表");
+    if (zones.isUndefined()) {
+        return ControlRequest{LiveStart{}};
     }
-    const QJsonArray names = zones.toArray();
-    if (names.size() > kZonesLimit) {
-        return QStringLiteral("分区太多");
+    const auto names = zoneNamesOf(zones);
+    if (const auto* why = std::get_if<QString>(&names)) {
+        return *why;
     }
-    LiveStart start;
-    for (const QJsonValue& name : names) {
-        if (!name.isString() || name.toString().isEmpty() ||
-            name.toString().size() > kZoneNameLimit) {
-            return QStringLiteral("zones 应为分区名称的列表");
-        }
-        start.zones.append(name.toString());
-    }
-    return ControlRequest{start};
+    return ControlRequest{LiveStart{std::get<ZoneChoice>(names)}};
 }
 
 } // namespace

@@ -53,8 +53,6 @@ QDate dateField(const QJsonObject& object, const QString& key)
     return QDate::fromString(object.value(key).toString(), Qt::ISODate);
 }
 
-// The longest text the station speaks after the alarm.
-
 const QString kNotADate = QStringLiteral("date 应为 YYYY-MM-DD 格式的日期");
 
 QJsonObject entryJson(const CalendarEntry& e)

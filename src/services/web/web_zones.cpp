@@ -49,27 +49,15 @@ QString unknownZone(const ZoneChoice& names, const std::vector<Zone>& zones)
 
 std::variant<std::optional<ZoneChoice>, ApiReply> zonesField(const QJsonObject& request)
 {
-    constexpr qsizetype kMostZones = 64;
-    constexpr qsizetype kLongestName = 64;
     const QJsonValue value = request.value(QStringLiteral("zones"));
     if (value.isUndefined()) {
         return std::nullopt;
     }
-    if (!value.isArray()) {
-        return apiError(400, QStringLiteral("zones 应为分区名称的列表"));
+    const auto names = zoneNamesOf(value);
+    if (const auto* why = std::get_if<QString>(&names)) {
+        return apiError(400, *why);
     }
-    const QJsonArray names = value.toArray();
-    if (names.size() > kMostZones) {
-        return apiError(400, QStringLiteral("zones 至多列出 %1 个分区").arg(kMostZones));
-    }
-    ZoneChoice zones;
-    for (const QJsonValue name : names) {
-        if (!name.isString() || name.toString().size() > kLongestName) {
-            return apiError(400, 
-                QStringLiteral("zones 的每一项应为分区名称，至多 %1 字").arg(kLongestName));
-        }
-        zones.append(name.toString());
-    }
+    const ZoneChoice& zones = std::get<ZoneChoice>(names);
     return zones.isEmpty() ? std::nullopt : std::optional(zones);
 }
 
