@@ -31,9 +31,11 @@ struct NoticeSchool
     SpokenNotice notice;
     std::atomic<int> spoken = 0;
     QString refusal; // what the speech engine answers, "" = it speaks
+    Station station{home.path(), clock, machine, machine, machine, Station::Mode::Headless};
 
     NoticeSchool()
     {
+        station.setSpeech(speech());
         notice = std::get<SpokenNotice>(keepSpokenNotice(home.path(), kText));
         RecordFields task;
         task.name = QStringLiteral("班主任会议");
@@ -70,9 +72,7 @@ TEST(SpokenNotices, SpokenOnceAheadAndPlayedOnItsSecond)
 {
     NoticeSchool school;
     ASSERT_TRUE(needsSpeaking(school.notice));
-    Station station(school.home.path(), school.clock, school.machine, school.machine,
-                    school.machine, Station::Mode::Headless);
-    station.setSpeech(school.speech());
+    Station& station = school.station;
     station.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !needsSpeaking(school.notice); }, 5000));
     for (; school.clock.time.time() < QTime(15, 50, 0, 500);
@@ -91,9 +91,7 @@ TEST(SpokenNotices, SpokenOnceAheadAndPlayedOnItsSecond)
 TEST(SpokenNotices, AFileGoneSinceTheLoadIsSpokenWhenItsBellIsMadeReady)
 {
     NoticeSchool school;
-    Station station(school.home.path(), school.clock, school.machine, school.machine,
-                    school.machine, Station::Mode::Headless);
-    station.setSpeech(school.speech());
+    Station& station = school.station;
     station.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !needsSpeaking(school.notice); }, 5000));
     QTest::qWait(50); // the first speaking has been told done
@@ -111,9 +109,7 @@ TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
 {
     NoticeSchool school;
     school.refusal = QStringLiteral("语音合成失败");
-    Station station(school.home.path(), school.clock, school.machine, school.machine,
-                    school.machine, Station::Mode::Headless);
-    station.setSpeech(school.speech());
+    Station& station = school.station;
     QSignalSpy told(&station, &Station::notice);
     station.start();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -134,9 +130,7 @@ TEST(SpokenNotices, ANoticeThatCannotBeSpokenIsTold)
 TEST(StationEmergency, ItsTextFollowsItsAlarm)
 {
     NoticeSchool school;
-    Station station(school.home.path(), school.clock, school.machine, school.machine,
-                    school.machine, Station::Mode::Headless);
-    station.setSpeech(school.speech());
+    Station& station = school.station;
     station.start();
     school.machine.log.clear();
     EXPECT_EQ(station.emergency().start({QString(), kText}, "命令行"), "");
@@ -164,10 +158,9 @@ TEST(StationEmergency, ItsTextFollowsItsAlarm)
 // every new zone until it is stopped.
 TEST(StationEmergency, ItGoesOnWhenTheZonesChange)
 {
+    QStringList log; // outlives the zones' players
     NoticeSchool school;
-    QStringList log;
-    Station station(school.home.path(), school.clock, school.machine, school.machine,
-                    school.machine, Station::Mode::Headless);
+    Station& station = school.station;
     station.setUpZones([&log](const Zone& zone) -> std::unique_ptr<MediaPlayer> {
         return std::make_unique<ZoneSpeaker>(zone.name, log);
     });
